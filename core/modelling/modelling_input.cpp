@@ -58,19 +58,7 @@ int pick_entity(int prompt, uint32_t type_mask, PickResult* result, bool confirm
   }
 }
 
-Obj3D* choose_entity_alternative(EntListNode* list) {
-  if (!list) return nullptr;
-  for (EntListNode* n = list;;) {
-    Obj3D* e = n->entity;
-    Obj3D_SetFlags(e, kStateVisible);
-    zor_display_entity(e);
-    const int answer = zor_get_alternative_u(kAltAcceptOrNext);
-    if (answer == kStatusPoint) return e;
-    model::erase_entity(e);
-    if (answer < 0) return nullptr;
-    n = n->next ? n->next : list;
-  }
-}
+Obj3D* choose_entity_alternative(EntListNode* list) { return ChooseFromEntList(list); }
 
 int select_group(int prompt, int selector, EntListNode** list) {
   *list = nullptr;
@@ -98,6 +86,16 @@ int edit_double(int template_message, double* value) {
   return edit(0, template_message, value) == 1 ? 1 : 0;
 }
 
+int ask_alternative(int title, int alternatives, int n, int default_choice) {
+  // The choice dialog belongs to the shell, which registers it.
+  auto ask = shell::entry<int(int, int, int, int)>("zor_get_alternative");
+  if (!ask) {
+    model::unanswered("choice among alternatives");
+    return kStatusCancelled;
+  }
+  return ask(title, alternatives, n, default_choice);
+}
+
 Obj3D* create_marker_point(const double p[3]) {
   Obj3D* e = Obj3D_CreatePoint(p[0], p[1], p[2]);
   if (!e) return nullptr;
@@ -112,3 +110,33 @@ Obj3D* create_marker_point(const double p[3]) {
 }
 
 }  // namespace zor::modelling
+
+using namespace zor;
+using zor::modelling::kAltAcceptOrNext;
+using zor::modelling::kStatusPoint;
+
+extern "C" {
+
+Obj3D* ChooseFromEntListIndex(EntListNode* list, int question, int* index) {
+  if (!list) return nullptr;
+  int i = 0;
+  for (EntListNode* n = list;;) {
+    Obj3D* e = n->entity;
+    Obj3D_SetFlags(e, kStateVisible);
+    zor_display_entity(e);
+    const int answer = zor_get_alternative_u(question);
+    if (answer == kStatusPoint) {
+      if (index) *index = i;
+      return e;
+    }
+    model::erase_entity(e);
+    if (answer < 0) return nullptr;
+    // Past the last candidate the first is shown again.
+    n = n->next, ++i;
+    if (!n) n = list, i = 0;
+  }
+}
+
+Obj3D* ChooseFromEntList(EntListNode* list) { return ChooseFromEntListIndex(list, kAltAcceptOrNext, nullptr); }
+
+}  // extern "C"

@@ -5,6 +5,7 @@
 #include "base/entry_table.h"
 #include "model/model_services.h"
 #include "modelling/curve_commands.h"
+#include "modelling/curve_edit.h"
 #include "modelling/line_commands.h"
 #include "modelling/net_surface_command.h"
 #include "modelling/surface_approximation.h"
@@ -63,6 +64,8 @@ int run_table(const Operation (&table)[N], int k, Repeat rule) {
 Operation named(const char* name) { return {nullptr, name, -1}; }
 
 int ProjectCurveAlongView() { return ProjectCurveCommand(0); }
+int DivideByEntity() { return DivideCurveCommand(0); }
+int DivideAtPoint() { return DivideCurveCommand(1); }
 int ProjectCurveByNearest() { return ProjectCurveCommand(1); }
 Operation named(const char* name, int argument) { return {nullptr, name, argument}; }
 
@@ -122,6 +125,22 @@ int M3D_Measure(int k) {
                                     named("MeasureLineAngles"),    named("MeasureVolumeToPlane"),
                                     named("MeasureTwoPoints"),     named("MeasureVolume")};
   return run_table(table, k, Repeat::One);
+}
+
+int M3D_ModCrv(int k) {
+  static const Operation table[] = {
+      named("EditControlPoints"),   {DivideByEntity},              {JoinCurvesCommand},
+      {ExtendCurvesCommand},        {ReverseCurvesCommand},        named("BezierSurfaceToNurbs"),
+      named("ChainCurvesCommand"),  named("ExtendSurfaceSide"),    {RemoveDuplicateEntities},
+      {DivideAtPoint},
+  };
+  if (k < 1 || k > 10) {
+    zor::model::error_message(kErrBadArgument);
+    return 0;
+  }
+  // Only the divisions and the reversal say whether to go on.
+  const Repeat rule = k == 2 || k == 5 || k == 10 ? Repeat::Positive : Repeat::Never;
+  return run_table(table, k, rule);
 }
 
 int M3D_Shell(int k) {

@@ -9,7 +9,10 @@ extern "C" {
 
 int EntList_Prepend(EntListNode** list, Obj3D* entity) {
   auto* node = static_cast<EntListNode*>(model_malloc(sizeof(EntListNode)));
-  if (!node) return 0;
+  if (!node) {
+    error_message(201);
+    return 0;
+  }
   node->entity = entity;
   node->param = 0.0;
   node->next = *list;
@@ -35,6 +38,16 @@ int EntList_Remove(EntListNode** list, Obj3D* entity) {
     }
   }
   return 0;
+}
+
+void EntList_Reverse(EntListNode** list) {
+  EntListNode* reversed = nullptr;
+  while (EntListNode* node = *list) {
+    *list = node->next;
+    node->next = reversed;
+    reversed = node;
+  }
+  *list = reversed;
 }
 
 void EntList_Free(EntListNode** list) {

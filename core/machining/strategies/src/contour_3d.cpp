@@ -53,17 +53,6 @@ int ContourDialog(StockBlock* block, void* context) {
   return dialog(static_cast<ContourRun*>(context)->variant, block);
 }
 
-void Reverse(EntListNode** list) {
-  EntListNode* done = nullptr;
-  while (*list) {
-    EntListNode* n = *list;
-    *list = n->next;
-    n->next = done;
-    done = n;
-  }
-  *list = done;
-}
-
 // The contours and the choice of the contact line.
 int PickContours(void* context) {
   auto& run = *static_cast<ContourRun*>(context);
@@ -73,7 +62,7 @@ int PickContours(void* context) {
     return 0;
   }
   if (select(kPromptContours, kAllPickTypes, kLinesAndCurves, &run.contours) < 1 || !run.contours) return 0;
-  Reverse(&run.contours);
+  EntList_Reverse(&run.contours);
   const auto ask = shell::entry<int(int, int, int, int)>("zor_get_alternative");
   if (!ask) {
     model::unanswered("zor_get_alternative");

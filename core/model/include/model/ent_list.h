@@ -12,12 +12,16 @@ struct EntListNode {
 };
 
 extern "C" {
-// Puts a node naming the entity at the head; 1, or 0 when no memory.
+// Puts a node naming the entity at the head; 1, or 0 (error 201) when no
+// memory.
 ZOR3D_API int EntList_Prepend(EntListNode** list, Obj3D* entity);
 // Puts a node naming the entity at the tail; 1, or 0 and error 201 when
 // no memory.
 int EntList_Append(EntListNode** list, Obj3D* entity);
 // Removes (and frees) the first node naming the entity; 1 when found.
+// Turns the list around in place, so that a list built at the head holds
+// its entities in insertion order.
+void EntList_Reverse(EntListNode** list);
 int EntList_Remove(EntListNode** list, Obj3D* entity);
 // Frees every node; the entities are left alone.
 ZOR3D_API void EntList_Free(EntListNode** list);

@@ -49,8 +49,25 @@ int select_group(int prompt, int selector, EntListNode** list);
 // value shown first); 1 when confirmed (the value written back).
 int edit_double(int template_message, double* value);
 
+// The dialog of n alternatives (lines of message `alternatives`) with the
+// title message and the default choice: the choice (1..n), else below 1.
+int ask_alternative(int title, int alternatives, int n, int default_choice);
+
 // A point marker: a point entity on the pending list that cannot be
 // picked, drawn at once (freed with the command's other pending entities).
 Obj3D* create_marker_point(const double p[3]);
 
 }  // namespace zor::modelling
+
+extern "C" {
+
+// One of the candidate entities a command has made: each is shown in turn
+// with the question; a positive answer (1) takes it, 0 shows the next (the
+// first again after the last), a negative one gives null. The chosen
+// candidate's position in the list goes to *index (when given). Rejected
+// candidates are erased; the list is not changed.
+Obj3D* ChooseFromEntListIndex(EntListNode* list, int question, int* index);
+// The same with question 74.
+Obj3D* ChooseFromEntList(EntListNode* list);
+
+}  // extern "C"

@@ -15,6 +15,7 @@ int M3D_Arcs(int sub_code);      // the same
 int M3D_Circles(int sub_code);   // the same
 int M3D_GeomObj(int sub_code);   // repeats while the result equals 1
 int M3D_Measure(int sub_code);   // the same
+int M3D_ModCrv(int sub_code);   // per case; error 703 outside 1..10
 int M3D_Shell(int sub_code);     // per case; error 703 outside 1..11
 int M3D_MillBnd(int sub_code);   // once; error 703 outside 1..7
 int M3D_MezUtil(int sub_code);   // once

@@ -1,0 +1,208 @@
+// Approximation of a polyline, point chain or curve by a smooth composite
+// cubic Bezier curve within the model tolerance.
+#include "modelling/curve_approximation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "base/command_queries.h"
+#include "base/messages.h"
+#include "model/curve_convert.h"
+#include "model/curve_eval.h"
+#include "model/entity_extent.h"
+#include "model/entity_ops.h"
+#include "model/eval_services.h"
+#include "model/model_services.h"
+#include "model/vec3.h"
+
+using namespace zor::model;
+
+namespace {
+
+constexpr int kErrNoMemory = 201;
+constexpr int kMsgProgress = 311;
+constexpr int kMsgStopped = 702;
+constexpr int kNewtonSteps = 33;
+
+// The number of points sampled: a chain's or polyline's points, a line's
+// two, a curve's span ends.
+int sample_count(Obj3D* e) {
+  if (const PointChain* ch = ChainOf(e)) return ch->count;
+  const CurveRecord* c = CurveOf(e);
+  if (!c) return 0;
+  if ((e->type & kTypeBits) == kTypeSpline) return (c->count - 1) / 3 + 1;
+  return (e->type & kTypeBits) == kTypeLine ? 2 : c->count;
+}
+
+Point3d bezier(const Point3d B[4], double u, Point3d* d1) {
+  double p[3], d[3];
+  bezier_point_d1(u, B, p, d);
+  *d1 = P3(d);
+  return P3(p);
+}
+
+// Whether every interior point P[i0+1 .. e-1] lies within tol of the span,
+// each found from its chord-length parameter by Newton steps.
+bool span_fits(const Point3d B[4], const Point3d* P, const std::vector<double>& u0, int i0, int e, double tol) {
+  for (int j = i0 + 1; j < e; ++j) {
+    double u = u0[j - i0];
+    Point3d b, d;
+    for (int step = 0; step < kNewtonSteps; ++step) {
+      b = bezier(B, u, &d);
+      const double dd = vec3_dot(d, d);
+      const double next = std::clamp(dd < kZeroLength ? u + 0.5 : u + vec3_dot(P[j] - b, d) / dd, 0.0, 1.0);
+      const double du = next - u;
+      u = next;
+      if (std::fabs(du) <= kZeroLength) break;
+    }
+    b = bezier(B, u, &d);
+    if (!(len(b - P[j]) <= tol)) return false;
+  }
+  return true;
+}
+
+// The handle lengths of the span P0, P0 + a1 T1, P3 - a2 T2, P3 that fits
+// the interior points best with their chord-length parameters u.
+void handle_lengths(const Point3d* P, int i0, int e, const std::vector<double>& u, Point3d T1, Point3d T2, double L,
+                    double* a1, double* a2) {
+  double S1 = 0, S2 = 0, S3 = 0, S4 = 0, S5 = 0, X1 = 0, X2 = 0;
+  for (int j = i0 + 1; j < e; ++j) {
+    const double t = u[j - i0], b = 1 - t;
+    S1 += t * std::pow(b, 5), S2 += t * t * std::pow(b, 4), S3 += std::pow(t, 3) * std::pow(b, 3);
+    S4 += std::pow(t, 4) * b * b, S5 += std::pow(t, 5) * b;
+    X1 += vec3_dot(P[j], T1) * t * b * b, X2 += vec3_dot(P[j], T2) * t * t * b;
+  }
+  const Point3d P0 = P[i0], P3 = P[e];
+  const double r1 = X1 - (3 * S2 + S1) * vec3_dot(P0, T1) - (3 * S3 + S4) * vec3_dot(P3, T1);
+  const double r2 = X2 - (S2 + 3 * S3) * vec3_dot(P0, T2) - (3 * S4 + S5) * vec3_dot(P3, T2);
+  const double c11 = 3 * S2, c12 = -3 * S3 * vec3_dot(T1, T2), c22 = -3 * S4;
+  const double det = c11 * c22 + c12 * c12;
+  if (std::fabs(det) < kZeroLength) {
+    *a1 = *a2 = 0.4 * L;
+  } else {
+    *a1 = std::fabs((r1 * c22 - c12 * r2) / det);
+    *a2 = std::fabs((c11 * r2 + c12 * r1) / det);
+  }
+}
+
+bool add(Obj3D* chain, Point3d p) { return Obj3D_ChainAddPoint(chain, p.x, p.y, p.z) == 1; }
+
+}  // namespace
+
+extern "C" {
+
+Point3d ChordTangentAt(const Point3d* P, const double* D, int j, int k) {
+  if (j < k - 1) {
+    const double h1 = D[j - 1], h2 = D[j];
+    return (-h2 / ((h1 + h2) * h1)) * P[j - 1] + ((h2 - h1) / (h1 * h2)) * P[j] + (h1 / ((h1 + h2) * h2)) * P[j + 1];
+  }
+  const double h1 = D[j - 2], h2 = D[j - 1];
+  return ((2 * h2 + h1) / ((h1 + h2) * h2)) * P[j] - ((h1 + h2) / (h1 * h2)) * P[j - 1] +
+         (h2 / ((h1 + h2) * h1)) * P[j - 2];
+}
+
+int FitBezierSpan(const Point3d* P, Point3d* T, const double* D, int* i, int k, double tol, Point3d out[4]) {
+  const int i0 = *i;
+  const Point3d T1 = *T;
+  out[0] = P[i0];
+  double a1 = 0, a2 = 0;
+  Point3d T2{};
+  int end = i0 + 1;
+  // Chord-length parameters of the points from P0, by their index - i0.
+  std::vector<double> chord{0.0, D[i0]};
+  double L = D[i0];
+  for (int e = i0 + 2; e < k; ++e) {
+    L += D[e - 1];
+    chord.push_back(L);
+    Point3d t2 = ChordTangentAt(P, D, e, k);
+    // No tangent here: the span ends before this point.
+    if (vec3_normalize(&t2) < kZeroLength || L < kZeroLength) break;
+    std::vector<double> u(chord.size());
+    for (size_t j = 0; j < chord.size(); ++j) u[j] = chord[j] / L;
+    double b1 = 0, b2 = 0;
+    handle_lengths(P, i0, e, u, T1, t2, L, &b1, &b2);
+    if (!(b1 + b2 <= 2 * L)) break;
+    const Point3d trial[4] = {P[i0], P[i0] + b1 * T1, P[e] - b2 * t2, P[e]};
+    if (!span_fits(trial, P, u, i0, e, tol)) break;
+    end = e, a1 = b1, a2 = b2, T2 = t2;
+  }
+  if (end == i0 + 1) {
+    a1 = a2 = 0.4 * D[i0];
+    T2 = ChordTangentAt(P, D, i0 + 1, k);
+    if (vec3_normalize(&T2) < kZeroLength) return 0;
+  }
+  out[1] = P[i0] + a1 * T1;
+  out[2] = P[end] - a2 * T2;
+  out[3] = P[end];
+  *i = end;
+  *T = T2;
+  return 1;
+}
+
+Obj3D* ApproximateCurve(Obj3D* entity) {
+  const int n = sample_count(entity);
+  if (n < 1) return nullptr;
+  std::vector<Point3d> P;
+  std::vector<double> D;
+  try {
+    P.resize(n), D.resize(n);
+  } catch (const std::bad_alloc&) {
+    error_message(kErrNoMemory);
+    return nullptr;
+  }
+  Obj3D_EvalPoint(entity, 0, &P[0].x, nullptr, nullptr);
+  int k = 1;
+  for (int m = 1; m < n; ++m) {
+    Point3d Q;
+    Obj3D_EvalPoint(entity, static_cast<double>(m) / (n - 1), &Q.x, nullptr, nullptr);
+    // Coincident neighbours are dropped.
+    D[k - 1] = len(Q - P[k - 1]);
+    if (D[k - 1] > kZeroLength) P[k++] = Q;
+  }
+  if (k <= 2) return Obj3D_TessellateCurve(entity);
+  const double tol = global_tolerance();
+  Obj3D* chain = Obj3D_CreateChain();
+  if (!chain) return nullptr;
+  const double d0 = D[0], d1 = D[1];
+  Point3d T = (-(2 * d0 + d1) / ((d0 + d1) * d0)) * P[0] + ((d0 + d1) / (d0 * d1)) * P[1] +
+              (-d0 / ((d0 + d1) * d1)) * P[2];
+  if (vec3_normalize(&T) < kZeroLength) {
+    Obj3D_Delete(chain);
+    return nullptr;
+  }
+  Point3d last = P[k - 1];
+  for (int i = 0; i < k - 1;) {
+    if (zor_esc_hit()) {
+      zor_message(kMsgStopped);
+      break;
+    }
+    zor_message(kMsgProgress, static_cast<int>((i + 2) * 100.0 / k));
+    Point3d B[4];
+    const int start = i;
+    if (!FitBezierSpan(P.data(), &T, D.data(), &i, k, tol, B)) {
+      // Points that turn back exactly give no tangent: the curve ends
+      // where the fitting stopped.
+      last = P[start];
+      break;
+    }
+    if (!add(chain, B[0]) || !add(chain, B[1]) || !add(chain, B[2])) break;
+  }
+  if (ChainOf(chain)->count == 0) {
+    // Not even one span: the smooth curve through the points instead.
+    Obj3D_Delete(chain);
+    zor_message(0);
+    return Obj3D_TessellateCurve(entity);
+  }
+  Obj3D* curve = add(chain, last) ? Obj3D_ChainToPolyline(chain) : nullptr;
+  Obj3D_Delete(chain);
+  if (curve) {
+    Obj3D_UpdateExtent(curve);
+    Obj3D_SetType(curve, kTypeSpline);
+  }
+  zor_message(0);
+  return curve;
+}
+
+}  // extern "C"

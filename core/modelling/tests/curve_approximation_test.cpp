@@ -1,0 +1,88 @@
+// Approximation of polylines by smooth cubic curves within the tolerance.
+#include "modelling/curve_approximation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../../model/tests/model_fixture.h"
+#include "model/curve_eval.h"
+#include "model/eval_services.h"
+#include "model/spline_nearest.h"
+#include "model/vec3.h"
+
+namespace {
+
+using namespace zor::model;
+using zor::model::test::make_polyline;
+
+class CurveApproximation : public zor::model::test::ModelTest {};
+
+TEST_F(CurveApproximation, Cases) {
+  struct Case {
+    const char* name;
+    std::vector<Point3d> points;
+    double tolerance;
+    int count;    // control points of the result (0: not checked)
+    bool covers;  // every input point within the tolerance
+  } cases[] = {
+      {"a collinear triple: one span", {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, 0.05, 4, true},
+      {"a repeated vertex is dropped first", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {3, 0, 0}}, 0.05, 4, true},
+      {"tolerance 0: a span per chord", {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}}, 0, 10, true},
+      {"a gentle arc within the tolerance: fewer spans than chords",
+       {{0, 0, 0}, {1, 0.1, 0}, {2, 0.16, 0}, {3, 0.18, 0}, {4, 0.16, 0}, {5, 0.1, 0}, {6, 0, 0}}, 0.01, 4, true},
+      {"points that turn back exactly: it ends", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, 0.05, 0, false},
+      {"a zero tangent inside: it ends", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0.05, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToleranceScope scope(c.tolerance);
+    Obj3D* poly = Obj3D_PolylineFromPoints(&c.points[0].x, static_cast<int>(c.points.size()));
+    Obj3D* r = ApproximateCurve(poly);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->type & kTypeBits, kTypeSpline);
+    const CurveRecord* rec = CurveOf(r);
+    if (c.count) {
+      EXPECT_EQ(rec->count, c.count);
+    }
+    EXPECT_EQ((rec->count - 1) % 3, 0);
+    for (int i = 0; i < rec->count; ++i) EXPECT_TRUE(std::isfinite(len(rec->points[i])));
+    EXPECT_EQ(len(rec->points[0] - c.points[0]), 0);
+    // Every point of the input lies within the tolerance of the result.
+    if (!c.covers) continue;
+    EXPECT_EQ(len(rec->points[rec->count - 1] - c.points.back()), 0);
+    for (const Point3d& p : c.points) {
+      double dSq = 0, t = 0;
+      NearestPointOnSpline(&p.x, rec, 0, 0, &dSq, &t);
+      EXPECT_LE(std::sqrt(dSq), c.tolerance + 1e-9);
+    }
+  }
+}
+
+// With tolerance 0 each chord is its own span with handles 0.4 of it.
+TEST_F(CurveApproximation, HandlesAreFourTenthsOfTheChord) {
+  ToleranceScope scope(0);
+  Obj3D* poly = make_polyline({{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}});
+  Obj3D* r = ApproximateCurve(poly);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(CurveOf(r)->count, 10);
+  const Point3d* B = CurveOf(r)->points;
+  for (int s = 0; s < 3; ++s) {
+    const double chord = len(B[3 * s + 3] - B[3 * s]);
+    EXPECT_NEAR(len(B[3 * s + 1] - B[3 * s]), 0.4 * chord, 1e-12);
+    EXPECT_NEAR(len(B[3 * s + 3] - B[3 * s + 2]), 0.4 * chord, 1e-12);
+  }
+  // Consecutive spans share their tangent direction at the joint.
+  const Point3d in = B[3] - B[2], out = B[4] - B[3];
+  EXPECT_NEAR(len(vec3_cross(in, out)), 0, 1e-12);
+}
+
+TEST_F(CurveApproximation, TwoPointsGiveTheSmoothCurve) {
+  Obj3D* line = make_polyline({{0, 0, 0}, {4, 0, 0}});
+  Obj3D* r = ApproximateCurve(line);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->type & kTypeBits, kTypeSpline);
+}
+
+}  // namespace
