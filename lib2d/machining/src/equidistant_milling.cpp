@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "contour/chain_edit.h"
+#include "sign_question.h"
 #include "contour/chain_ops.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
@@ -41,7 +42,7 @@ namespace {
 constexpr int kPromptWork = 42, kPromptContour = 45, kPromptStart = 43, kPromptEnd = 44;
 constexpr int kQuestionSide = 76, kQuestionDirection = 77;
 constexpr int kMsgEsc = 702, kMsgOffsetFailed = 811;
-constexpr int kContourKinds = 30, kMark = 14;
+constexpr int kContourKinds = 30;
 constexpr double kZero = 1.1920928955078125e-07;
 constexpr double kCornerAngleA = 178.0, kCornerAngleB = 0.0;
 
@@ -89,21 +90,6 @@ Element2D* member_at(const Contour2D* c, double x, double y, Pick* p) {
   return m;
 }
 
-// The question with an arrow (side) or a tick (direction) until accepted:
-// the accepted sign, or 0 when ended.
-int ask_sign(int question, bool arrow, double x, double y, double dx, double dy) {
-  int sign = 1;
-  for (;;) {
-    if (arrow) DrawArrowMark2D(kMark, x, y, dx, dy, sign);
-    else DrawTickMark2D(kMark, x, y, dx * sign, dy * sign);
-    const int a = zor_get_alternative_u(question, 0, 1, 1);
-    if (arrow) DrawArrowMark2D(0, x, y, dx, dy, sign);
-    else DrawTickMark2D(0, x, y, dx * sign, dy * sign);
-    if (a < 0) return 0;
-    if (a == 0) sign = -sign;
-    if (a == 1) return sign;
-  }
-}
 
 bool pick_work_point(EqwRun& r) {
   if (r.p.EntryType != 1) return true;
@@ -174,7 +160,7 @@ bool interactive_picks(EqwRun& r) {
   if (!pick_work_point(r) || !pick_contour(r, &kx, &ky)) return false;
   Pick side;
   if (!member_at(r.copy, kx, ky, &side)) return false;
-  r.sideSign = ask_sign(kQuestionSide, true, side.px, side.py, side.nx, side.ny);
+  r.sideSign = AskSignWithMark(kQuestionSide, true, side.px, side.py, side.nx, side.ny);
   if (r.sideSign == 0) return false;
   r.p.Side = -r.sideSign;
   if (!pick_end(r, kPromptStart, &r.s)) return false;
@@ -184,7 +170,7 @@ bool interactive_picks(EqwRun& r) {
   if (apart && near_point(r.s.px, r.s.py, a0->x, a0->y)) r.p.Curse = 1;
   else if (apart && near_point(r.s.px, r.s.py, a1->x, a1->y)) r.p.Curse = -1;
   else {
-    r.p.Curse = ask_sign(kQuestionDirection, false, r.s.px, r.s.py, r.s.ny, -r.s.nx);
+    r.p.Curse = AskSignWithMark(kQuestionDirection, false, r.s.px, r.s.py, r.s.ny, -r.s.nx);
     if (r.p.Curse == 0) return false;
   }
   if (!pick_end(r, kPromptEnd, &r.r)) return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sign_question.h"
 #include "base/input_wait.h"
 #include "contour_utility_run.h"
 #include "lib2d/copy2d.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kPromptFirst = 43, kPromptSecond = 44;
 constexpr int kQuestionSide = 76, kQuestionDirection = 77;
-constexpr int kElementsAndContours = 30, kContours = 16, kMark = 14;
+constexpr int kElementsAndContours = 30, kContours = 16;
 constexpr double kZero = 1.1920929e-7;
 
 double tol() { return get_Zor_epsilon_2d(); }
@@ -63,21 +64,6 @@ OnMember member_at(const Contour2D* c, double x, double y) {
   return m;
 }
 
-// The question with an arrow (side) or a tick (direction) until accepted:
-// the sign accepted, 0 when ended.
-int ask_sign(int question, bool arrow, double x, double y, double dx, double dy) {
-  int sign = 1;
-  for (;;) {
-    if (arrow) DrawArrowMark2D(kMark, x, y, dx, dy, sign);
-    else DrawTickMark2D(kMark, x, y, dx * sign, dy * sign);
-    const int a = zor_get_alternative_u(question, 0, 1, 1);
-    if (arrow) DrawArrowMark2D(0, x, y, dx, dy, sign);
-    else DrawTickMark2D(0, x, y, dx * sign, dy * sign);
-    if (a < 0) return 0;
-    if (a == 0) sign = -sign;
-    if (a == 1) return sign;
-  }
-}
 
 bool near(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by) < tol(); }
 
@@ -145,7 +131,7 @@ PartPick::~PartPick() {
 int AskPunchSide(const Contour2D* c, double x, double y) {
   const OnMember m = member_at(c, x, y);
   if (!m.member) return 0;
-  const int sign = ask_sign(kQuestionSide, true, m.px, m.py, -m.ty, m.tx);
+  const int sign = AskSignWithMark(kQuestionSide, true, m.px, m.py, -m.ty, m.tx);
   return sign == 0 ? 0 : -sign;
 }
 
@@ -169,7 +155,7 @@ bool PickContourPart(const PartPickMode& mode, double R, PartPick* p) {
   else {
     const OnMember m = member_at(p->copy, p->p1x, p->p1y);
     const double turn = mode.mode == 0 ? side : 1;
-    p->M = ask_sign(kQuestionDirection, false, p->p1x, p->p1y, m.tx * turn, m.ty * turn);
+    p->M = AskSignWithMark(kQuestionDirection, false, p->p1x, p->p1y, m.tx * turn, m.ty * turn);
     if (p->M == 0) return false;
   }
   if (!pick_on_copy(p, mode, kPromptSecond, R, side, &p->p2x, &p->p2y, &p->q2x, &p->q2y)) return false;
