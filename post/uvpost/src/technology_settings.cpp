@@ -36,13 +36,15 @@ std::string join(std::initializer_list<std::string> parts, bool trailing_blank) 
 
 std::string i(int v) { return std::to_string(v); }
 
-// Lines of a text, without their line ends (LF or CR LF).
+// Lines of a text, without their line ends (LF, CR LF, or CR CR LF as a
+// file converted twice has them): a name never ends in a CR, which would be
+// read back as part of a line end.
 std::vector<std::string> text_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;
   std::istringstream in(text);
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
   return lines;

@@ -58,6 +58,21 @@ TEST_F(UvpostTest, CrLfSettingsReadLikeLf) {
   EXPECT_EQ(settings().user_name, "user");
 }
 
+// A line ending in CR CR LF (a file converted twice) reads as its text: the
+// extra CR is no part of a name, which would otherwise be written back and
+// read as a line end the next time.
+TEST_F(UvpostTest, ExtraCarriageReturnsAreNoPartOfANameAndReadBackTheSame) {
+  settings().post_name = "fanuc.pss";
+  ModeStgWrite();
+  std::string text = slurp(path("mode.stg")), doubled;
+  for (char c : text) doubled += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+  spit(path("mode.stg"), doubled);
+  ModeStgRead();
+  EXPECT_EQ(settings().post_name, "fanuc.pss");
+  ASSERT_EQ(ModeStgWrite(), 0);
+  EXPECT_EQ(slurp(path("mode.stg")), text);
+}
+
 TEST_F(UvpostTest, AShortLineTwelveStopsReading) {
   ModeStgWrite();
   std::string text = slurp(path("mode.stg"));
