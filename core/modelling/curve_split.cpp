@@ -69,6 +69,16 @@ Obj3D* make_part(Obj3D* chain, Obj3D* source) {
   return part;
 }
 
+// The part of E gathered in chain, closed by its end point B; null (and the
+// chain freed) when a span or the end could not be added.
+Obj3D* finish_part(Obj3D* chain, bool ok, const Point3d& B, Obj3D* E) {
+  if (!ok || !add(chain, B)) {
+    Obj3D_Delete(chain);
+    return nullptr;
+  }
+  return make_part(chain, E);
+}
+
 Obj3D* first_part(Obj3D* E, const CurveRecord* r, double t) {
   Obj3D* chain = Obj3D_CreateChain();
   if (!chain) return nullptr;
@@ -81,11 +91,7 @@ Obj3D* first_part(Obj3D* E, const CurveRecord* r, double t) {
     if (std::fabs(s) < kSnap) continue;
     ok = add_span(chain, r, m, 0.0, s, spline, &B);
   }
-  if (!ok || !add(chain, B)) {
-    Obj3D_Delete(chain);
-    return nullptr;
-  }
-  return make_part(chain, E);
+  return finish_part(chain, ok, B, E);
 }
 
 Obj3D* second_part(Obj3D* E, const CurveRecord* r, double t) {
@@ -96,11 +102,7 @@ Obj3D* second_part(Obj3D* E, const CurveRecord* r, double t) {
   Point3d B{};
   bool ok = true;
   for (int m = whole; ok && m < span_count(r); ++m) ok = add_span(chain, r, m, m == whole ? t - m : 0.0, 1.0, spline, &B);
-  if (!ok || !add(chain, B)) {
-    Obj3D_Delete(chain);
-    return nullptr;
-  }
-  return make_part(chain, E);
+  return finish_part(chain, ok, B, E);
 }
 
 // Where on r (span units) the divider lies: the nearest point to a point,

@@ -34,6 +34,22 @@ Vector3 unit_or_zero(Vector3 v) {
   return v;
 }
 
+// The unit tangent of C at joint t of its n segments: at the piece's ends
+// averaged with the neighbouring piece's (before at t = 0, after at t = n),
+// at an inner joint with the segment before it.
+Vector3 joint_tangent(const giCompBez& C, int t, int n, const giCompBez* before, const giCompBez* after) {
+  const Vector3 a = C.deriv1(t);
+  Vector3 b;
+  if (t == 0 && before) {
+    b = before->deriv1(before->num_segs());
+  } else if (t == n && after) {
+    b = after->deriv1(0);
+  } else if (t > 0 && t < n) {
+    b = C.deriv1(t - 0.000001);
+  }
+  return unit_or_zero(b.is_invalid() ? a : mul(a + b, 0.5));
+}
+
 }  // namespace
 
 bool giNetSurfBuilder::check_cell(int i, int j, double x0, double x1, double y0, double y1) const {
@@ -88,19 +104,9 @@ Vector3 giNetSurfBuilder::cell_deriv_x(int i, int j, int k, int l) const {
   double g = (1 - B0) + rA * B0, h = (B1 - B0) * g;
   Vector3 D = mul(Y1.value(l) - Y0.value(l), g) + mul(X1.value(k) - X0.value(k), h) -
               (mul(P00, -(1 - B0)) + mul(Q10, -rA * B0) + mul(Q01, 1 - B1) + mul(Q11, rA * B1));
-  const int n = nsx(j);
   auto tangent = [&](const giCompBez& C, int curve) {
-    Vector3 a = C.deriv1(k);
-    Vector3 b;
-    if (k == 0 && j > 0) {
-      const giCompBez& P = *x_pieces[j - 1][curve];
-      b = P.deriv1(P.num_segs());
-    } else if (k == n && j < ny - 2) {
-      b = x_pieces[j + 1][curve]->deriv1(0);
-    } else if (k > 0 && k < n) {
-      b = C.deriv1(k - 0.000001);
-    }
-    return unit_or_zero(b.is_invalid() ? a : mul(a + b, 0.5));
+    return joint_tangent(C, k, nsx(j), j > 0 ? x_pieces[j - 1][curve].get() : nullptr,
+                         j < ny - 2 ? x_pieces[j + 1][curve].get() : nullptr);
   };
   return D + mul(tangent(X0, i), (1 - t) * X0.length(tol)) + mul(tangent(X1, i + 1), t * X1.length(tol));
 }
@@ -119,19 +125,9 @@ Vector3 giNetSurfBuilder::cell_deriv_y(int i, int j, int k, int l) const {
   double gs = A1 - A0, gt = (A1 - A0) * (B1 - B0) + 1 + s * (rB - 1);
   Vector3 D = mul(Y1.value(l) - Y0.value(l), gs) + mul(X1.value(k) - X0.value(k), gt) -
               (mul(P00, -(1 - A0)) + mul(Q10, 1 - A1) + mul(Q01, -rB * A0) + mul(Q11, rB * A1));
-  const int n = nsy(i);
   auto tangent = [&](const giCompBez& C, int curve) {
-    Vector3 a = C.deriv1(l);
-    Vector3 b;
-    if (l == 0 && i > 0) {
-      const giCompBez& P = *y_pieces[i - 1][curve];
-      b = P.deriv1(P.num_segs());
-    } else if (l == n && i < nx - 2) {
-      b = y_pieces[i + 1][curve]->deriv1(0);
-    } else if (l > 0 && l < n) {
-      b = C.deriv1(l - 0.000001);
-    }
-    return unit_or_zero(b.is_invalid() ? a : mul(a + b, 0.5));
+    return joint_tangent(C, l, nsy(i), i > 0 ? y_pieces[i - 1][curve].get() : nullptr,
+                         i < nx - 2 ? y_pieces[i + 1][curve].get() : nullptr);
   };
   return D + mul(tangent(Y0, j), (1 - s) * Y0.length(tol)) + mul(tangent(Y1, j + 1), s * Y1.length(tol));
 }

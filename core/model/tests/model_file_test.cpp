@@ -451,7 +451,9 @@ TEST_F(ModelFileTest, FuzzFindingsSaveWhatTheyRead) {
         ASSERT_NE(s->trim_starts, nullptr);
         EXPECT_GE(s->trim_count, 1);
       }
-      if (s) EXPECT_EQ(DrawSurfaceIsoLines(s), 1);
+      if (s) {
+        EXPECT_EQ(DrawSurfaceIsoLines(s), 1);
+      }
       for (EntListNode* n = s ? s->curves : nullptr; n; n = n->next, ++curves) {
         const CurveRecord* r = CurveOf(n->entity);
         ASSERT_NE(r, nullptr);

@@ -4,6 +4,7 @@
 
 #include "base/messages.h"
 #include "model/eval_services.h"
+#include "run_scopes.h"
 #include "strategies/mesh_passes.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_files.h"
@@ -14,27 +15,13 @@ namespace {
 // Records that carry nothing the run needs.
 bool Skipped(int code) { return code == 600 || code == 601 || code == 700 || code == 800; }
 
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    EndPathFrame();
-    std::fclose(f);
-  }
-};
-
 }  // namespace
 
 int RunPathFileOnMesh(const char* path, int* first_pass) {
-  std::FILE* f = toolpath::open_file(path, "r");
-  if (f == nullptr) {
-    zor_error_message(120, path);
-    return 0;
-  }
-  FileCloser closer{f};
-  ResetPathFrame();
-  double D = 0.0, R = 0.0, L = 0.0, height = 0.0;
-  int code = 0;
-  if (ReadPathHeader(f, &D, &R, &L, &code, &height) == kRecordEnd) return 1;
+  const OldPathFile file(path);
+  if (!file.f) return 0;
+  std::FILE* f = file.f;
+  if (!SkipPathHeader(f)) return 1;
   double point[3] = {0.0, 0.0, 0.0}, axis[3] = {0.0, 0.0, 1.0};
   int feed = 0, type = 0;
   do {

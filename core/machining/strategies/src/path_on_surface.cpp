@@ -25,14 +25,6 @@ constexpr int kRecordEndOfPass = 900;
 constexpr int kPromptSurface = 8;
 constexpr int kSurfaceMask = kTypeSurface | kTypeShell;
 
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    EndPathFrame();
-    std::fclose(f);
-  }
-};
-
 // The pass's points as a curve of straight spans, followed on the surface.
 // 0 when the choice of the mode was cancelled.
 int FollowPass(Obj3D* surface, std::vector<MeshPoint>& pass, CurveOnSurfaceRun& run) {
@@ -60,17 +52,14 @@ bool Cutting(int feed) { return feed == 1 || feed == 4 || feed == 5; }
 }  // namespace
 
 int FollowPathFileOnSurface(Obj3D* surface, const char* path, CurveOnSurfaceRun& run) {
-  std::FILE* f = toolpath::open_file(path, "r");
-  if (!f) {
-    // Nothing can be followed: no toolpath, rather than an empty one.
-    zor_error_message(120, path);
-    return 0;
-  }
-  FileCloser closer{f};
-  ResetPathFrame();
-  double D = 0.0, R = 0.0, L = 0.0, height = 0.0, point[3] = {0.0, 0.0, 0.0}, axis[3] = {0.0, 0.0, 1.0};
-  int code = 0, feed = 0, type = 0;
-  if (ReadPathHeader(f, &D, &R, &L, &code, &height) == kRecordEnd) return 1;
+  // Nothing can be followed in a file that cannot be read: no toolpath,
+  // rather than an empty one.
+  const OldPathFile file(path);
+  if (!file.f) return 0;
+  std::FILE* f = file.f;
+  if (!SkipPathHeader(f)) return 1;
+  double point[3] = {0.0, 0.0, 0.0}, axis[3] = {0.0, 0.0, 1.0};
+  int feed = 0, type = 0;
   do {
     type = ReadPathPoint(f, &feed, point, axis);
   } while (type != kRecordEnd && type > 0 && type != kRecordEndOfPass);

@@ -1,7 +1,12 @@
 #pragma once
 // What the strategies' steps release on every way out: a temporary entity
-// of the model and the progress bar.
+// of the model, the progress bar and an old toolpath file being read.
+#include <cstdio>
 #include <memory>
+
+#include "base/messages.h"
+#include "toolpath/path_records.h"
+#include "toolpath/toolpath_files.h"
 
 #include "model/entity_ops.h"
 #include "model/model_services.h"
@@ -20,5 +25,33 @@ struct ProgressScope {
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
 };
+
+// An old text toolpath opened for reading in a fresh path frame (error 120
+// and a null file when it cannot be opened); the frame is ended and the
+// file closed on every way out.
+struct OldPathFile {
+  std::FILE* f;
+  explicit OldPathFile(const char* path) : f(toolpath::open_file(path, "r")) {
+    if (!f) {
+      zor_error_message(120, path);
+      return;
+    }
+    ResetPathFrame();
+  }
+  ~OldPathFile() {
+    if (!f) return;
+    EndPathFrame();
+    std::fclose(f);
+  }
+  OldPathFile(const OldPathFile&) = delete;
+  OldPathFile& operator=(const OldPathFile&) = delete;
+};
+
+// The header of an old toolpath read past; false when the file ends there.
+inline bool SkipPathHeader(std::FILE* f) {
+  double D = 0.0, R = 0.0, L = 0.0, height = 0.0;
+  int code = 0;
+  return ReadPathHeader(f, &D, &R, &L, &code, &height) != kRecordEnd;
+}
 
 }  // namespace zor::strategies

@@ -154,27 +154,14 @@ int RecalcSegment(RecalcRun& run, const std::vector<MeshPoint>& move, int feed) 
   return 1;
 }
 
-struct FileCloser {
-  std::FILE* f;
-  ~FileCloser() {
-    EndPathFrame();
-    std::fclose(f);
-  }
-};
-
 // The cutter of the old toolpath's header in the record; 0 when the file
 // cannot be opened (error 120) or has no header.
 int ReadOldCutter(const char* path, CutterRecord* c) {
-  std::FILE* f = toolpath::open_file(path, "r");
-  if (!f) {
-    zor_error_message(120, path);
-    return 0;
-  }
-  FileCloser closer{f};
-  ResetPathFrame();
+  const OldPathFile file(path);
+  if (!file.f) return 0;
   double height = 0.0;
   int code = 0;
-  if (ReadPathHeader7(f, &c->D, &c->R, &c->L, &code, &height, &c->taper, &c->tip_diameter) == kRecordEnd) return 0;
+  if (ReadPathHeader7(file.f, &c->D, &c->R, &c->L, &code, &height, &c->taper, &c->tip_diameter) == kRecordEnd) return 0;
   c->position = code;
   return 1;
 }
@@ -207,17 +194,14 @@ int RecalcFlagOfFeed(int feed) {
 }
 
 int RecalcToolpathFile(Obj3D* object, const char* path) {
-  std::FILE* f = toolpath::open_file(path, "r");
-  if (!f) {
-    // Nothing can be re-computed: no toolpath, rather than an empty one.
-    zor_error_message(120, path);
-    return 0;
-  }
-  FileCloser closer{f};
-  ResetPathFrame();
-  double D = 0.0, R = 0.0, L = 0.0, height = 0.0, point[3] = {0.0, 0.0, 0.0}, axis[3] = {0.0, 0.0, 1.0};
-  int code = 0, feed = 0, type = 0;
-  if (ReadPathHeader(f, &D, &R, &L, &code, &height) == kRecordEnd) return 1;
+  // Nothing can be re-computed from a file that cannot be read: no
+  // toolpath, rather than an empty one.
+  const OldPathFile file(path);
+  if (!file.f) return 0;
+  std::FILE* f = file.f;
+  if (!SkipPathHeader(f)) return 1;
+  double point[3] = {0.0, 0.0, 0.0}, axis[3] = {0.0, 0.0, 1.0};
+  int feed = 0, type = 0;
   do {
     type = ReadPathPoint(f, &feed, point, axis);
   } while (type != kRecordEnd && type > 0);
