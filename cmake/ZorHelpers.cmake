@@ -124,6 +124,30 @@ function(zor_add_clipper_benchmark)
   endif()
 endfunction()
 
+# zor_add_occt_benchmark(NAME name SOURCES a.cpp LIBS lib1 [TOPOLOGY])
+# A benchmark side by side with OpenCASCADE's geometry (zor_occt), or with
+# its shapes too (zor_occt_topology) when TOPOLOGY is given; OpenCASCADE is
+# a dependency of benchmarks and tests only: without it the benchmark is not
+# built. The model's test fixtures are on the benchmark's include path.
+function(zor_add_occt_benchmark)
+  cmake_parse_arguments(B "TOPOLOGY" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(B_TOPOLOGY)
+    zor_find_occt_topology()
+    set(_occt zor_occt_topology)
+  else()
+    zor_find_occt()
+    set(_occt zor_occt)
+  endif()
+  if(NOT TARGET ${_occt})
+    message(STATUS "OpenCASCADE not found: ${B_NAME} is not built")
+    return()
+  endif()
+  zor_add_benchmark(NAME ${B_NAME} SOURCES ${B_SOURCES} LIBS ${B_LIBS} ${_occt})
+  if(TARGET ${B_NAME})
+    target_include_directories(${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/core/model/tests)
+  endif()
+endfunction()
+
 # zor_add_program_test(NAME name PROGRAM target SCRIPT file.zui [FILES file ...]
 #                      [ARGS arg ...] [EXPECT_STATUS n] [OUTPUT regex] [BEFORE command arg ...]
 #                      [INPUT file])
@@ -243,14 +267,15 @@ endfunction()
 # zor_find_occt_topology(): OpenCASCADE's shapes and their algorithms
 # (Debian libocct-modeling-algorithms-dev, -modeling-data-dev) as the
 # target zor_occt_topology: the anchor of benchmarks that compare with
-# algorithms working on faces and wires (BRepProj_Projection); without
-# them the target does not exist.
+# algorithms working on faces and wires (BRepProj_Projection), and of the
+# tests that check sections of offset shapes (BRepAlgoAPI_Section,
+# BRepOffsetAPI_MakeOffsetShape); without them the target does not exist.
 function(zor_find_occt_topology)
   zor_find_occt()
   if(TARGET zor_occt_topology OR NOT TARGET zor_occt)
     return()
   endif()
-  zor_find_occt_libraries(_zor_occt_libraries TKBRep TKTopAlgo TKBool)
+  zor_find_occt_libraries(_zor_occt_libraries TKBRep TKTopAlgo TKBool TKBO TKOffset)
   if(NOT _zor_occt_libraries)
     return()
   endif()

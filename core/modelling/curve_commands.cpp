@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/curve_convert.h"
+#include "model/curve_eval.h"
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
 #include "model/eval_services.h"
@@ -13,11 +14,13 @@
 #include "model/undo.h"
 #include "model/vec3.h"
 #include "model/views.h"
+#include "modelling/curve_approximation.h"
 #include "modelling/curve_projection.h"
 #include "modelling/direction_projection.h"
 #include "modelling/line_commands.h"
 #include "modelling/modelling_input.h"
 #include "modelling/curve_on_surface.h"
+#include "modelling/section_through_line.h"
 #include "modelling/surface_intersection_command.h"
 
 using namespace zor::model;
@@ -28,6 +31,7 @@ namespace {
 constexpr int kPromptSplinePoint = 144;
 constexpr int kPromptCurve = 3;
 constexpr int kPromptSurface = 8;
+constexpr int kPromptSelect = 9;
 constexpr uint32_t kCurveTypes = kTypeSpline | kTypeLine | kTypePolyline | kTypeChain;
 constexpr uint32_t kSurfaceOrShell = kTypeSurface | kTypeShell;
 constexpr int kSelCurves = kSelLines | kSelSplines;
@@ -143,17 +147,33 @@ int CurveToPointChain() {
   return 1;
 }
 
+int ApproximateCurves() {
+  EntListNode* curves = nullptr;
+  if (select_group(kPromptSelect, kSelCurves, &curves) != kStatusPoint) return 0;
+  int result = 1;
+  Undo_NewStep();
+  for (EntListNode* c = curves; c; c = c->next) {
+    if (esc_pressed()) {
+      result = 0;
+      break;
+    }
+    Obj3D* spline = ApproximateCurve(c->entity);
+    if (!spline) break;
+    Obj3D_UpdateExtent(spline);
+    Undo_CommitEntity(spline, 0);
+  }
+  Undo_DropEmptyStep();
+  deselect_group(&curves);
+  return result;
+}
+
 int ProjectCurveFitted() {
   PickResult curve, surface;
   if (pick_entity(kPromptCurve, kCurveTypes, &curve) != kStatusPoint) return 0;
   if (pick_entity(kPromptSurface, kTypeSurface, &surface) != kStatusPoint) return 0;
   EntListNode* result = giProjectCurveEntity(surface.entity, curve.entity);
   Undo_NewStep();
-  for (EntListNode* r = result; r; r = r->next) {
-    Obj3D* kept = refit_result_curve(r->entity);
-    Obj3D_UpdateExtent(kept);
-    Undo_CommitEntity(kept, 0);
-  }
+  commit_result_curves(result);
   Undo_DropEmptyStep();
   EntList_Free(&result);
   return 1;
@@ -172,16 +192,41 @@ int ProjectCurvesAlongView() {
   for (EntListNode* c = curves; c; c = c->next)
     for (EntListNode* t = targets; t; t = t->next) {
       EntListNode* result = ProjectCurveAlongDirection(t->entity, c->entity, normal);
-      for (EntListNode* r = result; r; r = r->next) {
-        Obj3D* kept = refit_result_curve(r->entity);
-        Obj3D_UpdateExtent(kept);
-        Undo_CommitEntity(kept, 0);
-      }
+      commit_result_curves(result);
       EntList_Free(&result);
     }
   Undo_DropEmptyStep();
   deselect_group(&targets);
   deselect_group(&curves);
+  return 1;
+}
+
+int SectionsThroughLines() {
+  double normal[3];
+  GetWorkViewNormal(normal);
+  EntListNode *lines = nullptr, *targets = nullptr;
+  if (select_group(kPromptSelect, kSelLines, &lines) != kStatusPoint) return 0;
+  if (select_group(kPromptSelect, kSelSurfaces | kSelShells, &targets) != kStatusPoint) {
+    deselect_group(&lines);
+    return 0;
+  }
+  Undo_NewStep();
+  for (EntListNode* l = lines; l; l = l->next) {
+    // The chord from start to end gives the plane's direction in the work
+    // plane, also for a polyline that bends.
+    double p0[3], p1[3];
+    Obj3D_EvalPoint(l->entity, 0.0, p0, nullptr, nullptr);
+    Obj3D_EvalPoint(l->entity, 1.0, p1, nullptr, nullptr);
+    const double chord[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    for (EntListNode* t = targets; t; t = t->next) {
+      EntListNode* result = SectionThroughLine(t->entity, p0, chord, normal);
+      commit_result_curves(result);
+      EntList_Free(&result);
+    }
+  }
+  Undo_DropEmptyStep();
+  deselect_group(&targets);
+  deselect_group(&lines);
   return 1;
 }
 

@@ -76,6 +76,57 @@ int pick_next(Obj3D* A, Obj3D** B) {
   }
 }
 
+bool touches(Obj3D* curve, const Point3d& p) {
+  const double T = global_tolerance();
+  return len(end_point(curve, 0) - p) <= T || len(end_point(curve, 1) - p) <= T;
+}
+
+// The only shown curve of the model, other than C, with an end at C's end;
+// null when none or several.
+Obj3D* only_follower(Obj3D* C) {
+  const Point3d end = end_point(C, 1);
+  Obj3D* found = nullptr;
+  for (Obj3D* e = model_list().head; e; e = e->next) {
+    if (e == C || !(e->type & kMaskCurves) || !Obj3D_IsShown(e) || !touches(e, end)) continue;
+    if (found) return nullptr;
+    found = e;
+  }
+  return found;
+}
+
+// The next curve picked that meets an end of C (other picks are passed
+// over); null when the person ends.
+Obj3D* pick_follower(Obj3D* C) {
+  for (;;) {
+    PickResult r;
+    if (pick_entity(kPromptFirstCurve, kMaskCurves, &r) != kStatusPoint) return nullptr;
+    if (r.entity && r.entity != C && (touches(r.entity, end_point(C, 1)) || touches(r.entity, end_point(C, 0))))
+      return r.entity;
+  }
+}
+
+// Markers at a curve's two ends, moved as the chain grows.
+struct EndMarkers {
+  Obj3D* m[2] = {};
+  void place(Obj3D* C) {
+    for (int i = 0; i < 2; ++i) {
+      if (m[i]) {
+        erase_entity(m[i]);
+        Obj3D_Delete(m[i]);
+      }
+      const Point3d p = end_point(C, i);
+      m[i] = create_marker_point(&p.x);
+    }
+  }
+  ~EndMarkers() {
+    for (Obj3D* e : m)
+      if (e) {
+        erase_entity(e);
+        Obj3D_Delete(e);
+      }
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -136,6 +187,41 @@ int JoinCurvesCommand() {
     A = J;
   }
   return 0;
+}
+
+int ChainCurvesCommand() {
+  PickResult first;
+  if (pick_entity(kPromptFirstCurve, kMaskCurves, &first) != kStatusPoint || !first.entity) return 0;
+  Obj3D* C = first.entity;
+  EndMarkers markers;
+  markers.place(C);
+  Undo_NewStep();
+  int joins = 0;
+  Obj3D* N = pick_follower(C);
+  while (N) {
+    // A failed join stops the chaining; the curves recorded as removed
+    // stay in the step with the chain made so far.
+    Obj3D* J = JoinTwoCurves(C, N);
+    if (!J) break;
+    if (joins++ == 0) {
+      Undo_RemoveEntity(C);
+    } else {
+      erase_entity(C);
+      Obj3D_Delete(C);
+    }
+    Undo_RemoveEntity(N);
+    zor_display_entity(J);
+    C = J;
+    // A curve that alone continues the chain follows by itself.
+    N = only_follower(C);
+    if (!N) {
+      markers.place(C);
+      N = pick_follower(C);
+    }
+  }
+  if (joins > 0) Undo_CommitEntity(C, 0);
+  Undo_DropEmptyStep();
+  return joins > 0 ? 1 : 0;
 }
 
 }  // extern "C"

@@ -87,6 +87,7 @@ class Trace {
   double closed_limit_ = 0, end_ = 0, step_ = 0.1, tol_ = 0.05;
   Obj3D* chain_ = nullptr;
   double t_ = 0, t_prev_ = 0, u_ = 0, v_ = 0, u_prev_ = 0, v_prev_ = 0;
+  double t_taken_ = 0;  // the furthest curve parameter of a point taken
   Sample Q_{};
   Point3d n_prev_{};
   bool search_ = true, first_projection_ = true, end_flag_ = false;
@@ -479,6 +480,7 @@ Trace::Flow Trace::accept() {
   refine_normal(&n);
   n_prev_ = n;
   u_prev_ = u_, v_prev_ = v_, t_prev_ = t_;
+  t_taken_ = count_ == 0 ? t_ : std::max(t_taken_, t_);
   ++count_;
   if (count_ == 1 && st.on_surface) {
     const Point3d S = state_point();
@@ -497,7 +499,10 @@ Obj3D* Trace::finish() {
   if (filtered_ && count_ >= 1 && !first_output_) {
     if (!emit(L_, Lu_, Lv_)) return nullptr;
   }
-  projection_state().restart_t = t_;
+  // The end found on the surface's edge is solved for the surface point; with
+  // a cutter offset it can lie on the curve before points already taken, and
+  // a next trace from there would find this piece again without end.
+  projection_state().restart_t = count_ > 0 ? std::max(t_, t_taken_) : t_;
   if (count_ < 2) {
     Obj3D_Delete(chain_);
     return nullptr;

@@ -126,7 +126,7 @@ int offer_lines(Point3d p, const std::vector<Point3d>& dirs, double length) {
       break;
     }
   }
-  Obj3D* chosen = ok ? choose_entity_alternative(list) : nullptr;
+  Obj3D* chosen = ok ? ChooseFromEntList(list) : nullptr;
   for (EntListNode* n = list; n; n = n->next)
     if (n->entity != chosen) Obj3D_Delete(n->entity);
   EntList_Free(&list);
@@ -405,7 +405,7 @@ int ParallelLineAtDistance() {
       return 0;
     }
   }
-  Obj3D* chosen = choose_entity_alternative(list);
+  Obj3D* chosen = ChooseFromEntList(list);
   for (EntListNode* k = list; k; k = k->next)
     if (k->entity != chosen) Obj3D_Delete(k->entity);
   EntList_Free(&list);

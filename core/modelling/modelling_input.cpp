@@ -58,8 +58,6 @@ int pick_entity(int prompt, uint32_t type_mask, PickResult* result, bool confirm
   }
 }
 
-Obj3D* choose_entity_alternative(EntListNode* list) { return ChooseFromEntList(list); }
-
 int select_group(int prompt, int selector, EntListNode** list) {
   *list = nullptr;
   const auto& person = model::person();
@@ -84,6 +82,26 @@ int edit_double(int template_message, double* value) {
     return 0;
   }
   return edit(0, template_message, value) == 1 ? 1 : 0;
+}
+
+int edit_int_in_range(int dialog, int* value, int min, int max) {
+  // The range dialog belongs to the shell, which registers it.
+  auto edit = shell::entry<int(int, int, int*, int, int)>("EditIntInRange");
+  if (!edit) {
+    model::unanswered("EditIntInRange");
+    return 0;
+  }
+  return edit(0, dialog, value, min, max) == 1 ? 1 : 0;
+}
+
+int pick_with_dialog(int prompt, PickResult* result) {
+  // The object pick dialog belongs to the shell, which registers it.
+  auto pick = shell::entry<int(int, PickResult*)>("PickEntityWithDialog");
+  if (!pick) {
+    model::unanswered("PickEntityWithDialog");
+    return kStatusCancelled;
+  }
+  return pick(prompt, result);
 }
 
 int ask_alternative(int title, int alternatives, int n, int default_choice) {

@@ -76,7 +76,10 @@ bool nearest_of(Obj3D* e, Point3d p, Foot* foot) {
       return true;
     }
     default:
-      return false;
+      // Texts, chains, planes and the like have no foot of their own:
+      // callers get the zero outputs and carry on rather than stop.
+      *foot = {{0, 0, 0}, 0, 0};
+      return true;
   }
 }
 

@@ -53,14 +53,7 @@ Obj3D* net_copy(Obj3D* curve) {
   return copy;
 }
 
-int ask_count(int* n) {
-  auto edit = zor::shell::entry<int(int, int, int*, int, int)>("EditIntInRange");
-  if (!edit) {
-    zor::model::unanswered("EditIntInRange");
-    return 0;
-  }
-  return edit(0, kDialogYCount, n, 2, 64);
-}
+int ask_count(int* n) { return zor::modelling::edit_int_in_range(kDialogYCount, n, 2, 64); }
 
 }  // namespace
 

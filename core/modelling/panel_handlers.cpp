@@ -4,14 +4,18 @@
 
 #include "base/entry_table.h"
 #include "model/model_services.h"
+#include "modelling/arc_commands.h"
+#include "modelling/bezier_surface_edit.h"
 #include "modelling/curve_commands.h"
 #include "modelling/curve_edit.h"
 #include "modelling/line_commands.h"
+#include "modelling/measure_commands.h"
 #include "modelling/net_surface_command.h"
 #include "modelling/surface_approximation.h"
 #include "modelling/planar_section.h"
 #include "modelling/shell_commands.h"
 #include "modelling/point_commands.h"
+#include "modelling/surface_boundary_curves.h"
 #include "modelling/surface_intersection_command.h"
 
 namespace {
@@ -63,6 +67,8 @@ int run_table(const Operation (&table)[N], int k, Repeat rule) {
 
 Operation named(const char* name) { return {nullptr, name, -1}; }
 
+int ArcsThroughPoints() { return CirclesOrArcsThroughPoints(0); }
+int CirclesThroughPoints() { return CirclesOrArcsThroughPoints(1); }
 int ProjectCurveAlongView() { return ProjectCurveCommand(0); }
 int DivideByEntity() { return DivideCurveCommand(0); }
 int DivideAtPoint() { return DivideCurveCommand(1); }
@@ -75,9 +81,8 @@ extern "C" {
 
 int M3D_Points(int k) {
   static const Operation table[] = {
-      named("PointFromInput"),   named("PointsWhereEntitiesMeet"), named("PointsAtSpanEnds"),
-      named("PointsAlongCurve"), {PointOntoSurfaceCommand},       named("PointsOnLineAndCurves"),
-      named("PointsAtCurveCrossings"),
+      {PointFromInput},   {PointsWhereEntitiesMeet}, {PointsAtSpanEnds},      {PointsAlongCurve},
+      {PointOntoSurfaceCommand}, {PointsAtLinePlaneCrossings}, {PointsAtCurveCrossings},
   };
   return run_table(table, k, Repeat::Positive);
 }
@@ -96,20 +101,20 @@ int M3D_Curves(int k) {
       {SplineThroughPoints},           {ProjectCurveAlongView},           {ProjectCurveByNearest},
       {PlanarSectionCommand},           {IntersectSurfacesCommand},        named("WrapCurvesOnSurface"),
       named("DevelopCurve"),           named("OffsetCurves"),             {CurveToPointChain},
-      named("ApproximateCurves"),      {SplineThroughPointSet},           named("UVLineCommand"),
-      named("ExpressionCurve"),        {ProjectCurvesAlongView},          named("SectionsThroughLines"),
-      {ProjectCurveFitted},           named("SurfaceBoundaryCurves"),    named("OutlineCurves"),
+      {ApproximateCurves},             {SplineThroughPointSet},           named("UVLineCommand"),
+      named("ExpressionCurve"),        {ProjectCurvesAlongView},          {SectionsThroughLines},
+      {ProjectCurveFitted},           {SurfaceBoundaryCurves},    named("OutlineCurves"),
   };
   return run_table(table, k, Repeat::NonZero);
 }
 
 int M3D_Arcs(int k) {
-  static const Operation table[] = {named("CirclesOrArcsThroughPoints", 0)};
+  static const Operation table[] = {{ArcsThroughPoints}};
   return run_table(table, k, Repeat::NonZero);
 }
 
 int M3D_Circles(int k) {
-  static const Operation table[] = {named("CirclesOrArcsThroughPoints", 1), named("CircleCentreRadius")};
+  static const Operation table[] = {{CirclesThroughPoints}, {CircleCentreRadius}};
   return run_table(table, k, Repeat::NonZero);
 }
 
@@ -120,18 +125,18 @@ int M3D_GeomObj(int k) {
 }
 
 int M3D_Measure(int k) {
-  static const Operation table[] = {named("MeasurePoint"),         named("EntityEnquiryCommand"),
-                                    named("MeasureModelExtent"),   named("MeasurePointToEntity"),
-                                    named("MeasureLineAngles"),    named("MeasureVolumeToPlane"),
-                                    named("MeasureTwoPoints"),     named("MeasureVolume")};
+  static const Operation table[] = {{MeasurePoint},         named("EntityEnquiryCommand"),
+                                    {MeasureModelExtent},   {MeasurePointToEntity},
+                                    {MeasureLineAngles},    named("MeasureVolumeToPlane"),
+                                    {MeasureTwoPoints},     named("MeasureVolume")};
   return run_table(table, k, Repeat::One);
 }
 
 int M3D_ModCrv(int k) {
   static const Operation table[] = {
-      named("EditControlPoints"),   {DivideByEntity},              {JoinCurvesCommand},
-      {ExtendCurvesCommand},        {ReverseCurvesCommand},        named("BezierSurfaceToNurbs"),
-      named("ChainCurvesCommand"),  named("ExtendSurfaceSide"),    {RemoveDuplicateEntities},
+      {EditControlPoints},          {DivideByEntity},              {JoinCurvesCommand},
+      {ExtendCurvesCommand},        {ReverseCurvesCommand},        {BezierSurfaceToNurbs},
+      {ChainCurvesCommand},         {giExtendSurfaceSide},         {RemoveDuplicateEntities},
       {DivideAtPoint},
   };
   if (k < 1 || k > 10) {

@@ -10,6 +10,7 @@
 #include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/surface_eval.h"
+#include "model/surface_param.h"
 #include "model/surface_step.h"
 #include "model/trim_inside.h"
 #include "model/vec3.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr double kTiny = 1.1920928955078125e-7;  // 2^-23
 constexpr int kMaxIterations = 1000;
 
-double march_setting(const char* key, double fallback) {
-  double value = fallback;
-  param_get_double(key, &value);
-  return value >= 1e-5 && value <= 10000 ? value : fallback;
-}
 
 }  // namespace
 
@@ -145,8 +141,8 @@ bool SectionContext::add_point(const Point3d& p) {
 }
 
 int SectionContext::trace(double us, double vs, int direction) {
-  const double step_min = march_setting("Sys/Main/Accuracy2", 0.1);
-  const double step_max = march_setting("Sys/Main/Accuracy3", 10.0);
+  const double step_min = MinTraceStep();
+  const double step_max = TraceStepBound();
   count_ = 0;
   closed_ = false;
   double hprev = 100.0, dmax = 0, u = us, v = vs;

@@ -13,10 +13,13 @@
 #include "model/surface_eval.h"
 #include "model/surface_normal.h"
 #include "model/undo.h"
+#include "base/entry_table.h"
 #include "model/vec3.h"
 #include "model/views.h"
+#include "modelling/curve_on_surface.h"
 #include "modelling/curve_projection.h"
 #include "modelling/direction_arrows.h"
+#include "modelling/direction_projection.h"
 #include "modelling/modelling_input.h"
 #include "modelling/surface_isolines.h"
 #include "modelling/trim_loops.h"
@@ -32,6 +35,7 @@ constexpr int kPromptSelect = 9;
 constexpr int kPromptShell = 535;
 constexpr int kPromptSide = 76;
 constexpr int kErrShellPicked = 317;
+constexpr int kQuestionImage = 539;
 constexpr uint32_t kCurveTypes = kTypeSpline | kTypeLine | kTypePolyline | kTypeChain;
 
 // A pick on the loop of a trimmed surface gives the point hit but no
@@ -103,7 +107,96 @@ void arrow_at(Obj3D* shell, int i, double u, double v, Point3d* P, Point3d* N) {
   if (ShellOf(shell)->flags[i] & 1) *N = -1.0 * *N;
 }
 
+// The images of the curve on one surface as polylines: variant 0 along
+// the work view's normal, 1 by nearest points.
+EntListNode* curve_images(Obj3D* face, Obj3D* curve, int variant) {
+  if (variant == 0) {
+    double normal[3];
+    GetWorkViewNormal(normal);
+    return ProjectCurveAlongDirection(face, curve, normal);
+  }
+  EntListNode* chains;
+  {
+    const ProjectionSwitch nearest(&ProjectionState::nearest, 1);
+    chains = ProjectEntity(face, curve, kProjectPlain);
+  }
+  EntListNode* images = nullptr;
+  for (EntListNode* n = chains; n; n = n->next) {
+    Obj3D* poly = Obj3D_ChainToPolyline(n->entity);
+    Obj3D_Delete(n->entity);
+    if (!poly) continue;
+    Obj3D_UpdateExtent(poly);
+    if (!EntList_Append(&images, poly)) Obj3D_Delete(poly);
+  }
+  EntList_Free(&chains);
+  return images;
+}
+
+void delete_images(EntListNode** images) {
+  for (EntListNode* n = *images; n; n = n->next) Obj3D_Delete(n->entity);
+  EntList_Free(images);
+}
+
+// Cuts one surface by the curve's image chosen by the person: 1 cut, 0
+// failed or cancelled, -1 the curve has no image on it.
+int trim_face(Obj3D* face, Obj3D* curve, double pick, int variant) {
+  EntListNode* images = curve_images(face, curve, variant);
+  if (!images) return -1;
+  Obj3D* piece = images->next ? ChooseFromEntListIndex(images, kQuestionImage, nullptr) : images->entity;
+  int result = 0;
+  if (piece) {
+    Obj3D* uv = nullptr;
+    Obj3D* shown = giProjectCurves(SurfaceOf(face), piece, &uv);
+    if (shown && uv) {
+      // The image stays on the screen while the side is asked for.
+      zor_display_entity(shown);
+      result = TrimSurfaceByCurve(face, uv, pick, 1);
+    }
+    // A cut keeps the parameter curve as a loop or frees it itself.
+    if (uv && result != 1) Obj3D_Delete(uv);
+    if (shown) Obj3D_Delete(shown);
+  }
+  drop_surface_cache(SurfaceOf(face));
+  delete_images(&images);
+  return result;
+}
+
+// Cuts the copy (a surface, or each surface of a shell) and puts it in
+// place of the picked object in one undo step when anything was cut. A surface
+// of a shell that the curve does not reach stays as it is.
+int trim_copy(Obj3D* original, Obj3D* copy, Obj3D* curve, double pick, int variant) {
+  std::vector<Obj3D*> faces;
+  if (SurfaceOf(copy)) {
+    faces.push_back(copy);
+  } else if (const ShellData* sh = ShellOf(copy)) {
+    faces.assign(sh->members, sh->members + sh->count);
+  }
+  int cut = 0;
+  for (Obj3D* face : faces) {
+    const int r = trim_face(face, curve, pick, variant);
+    if (r == 0 || (r < 0 && face == copy)) {
+      Obj3D_Delete(copy);
+      return 0;
+    }
+    if (r == 1) ++cut;
+  }
+  if (cut == 0) {
+    Obj3D_Delete(copy);
+    return 1;
+  }
+  Obj3D_UpdateExtent(copy);
+  Undo_NewStep();
+  Undo_RemoveEntity(original);
+  Undo_CommitEntity(copy, 0);
+  zor_display_entity(copy);
+  return 1;
+}
+
 }  // namespace
+
+// The shell panel calls the trim by name with its row's variant.
+[[maybe_unused]] static const bool g_registered =
+    (ZorRegisterEntry("TrimByCurveCommand", reinterpret_cast<void*>(&TrimByCurveCommand)), true);
 
 extern "C" {
 
@@ -165,6 +258,23 @@ int SplitByCurveCommand() {
     result = 1;
   }
   if (spline && spline != curve.entity) Obj3D_Delete(spline);
+  RedrawView();
+  return result;
+}
+
+int TrimByCurveCommand(int variant) {
+  PickResult target, picked;
+  if (pick_entity(kPromptSurface, kTypeSurface | kTypeShell, &target) != kStatusPoint) return 0;
+  if (pick_entity(kPromptCurve, kCurveTypes, &picked) != kStatusPoint || !picked.entity) return 0;
+  Obj3D* curve = picked.entity;
+  Obj3D* spline = nullptr;
+  if (variant == 1 && (curve->type & (kTypeLine | kTypePolyline))) {
+    if (!(spline = Obj3D_PolylineToSpline(curve))) return 0;
+    curve = spline;
+  }
+  Obj3D* copy = SurfaceOf(target.entity) || ShellOf(target.entity) ? Obj3D_CopyWithAttributes(target.entity) : nullptr;
+  const int result = copy ? trim_copy(target.entity, copy, curve, picked.u, variant) : 0;
+  if (spline) Obj3D_Delete(spline);
   RedrawView();
   return result;
 }

@@ -29,6 +29,14 @@ Obj3D* zor::modelling::refit_result_curve(Obj3D* curve) {
   return spline;
 }
 
+void zor::modelling::commit_result_curves(EntListNode* result) {
+  for (EntListNode* r = result; r; r = r->next) {
+    Obj3D* kept = refit_result_curve(r->entity);
+    Obj3D_UpdateExtent(kept);
+    Undo_CommitEntity(kept, 0);
+  }
+}
+
 using namespace zor::modelling;
 
 extern "C" int IntersectSurfacesCommand() {
@@ -37,11 +45,7 @@ extern "C" int IntersectSurfacesCommand() {
   if (pick_entity(kPromptSecondSurface, kSurfaceOrShell, &second) < kStatusPoint) return 0;
   Undo_NewStep();
   EntListNode* curves = IntersectSurfaceEntities(first.entity, second.entity);
-  for (EntListNode* n = curves; n; n = n->next) {
-    Obj3D* kept = refit_result_curve(n->entity);
-    Obj3D_UpdateExtent(kept);
-    Undo_CommitEntity(kept, 0);
-  }
+  commit_result_curves(curves);
   Undo_DropEmptyStep();
   EntList_Free(&curves);
   return 1;

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include "model/entity_extent.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/surface_eval.h"
+#include "model/undo.h"
 #include "modelling/trimmed_isolines.h"
 
 namespace zor::modelling {
@@ -38,25 +40,17 @@ void sample_grid(const SurfaceData* s, const IsoLineCounts& c, Point3d* out) {
 }
 
 }  // namespace
-}  // namespace zor::modelling
 
-using namespace zor;
-
-extern "C" {
-
-int BuildSurfaceIsoLines(Obj3D* surface) {
+int build_iso_lines(Obj3D* surface, const IsoLineCounts& c) {
   SurfaceData* s = SurfaceOf(surface);
   if (!s) return 0;
-  // A trimmed surface shows its iso-lines cut to the kept region.
-  if (surface->type & kTypeTrimmed) return BuildTrimmedIsoLines(surface);
-  const modelling::IsoLineCounts c = modelling::iso_line_counts();
   const long total = static_cast<long>(c.u_lines) * c.u_points + static_cast<long>(c.v_lines) * c.v_points;
   auto* points = static_cast<Point3d*>(model::model_malloc(sizeof(Point3d) * total));
   if (!points) {
-    model::error_message(modelling::kErrNoMemory);
+    model::error_message(kErrNoMemory);
     return 0;
   }
-  modelling::sample_grid(s, c, points);
+  sample_grid(s, c, points);
   model::DisplayLock lock;
   s->pts_per_vline = c.u_points;
   s->pts_per_uline = c.v_points;
@@ -65,6 +59,25 @@ int BuildSurfaceIsoLines(Obj3D* surface) {
   model::model_free(s->display);
   s->display = points;
   return 1;
+}
+
+int commit_new_surface(Obj3D* surface) {
+  if (!BuildSurfaceIsoLines(surface)) return 0;
+  Obj3D_UpdateExtent(surface);
+  Undo_CommitEntity(surface, 1);
+  return 1;
+}
+
+}  // namespace zor::modelling
+
+using namespace zor;
+
+extern "C" {
+
+int BuildSurfaceIsoLines(Obj3D* surface) {
+  // A trimmed surface shows its iso-lines cut to the kept region.
+  if (surface && (surface->type & kTypeTrimmed)) return BuildTrimmedIsoLines(surface);
+  return zor::modelling::build_iso_lines(surface, zor::modelling::iso_line_counts());
 }
 
 }  // extern "C"

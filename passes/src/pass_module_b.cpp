@@ -347,6 +347,8 @@ int RunStages(BCnt* clearance, BCnt* loops, BCnt** path) {
   if (int st = PassBPrepare(clearance, loops)) return st;
   if (!gPassB.groups || !gPassB.groups->firstChild) return kPassBNothing;
   gPassB.clearance = clearance;
+  if (int r = ContoursToPieceItems(clearance, 0, &gPassB.clearancePieces))
+    return r == 10 ? kPassBCancelled : kPassBOutOfMemory;
   if (int st = PassBCornerSpikes()) return st;
   if (int st = PassBFinishStage()) return st;
   gPassB.stageEnd = 10;
@@ -412,7 +414,9 @@ int PassBSkipUnenterable() {
 int PassBSegmentClear(double x1, double y1, double x2, double y2) {
   const double limit = gPassB.radius - 0.0001;
   double d = limit;
-  int st = SegmentContoursDistance(x1, y1, x2, y2, 0, gPassB.clearance, &d);
+  int st = gPassB.clearancePieces
+               ? SegmentPieceItemsDistance(x1, y1, x2, y2, gPassB.clearancePieces, &d)
+               : SegmentContoursDistance(x1, y1, x2, y2, 0, gPassB.clearance, &d);
   if (st == 10) return 10;
   if (st) return 2;
   return d >= limit ? 1 : 0;
@@ -584,6 +588,8 @@ void PassModuleBGetParams(int* tag, int* mode, int* sense, double* toolDiameter,
 
 void PassModuleBSetCleanUp(int on) { gPassB.cleanUpOff = on ? 0 : 1; }
 
+int PassModuleBCleanUp() { return gPassB.cleanUpOff ? 0 : 1; }
+
 int PassModuleBSkippedCount() { return gPassB.skippedCount; }
 
 int PassModuleBSkippedArea(int index, double* x, double* y, double* area) {
@@ -630,6 +636,7 @@ int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path) {
     ProgressScope level;
     st = RunStages(clearance, loops, path);
     PassBFreeLoops();
+    FreePieceItems(&gPassB.clearancePieces);
   }
   SetEngineTolerances(callerAccuracy, callerFar);
   if (st == 0 && gPassB.filterOn) {

@@ -3,6 +3,7 @@
 // the run with its loop trees, the entries, the links and the emission.
 #include "passes/pass_module_b.h"
 #include "contour/records.h"
+#include "contour/stretches.h"
 
 struct PassBLoop {
   int group;           // 1-based group number (a nesting key while the first group is nested)
@@ -52,6 +53,9 @@ struct PassBState {
   PassBParams work{};
   double radius = 0.0;           // clearance radius R
   const BCnt* clearance = nullptr;
+  // The clearance contours cut into pieces once a run: the clearance tests
+  // of the links and entries ask about them again and again.
+  PieceItem* clearancePieces = nullptr;
   PassBLoop* clearanceCopies = nullptr;
   PassBLoop* groups = nullptr;   // groups by nextInGroup; a group's loops from its firstChild
   PassBLoop* roots = nullptr;    // chain of roots by nextSibling

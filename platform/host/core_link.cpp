@@ -19,6 +19,8 @@ constexpr RunLibrary kRunLibraries[] = {
     {"libagen.so", "AgenRegisterEntries"},
     {"libptable.so", "PtableRegisterEntries"},
     {"libtrans.so", "TransRegisterEntries", true},
+    {"libsplfit.so", "SplfitRegisterEntries"},
+    {"libzor5d.so", "Zor5dRegisterEntries"},
 };
 
 std::string dl_error() {

@@ -156,7 +156,11 @@ std::string answer_in_words(const plat::ui::DialogAnswer& a) {
     switch (f.kind) {
       case plat::ui::FieldValue::Kind::Text:
       case plat::ui::FieldValue::Kind::SelectText: s += plat::detail::quote(f.text); break;
-      case plat::ui::FieldValue::Kind::Activate: s += "activate " + (f.number < 0 ? plat::detail::quote(f.text) : std::to_string(f.number)); break;
+      case plat::ui::FieldValue::Kind::Activate:
+      case plat::ui::FieldValue::Kind::Click:
+        s += (f.kind == plat::ui::FieldValue::Kind::Click ? "click " : "activate ") +
+             (f.number < 0 ? plat::detail::quote(f.text) : std::to_string(f.number)) + " column " + std::to_string(f.column);
+        break;
       case plat::ui::FieldValue::Kind::CheckRow: s += "row " + std::to_string(f.row) + " check " + std::to_string(f.number); break;
       default: s += std::to_string(f.number);
     }
@@ -239,12 +243,18 @@ void answer_list_view(HWND ctl, const std::string& cls, const plat::ui::DialogAn
     SendMessageA(ctl, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&st));
     return;
   }
-  int row = list_view_row(ctl, a, f, f.kind == Kind::SelectText || (f.kind == Kind::Activate && f.number < 0));
+  const bool clicked = f.kind == Kind::Activate || f.kind == Kind::Click;
+  int row = list_view_row(ctl, a, f, f.kind == Kind::SelectText || (clicked && f.number < 0));
   click_row(ctl, row);
-  if (f.kind != Kind::Activate) return;
+  if (!clicked) return;
+  const int columns = static_cast<int>(plat::list_view_columns(ctl).size());
+  if (f.column < 0 || (f.column > 0 && f.column >= columns))
+    plat::ui::fail_mismatch(where(a, f.id) + " has " + std::to_string(columns) + " columns; column " + std::to_string(f.column) +
+                            " cannot be clicked");
   NMITEMACTIVATE nm{};
-  nm.hdr = {ctl, static_cast<UINT_PTR>(f.id), NM_DBLCLK};
+  nm.hdr = {ctl, static_cast<UINT_PTR>(f.id), static_cast<UINT>(f.kind == Kind::Click ? NM_CLICK : NM_DBLCLK)};
   nm.iItem = row;
+  nm.iSubItem = f.column;
   SendMessageA(GetParent(ctl), WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
@@ -325,6 +335,7 @@ void apply_dialog_answer(HWND dlg, const ui::DialogAnswer& a) {
       case Kind::Tab: set_tab(ctl, cls, a, f); break;
       case Kind::Pos: set_position(dlg, ctl, cls, a, f); break;
       case Kind::Activate:
+      case Kind::Click:
       case Kind::CheckRow: answer_list_view(ctl, cls, a, f); break;
     }
     if (!IsWindow(dlg)) return;

@@ -39,19 +39,24 @@ fs::path find_program(const std::string& name) {
       fs::path p = resolve_path(n, dir);
       if (runnable(p)) return p;
     }
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? path : "";
-    while (!rest.empty()) {
-      size_t colon = rest.find(':');
-      std::string dir(rest.substr(0, colon));
-      rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-      if (!dir.empty() && runnable(fs::path(dir) / n)) return fs::path(dir) / n;
-    }
+    if (fs::path p = find_in_path(n); !p.empty()) return p;
   }
   return {};
 }
 
 }  // namespace
+
+std::filesystem::path find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    size_t colon = rest.find(':');
+    std::string dir(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    if (!dir.empty() && runnable(fs::path(dir) / name)) return fs::path(dir) / name;
+  }
+  return {};
+}
 
 std::vector<std::string> split_command_line(std::string_view line) {
   std::vector<std::string> args;

@@ -97,14 +97,19 @@ class SdlBackend final : public Backend {
       SDL_Quit();
       return false;
     }
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, std::max(1, width),
-                               std::max(1, height), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (!window_) {
+    wake_ = SDL_RegisterEvents(1);
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          std::max(1, width), std::max(1, height),
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window) {
       if (why) *why = SDL_GetError();
       SDL_Quit();
       return false;
     }
-    wake_ = SDL_RegisterEvents(1);
+    {
+      std::lock_guard lk(wake_mutex_);
+      window_ = window;
+    }
     SDL_StartTextInput();
     return true;
   }
@@ -114,8 +119,16 @@ class SdlBackend final : public Backend {
     for (auto& [shape, cursor] : cursors_) SDL_FreeCursor(cursor);
     cursors_.clear();
     SDL_StopTextInput();
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+    SDL_Window* window = nullptr;
+    {
+      // A wake from another thread after this point would send its X event
+      // to a window the server has already destroyed, and Xlib ends the
+      // process on that error; wakes stop here, before the window goes.
+      std::lock_guard lk(wake_mutex_);
+      window = window_;
+      window_ = nullptr;
+    }
+    SDL_DestroyWindow(window);
     SDL_Quit();
   }
 
@@ -206,6 +219,8 @@ class SdlBackend final : public Backend {
   }
 
   void wake() override {
+    std::lock_guard lk(wake_mutex_);
+    if (!window_) return;
     SDL_Event ev{};
     ev.type = wake_;
     SDL_PushEvent(&ev);
@@ -288,6 +303,7 @@ class SdlBackend final : public Backend {
   int mouse_x_ = 0, mouse_y_ = 0;
   std::map<SDL_SystemCursor, SDL_Cursor*> cursors_;
   std::mutex injected_mutex_;
+  std::mutex wake_mutex_;  // orders wakes from other threads before close()
   std::deque<InputEvent> injected_;
 };
 

@@ -50,6 +50,7 @@ const char* answer_kind_word(AnswerKind k) {
     case AnswerKind::Menu: return "menu choice";
     case AnswerKind::Text: return "text answer";
     case AnswerKind::Picture: return "picture";
+    case AnswerKind::Open: return "document open";
   }
   return "answer";
 }
@@ -122,6 +123,7 @@ std::string describe(const Answer& a) {
     case AnswerKind::Menu: return "menu choice " + std::to_string(a.number);
     case AnswerKind::Text: return a.cancel ? "text cancel" : "text answer " + in_quotes(a.text);
     case AnswerKind::Picture: return "picture " + in_quotes(a.text);
+    case AnswerKind::Open: return "open " + in_quotes(a.text);
   }
   return "answer";
 }
@@ -197,6 +199,13 @@ void push_picture(std::string path) {
   Answer a;
   a.kind = AnswerKind::Picture;
   a.text = std::move(path);
+  push(std::move(a));
+}
+
+void push_open(std::string document) {
+  Answer a;
+  a.kind = AnswerKind::Open;
+  a.text = std::move(document);
   push(std::move(a));
 }
 
@@ -360,6 +369,18 @@ std::optional<std::string> take_text(std::string_view prompt) {
   return a.text;
 }
 
+void take_open(std::string_view path) {
+  Driver& d = driver();
+  std::lock_guard lock(d.mutex);
+  const std::string what = "document open " + in_quotes(path);
+  Answer a = take_locked(d, AnswerKind::Open, what);
+  const size_t slash = path.find_last_of("/\\");
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (a.text != path && a.text != name)
+    fail_locked<AnswerMismatch>(d, "no answer for " + what + ": the next answer is " + with_origin(a));
+  record_locked(d, Shown{ShownKind::Open, {}, std::string(path), "opened"});
+}
+
 void record(Shown s) {
   Driver& d = driver();
   std::lock_guard lock(d.mutex);
@@ -408,6 +429,7 @@ std::string_view kind_name(ShownKind kind) {
     case ShownKind::Beep: return "beep";
     case ShownKind::Help: return "help";
     case ShownKind::Error: return "error";
+    case ShownKind::Open: return "open";
   }
   return "?";
 }

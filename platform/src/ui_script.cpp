@@ -165,6 +165,11 @@ class ScriptParser {
       Answer a = answer(AnswerKind::Picture);
       a.text = toks_[1].text;
       script_.answers.push_back(std::move(a));
+    } else if (iequals(verb, "open")) {
+      if (toks_.size() != 2 || !toks_[1].quoted) fail("expected: open \"DOCUMENT\"");
+      Answer a = answer(AnswerKind::Open);
+      a.text = toks_[1].text;
+      script_.answers.push_back(std::move(a));
     } else if (iequals(verb, "text")) {
       expect_count(2, "text \"VALUE\" | text cancel");
       Answer a = answer(AnswerKind::Text);
@@ -188,12 +193,27 @@ class ScriptParser {
     } else if (kind == FieldValue::Kind::Select && toks_[2].quoted) {
       f.kind = FieldValue::Kind::SelectText;
       f.text = toks_[2].text;
-    } else if (kind == FieldValue::Kind::Activate && toks_[2].quoted) {
+    } else {
+      f.number = number(2, usage);
+    }
+    dialog_.dialog.fields.push_back(std::move(f));
+  }
+
+  // A click or double-click on a list view row, in the first column unless
+  // one is named.
+  void list_click(FieldValue::Kind kind, const char* usage) {
+    if (toks_.size() != 3 && toks_.size() != 4) fail(std::string("expected: ") + usage);
+    FieldValue f;
+    f.id = number(1, usage);
+    f.kind = kind;
+    if (toks_[2].quoted) {
       f.text = toks_[2].text;
       f.number = -1;
     } else {
       f.number = number(2, usage);
     }
+    if (toks_.size() == 4) f.column = number(3, usage);
+    if (f.column < 0) fail(std::string("expected: ") + usage);
     dialog_.dialog.fields.push_back(std::move(f));
   }
 
@@ -217,7 +237,9 @@ class ScriptParser {
     } else if (iequals(verb, "pos")) {
       field(FieldValue::Kind::Pos, "pos ID N");
     } else if (iequals(verb, "activate")) {
-      field(FieldValue::Kind::Activate, "activate ID ROW | activate ID \"ITEM\"");
+      list_click(FieldValue::Kind::Activate, "activate ID ROW [COLUMN] | activate ID \"ITEM\" [COLUMN]");
+    } else if (iequals(verb, "click")) {
+      list_click(FieldValue::Kind::Click, "click ID ROW [COLUMN] | click ID \"ITEM\" [COLUMN]");
     } else if (iequals(verb, "checkrow")) {
       expect_count(4, "checkrow ID ROW 0|1");
       FieldValue f;

@@ -224,6 +224,9 @@ end
   struct Seen {
     int changed = 0;
     int activated = -1;
+    int activated_column = -1;
+    int clicked = -1;
+    int clicked_column = -1;
     int chosen = -1;
     int checked = -1;
   };
@@ -235,6 +238,8 @@ end
       SendMessageA(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
       LVCOLUMNA col{LVCF_TEXT | LVCF_WIDTH, 0, 120, const_cast<char*>("Программа"), 0, 0, 0, 0};
       SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&col));
+      LVCOLUMNA size{LVCF_TEXT | LVCF_WIDTH, 0, 60, const_cast<char*>("Размер"), 0, 1, 0, 0};
+      SendMessageA(lv, LVM_INSERTCOLUMNA, 1, reinterpret_cast<LPARAM>(&size));
       for (const char* name : {"a.apt", "b.apt", "c.apt"}) {
         LVITEMA it{};
         it.mask = LVIF_TEXT;
@@ -250,7 +255,9 @@ end
     if (msg == WM_NOTIFY) {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
       if (hdr->code == LVN_ITEMCHANGED) ++seen.changed;
-      if (hdr->code == NM_DBLCLK) seen.activated = reinterpret_cast<NMITEMACTIVATE*>(lp)->iItem;
+      const auto* nm = reinterpret_cast<NMITEMACTIVATE*>(lp);
+      if (hdr->code == NM_DBLCLK) seen.activated = nm->iItem, seen.activated_column = nm->iSubItem;
+      if (hdr->code == NM_CLICK) seen.clicked = nm->iItem, seen.clicked_column = nm->iSubItem;
       return FALSE;
     }
     if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
@@ -264,16 +271,23 @@ end
   ui::queue_script(ui::parse_script(R"(dialog T_FILES
  checkrow 1030 0 1
  activate 1030 "b.apt"
+ click 1030 0 1
  select 1030 2
  press ok
 end
 )", "lv.zui"));
   EXPECT_EQ(DialogBoxParamA(res_, "T_FILES", nullptr, proc, 0), IDOK);
   EXPECT_EQ(seen.activated, 1);
+  EXPECT_EQ(seen.activated_column, 0);
+  EXPECT_EQ(seen.clicked, 0);
+  EXPECT_EQ(seen.clicked_column, 1);
   EXPECT_EQ(seen.chosen, 2);  // the last click decides the selection
   EXPECT_EQ(seen.checked, 1);
   EXPECT_GE(seen.changed, 3);
   ui::push_dialog({"T_FILES", {{1030, ui::FieldValue::Kind::Select, "", 7, 0}}, IDOK});
+  EXPECT_THROW(DialogBoxParamA(res_, "T_FILES", nullptr, proc, 0), ui::AnswerMismatch);
+  // A column the list does not have cannot be clicked.
+  ui::queue_script(ui::parse_script("dialog T_FILES\n activate 1030 1 2\n press ok\nend\n", "lv.zui"));
   EXPECT_THROW(DialogBoxParamA(res_, "T_FILES", nullptr, proc, 0), ui::AnswerMismatch);
 }
 

@@ -152,6 +152,9 @@ TEST_F(UiDriverTest, MalformedScriptNamesFileAndLine) {
       {"file a.txt\n", "s.zui:1: expected: file"},
       {"text \"open\n", "s.zui:1: quoted string is not closed"},
       {"picture a.png\n", "s.zui:1: expected: picture \"FILE.png\""},
+      {"open a.html\n", "s.zui:1: expected: open \"DOCUMENT\""},
+      {"dialog X\n click 1 2 -1\n press ok\nend\n", "s.zui:2: expected: click ID ROW [COLUMN]"},
+      {"dialog X\n activate 1 2 3 4\n press ok\nend\n", "s.zui:2: expected: activate ID ROW [COLUMN]"},
   };
   for (const auto& c : cases) {
     try {

@@ -26,3 +26,7 @@ CONTOUR_API void FreeMonotoneNodes(MonotoneNode** list);
 // the largest area in its place: 0 (done or nothing to do), 1 out of
 // memory, 2 no piece with an area.
 CONTOUR_API int RemoveLoopsKeepLargest(BCnt* contour);
+// Every self-crossing contour of the list is replaced by its simple loops and
+// the traces across its crossings (new contours at the front of the list).
+// 0, 1 out of memory, 10 Esc.
+CONTOUR_API int RemoveContourLoops(BCnt** list);

@@ -42,3 +42,8 @@ CONTOUR_API int GroupPiecesNearer(const PieceGroup* own, PieceGroup* groups, int
 // contour, `pointLink` the other contour (the group's contour).
 CONTOUR_API int ContourPiecesDistance(BCnt* contour, CombineNode* nodes);
 CONTOUR_API int ContoursToPieceItems(const BCnt* list, int onlyFirst, PieceItem** out);
+// SegmentContoursDistance over the pieces ContoursToPieceItems made of the
+// list once (under the same tolerances), for a caller that asks about the
+// same contours again and again; the pieces' search marks are its own.
+CONTOUR_API int SegmentPieceItemsDistance(double x1, double y1, double x2, double y2, PieceItem* items,
+                                          double* dist);

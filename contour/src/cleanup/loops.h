@@ -9,10 +9,6 @@
 class LoopFreeChains;
 struct StoodUnder;
 
-// Every self-crossing contour of the list is replaced by its simple loops and
-// the traces across its crossings (new contours at the front of the list).
-// 0, 1 out of memory, 10 Esc.
-int RemoveContourLoops(BCnt** list);
 // RemoveContourLoops for contours each standing as last measured under
 // `measured` (nothing changed them since): one that normalizing would leave
 // as it stands keeps its lengths. The contours it leaves or makes stand as

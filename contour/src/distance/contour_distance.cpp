@@ -490,6 +490,26 @@ int EdgeContoursDistance(double x, double y, const BCntElement* element, int onl
   return r;
 }
 
+int SegmentPieceItemsDistance(double x1, double y1, double x2, double y2, PieceItem* items, double* dist) {
+  if (!items) {
+    *dist = kFar;
+    return 0;
+  }
+  QueryLevels levels;
+  if (int r = levels.Start(962)) return r;
+  BCntElement e{};
+  e.x = x2;
+  e.y = y2;
+  try {
+    std::vector<Target> targets = TargetsOf(items);
+    // The marks of an earlier search go: every piece is a candidate again.
+    for (Target& t : targets) t.item->visited = 0;
+    return EdgeSearch(x1, y1, &e, targets, int(targets.size()), dist);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
 int PointContoursDistance(double x, double y, int onlyFirst, const BCnt* list, double* dist) {
   BCntElement e{};
   e.x = x + T().tolNear;

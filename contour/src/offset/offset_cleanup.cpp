@@ -44,6 +44,10 @@ struct PieceOrder {
   // spans (more may be marked): a pass steps over the others a word at a
   // time. Whatever sets a flag or may free spans marks the place.
   std::vector<std::uint64_t> marked;
+  // Skips over places whose piece is dead or has no spans left, for the
+  // forward search: a piece never gets spans again once it has lost them,
+  // so a skip, once learnt, holds (and is shortened as it is followed).
+  mutable std::vector<std::uint32_t> skip;
 
   int Build(BCnt* list) {
     try {
@@ -54,6 +58,8 @@ struct PieceOrder {
       pieces.reserve(n);
       for (BCnt* p = list; p; p = p->next) pieces.push_back(p);
       marked.assign((pieces.size() + 63) / 64, ~std::uint64_t{0});
+      skip.resize(pieces.size());
+      for (size_t i = 0; i < skip.size(); ++i) skip[i] = static_cast<std::uint32_t>(i + 1);
     } catch (const std::bad_alloc&) {
       return 1;
     }
@@ -62,6 +68,18 @@ struct PieceOrder {
   void Mark(size_t i) { marked[i >> 6] |= std::uint64_t{1} << (i & 63); }
   void Unmark(size_t i) { marked[i >> 6] &= ~(std::uint64_t{1} << (i & 63)); }
   bool Marked(size_t i) const { return marked[i >> 6] >> (i & 63) & 1; }
+  // The first place from i on whose piece is live with spans; the number of
+  // pieces when none is.
+  size_t NextWithSpans(size_t i) const {
+    size_t r = i;
+    while (r < pieces.size() && !(Live(pieces[r]) && SpansOf(pieces[r]))) r = skip[r];
+    while (i < r) {
+      const size_t next = skip[i];
+      skip[i] = static_cast<std::uint32_t>(r);
+      i = next;
+    }
+    return r;
+  }
   // The first marked place from i on; the number of pieces when none is.
   size_t NextMarked(size_t i) const {
     size_t w = i >> 6;
@@ -81,6 +99,19 @@ int FindLivePiece(const PieceOrder& order, size_t startAt, bool forward, int wra
                   BCnt** found, size_t* foundAt) {
   *found = nullptr;
   const std::vector<BCnt*>& all = order.pieces;
+  if (forward && all.size() < 0xffffffffu) {
+    // As the walk below, stepping over the pieces without spans at once.
+    size_t j = order.NextWithSpans(startAt + 1);
+    if (j == all.size()) {
+      if (!wrap || *wrapped) return 1;
+      *wrapped = true;
+      j = order.NextWithSpans(0);
+      if (j > startAt) return 0;  // back at the start, which has none
+    }
+    *found = all[j];
+    *foundAt = j;
+    return 1;
+  }
   const BCnt* start = all[startAt];
   size_t i = startAt;
   for (long guard = 0;; ++guard) {

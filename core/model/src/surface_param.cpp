@@ -129,6 +129,13 @@ void EvalSurfacePositiveU(double u, double v, const SurfaceData* s, SurfacePoint
   eval_into(s, u < 0 ? 0 : u, v, r);
 }
 
+void EvalSurfaceAt(double u, double v, const SurfaceData* s, SurfacePointRecord* r) { EvalSurfacePositiveU(u, v, s, r); }
+
+CurvePointRecord* EvalCurveAt(CurvePointRecord* r, double t, const CurveRecord* c) {
+  *r = MakeCurvePointRecordD2(t, c);
+  return r;
+}
+
 void EvalSurfaceClamped(double u, double v, const SurfaceData* s, double u_max, double v_max,
                         SurfacePointRecord* r) {
   eval_into(s, u < 0 ? 0 : (u > u_max ? u_max : u), v < 0 ? 0 : (v > v_max ? v_max : v), r);
@@ -195,10 +202,17 @@ double NearestUOnIsoV(const SurfaceData* s, const double P[3], double v) {
 double DistDerivU(const SurfacePointRecord* r, const double P[3]) { return vec3_dot(P3(r->Su), P3(r->S) - P3(P)); }
 double DistDerivV(const SurfacePointRecord* r, const double P[3]) { return vec3_dot(P3(r->Sv), P3(r->S) - P3(P)); }
 
-double ParamStep() {
-  double step = 0.1;
-  param_get_double("Sys/Main/Accuracy1", &step);
-  return step >= 1e-5 && step <= 10000 ? step : 0.1;
+namespace {
+// A main setting of the searches, its start value when unset or unusable.
+double search_setting(const char* key, double fallback) {
+  double value = fallback;
+  param_get_double(key, &value);
+  return value >= 1e-5 && value <= 10000 ? value : fallback;
 }
+}  // namespace
+
+double ParamStep() { return search_setting("Sys/Main/Accuracy1", 0.1); }
+double MinTraceStep() { return search_setting("Sys/Main/Accuracy2", 0.1); }
+double TraceStepBound() { return search_setting("Sys/Main/Accuracy3", 10.0); }
 
 }  // extern "C"

@@ -502,6 +502,7 @@ void GetWorkViewNormal(double n[3]) {
 }
 
 double GetWorkDepth() { return V().depth; }
+void SetWorkDepth(double depth) { V().depth = depth; }
 
 // ---- Drawing and redrawing ----
 

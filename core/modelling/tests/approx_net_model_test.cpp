@@ -8,34 +8,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "../../model/tests/model_fixture.h"
 #include "intersection_surfaces.h"
+#include "saved_model.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
 #include "model/undo.h"
-#include "modelling/surface_isolines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace intersection_test;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void commit_entity(Obj3D* e) {
-  if (SurfaceOf(e)) {
-    ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
-  }
-  Undo_CommitEntity(e, 1);
-}
+using namespace saved_model_test;
 
 Obj3D* spline(const double (&p)[12]) {
   Obj3D* e = Obj3D_PolylineFromPoints(p, 4);
@@ -54,13 +39,13 @@ TEST_F(ApproxNetModel, HostModelIsTheFixture) {
   Obj3D_AttachToSurface(Obj3D_PolylineFromPoints(hole, 5), plate);
   Obj3D_AttachToSurface(Obj3D_PolylineFromPoints(outer, 5), plate);
   plate->type |= kTypeTrimmed;
-  commit_entity(plate);
-  commit_entity(spline({20, 65, 0, 30, 65, 5, 40, 65, 5, 50, 65, 0}));
-  commit_entity(spline({20, 95, 0, 30, 95, 5, 40, 95, 5, 50, 95, 0}));
-  commit_entity(spline({20, 65, 0, 20, 75, 0, 20, 85, 0, 20, 95, 0}));
-  commit_entity(spline({50, 65, 0, 50, 75, 0, 50, 85, 0, 50, 95, 0}));
-  commit_entity(Obj3D_CreatePoint(10, 10, 0));
-  commit_entity(Obj3D_CreatePoint(110, 110, 0));
+  commit(plate);
+  commit(spline({20, 65, 0, 30, 65, 5, 40, 65, 5, 50, 65, 0}));
+  commit(spline({20, 95, 0, 30, 95, 5, 40, 95, 5, 50, 95, 0}));
+  commit(spline({20, 65, 0, 20, 75, 0, 20, 85, 0, 20, 95, 0}));
+  commit(spline({50, 65, 0, 50, 75, 0, 50, 85, 0, 50, 95, 0}));
+  commit(Obj3D_CreatePoint(10, 10, 0));
+  commit(Obj3D_CreatePoint(110, 110, 0));
   Undo_Clear();
   const fs::path dir = fs::temp_directory_path() / "zor_approx_net_model";
   fs::create_directories(dir);
@@ -68,7 +53,7 @@ TEST_F(ApproxNetModel, HostModelIsTheFixture) {
   ASSERT_EQ(SaveModel3D(out.string().c_str()), 1);
   const fs::path golden = fs::path(ZOR_MODELLING_TEST_DATA) / "approx_net.dsw";
   if (std::getenv("ZOR_UPDATE_GOLDEN")) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(read_file(out), read_file(golden));
+  EXPECT_EQ(read_all(out), read_all(golden));
   fs::remove_all(dir);
 }
 

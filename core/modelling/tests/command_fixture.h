@@ -9,6 +9,8 @@
 #include "../../model/tests/display_fixture.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
+#include "model/obj3d.h"
+#include "model/views.h"
 #include "platform/ui_driver.h"
 #include "shell/command_thread.h"
 
@@ -46,6 +48,12 @@ class CommandTest : public zor::model::test::DisplayTest {
     plat::ui::InputAnswer a;
     a.status = status;
     plat::ui::push_input(a);
+  }
+  // An entity committed to the model and drawn in the window.
+  static Obj3D* shown(Obj3D* e) {
+    Obj3D_Commit(e);
+    zor_display_entity(e);
+    return e;
   }
   // The entities of a type on a list, in list order.
   static std::vector<Obj3D*> of_type(const EntityList& list, uint32_t type) {

@@ -1,4 +1,5 @@
-// Approximation of polylines by smooth cubic curves within the tolerance.
+// Approximation of polylines by smooth cubic curves within the tolerance,
+// and the command that approximates a selection of curves.
 #include "modelling/curve_approximation.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 #include <vector>
 
 #include "../../model/tests/model_fixture.h"
+#include "command_fixture.h"
+#include "model/undo.h"
+#include "modelling/curve_commands.h"
+#include "modelling/modelling_input.h"
 #include "model/curve_eval.h"
 #include "model/eval_services.h"
 #include "model/spline_nearest.h"
@@ -83,6 +88,51 @@ TEST_F(CurveApproximation, TwoPointsGiveTheSmoothCurve) {
   Obj3D* r = ApproximateCurve(line);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->type & kTypeBits, kTypeSpline);
+}
+
+// The command: every selected curve gets its spline in one undo step and
+// stays; Esc before a curve keeps the splines made so far; a cancelled
+// selection makes nothing.
+class ApproximateCurvesCommand : public modelling_test::GroupSelectionTest {
+ protected:
+  static inline int esc_after = -1;  // polls answered 0 before Esc (-1: never)
+  static int esc_probe() { return esc_after >= 0 && esc_after-- == 0 ? 1 : 0; }
+};
+
+TEST_F(ApproximateCurvesCommand, SplinesOfTheSelectionInOneStep) {
+  const struct {
+    const char* name;
+    int selected;
+    int esc_after;
+    int result, splines, steps;
+  } cases[] = {
+      {"two curves", 2, -1, 1, 2, 1},
+      {"Esc before the second", 2, 1, 0, 1, 1},
+      {"Esc before the first", 2, 0, 0, 0, 0},
+      {"selection cancelled", 0, -1, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Undo_Free();
+    ClearModel();
+    selection.clear();
+    for (int i = 0; i < c.selected; ++i) {
+      const double y = 10.0 * i;
+      Obj3D* poly = make_polyline({{0, y, 0}, {1, y + 0.1, 0}, {2, y + 0.16, 0}, {3, y + 0.1, 0}, {4, y, 0}});
+      Obj3D_Commit(poly);
+      selection.push_back(poly);
+    }
+    esc_after = c.esc_after;
+    set_esc_probe(esc_probe);
+    const int steps = Undo_Current();
+    EXPECT_EQ(ApproximateCurves(), c.result);
+    set_esc_probe(nullptr);
+    EXPECT_EQ(asked_types, zor::modelling::kSelLines | zor::modelling::kSelSplines);
+    EXPECT_EQ(of_type(model_list(), kTypeSpline).size(), size_t(c.splines));
+    EXPECT_EQ(of_type(model_list(), kTypePolyline).size(), size_t(c.selected)) << "the curves stay";
+    EXPECT_EQ(Undo_Current(), steps + c.steps);
+    for (Obj3D* e : selection) EXPECT_EQ(e->state & kStateSelected, 0u);
+  }
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ using namespace zor::model;
 
 class CurveEdit : public modelling_test::GroupSelectionTest {
  protected:
-  static Obj3D* shown(Obj3D* e) {
-    Obj3D_Commit(e);
-    zor_display_entity(e);
-    return e;
-  }
   static void edit_length(const char* value) {
     plat::ui::push_dialog({"EDITSTR_BOX", {{1003, plat::ui::FieldValue::Kind::Text, value}}, 1});
   }
@@ -315,6 +310,114 @@ TEST_F(CurveEdit, DuplicatesRemoved) {
   EXPECT_EQ(of_type(model_list(), kTypePolyline).size(), 4u);
   selection.clear();
   EXPECT_EQ(RemoveDuplicateEntities(), 0);
+}
+
+// Moving one control point of a 2-span spline (joints 0, 3, 6).
+TEST_F(CurveEdit, MoveControlPoint) {
+  struct Case {
+    const char* name;
+    int i;
+    Point3d q;
+    int smooth;
+    std::vector<int> moved;
+    std::vector<Point3d> after;  // points 0..6 afterwards
+  } cases[] = {
+      {"a joint with smoothing carries both tangent points", 3, {3, 2, 0}, 1, {3, 2, 4},
+       {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 2, 0}, {4, 2, 0}, {5, 1, 0}, {6, 0, 0}}},
+      {"the first point carries only its tangent point", 0, {0, -1, 0}, 1, {0, 1},
+       {{0, -1, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}}},
+      {"a tangent point turns the opposite one onto the line through the joint", 2, {2, 2, 0}, 1, {2, 4},
+       {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 1, 0}, {3 + 1 / std::sqrt(2.0), 1 - 1 / std::sqrt(2.0), 0},
+        {5, 1, 0}, {6, 0, 0}}},
+      {"a tangent point next to an end moves alone", 5, {5, 5, 0}, 1, {5},
+       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 5, 0}, {6, 0, 0}}},
+      {"without smoothing a joint moves alone", 3, {3, 2, 0}, 0, {3},
+       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 2, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}}},
+      {"an index outside the points moves nothing", 7, {0, 0, 0}, 1, {},
+       {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Point3d> p = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 0, 0}};
+    int moved[3];
+    const int n = MoveControlPoint(p.data(), 7, c.i, &c.q.x, c.smooth, moved);
+    EXPECT_EQ(std::vector<int>(moved, moved + n), c.moved);
+    for (int k = 0; k < 7; ++k) expect_near(p[k], c.after[k]);
+  }
+}
+
+// Operation 1: the middle vertex of a polyline at z 5 moved in the XY view
+// and kept with the right button (one undo step, the work depth back as it
+// was); Esc drops the edit.
+TEST_F(CurveEdit, EditControlPointsCommand) {
+  struct Case {
+    const char* name;
+    int end;  // the answer that ends the marker picks
+    bool kept;
+  } cases[] = {{"right button keeps", 0, true}, {"Esc drops", -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Obj3D* poly = shown(make_polyline({{20, 20, 5}, {60, 20, 5}, {100, 20, 5}}));
+    click(40, 20), input(1);  // the curve, confirmed
+    click(60, 20);            // its middle marker
+    click(60, 50);            // the new place
+    input(c.end);
+    EXPECT_EQ(M3D_ModCrv(1), c.kept ? 1 : 0);
+    auto polys = of_type(model_list(), kTypePolyline);
+    ASSERT_EQ(polys.size(), 1u);
+    Obj3D* r = polys[0];
+    EXPECT_EQ(r != poly, c.kept);
+    EXPECT_EQ(Undo_Current(), c.kept ? 1 : 0);
+    // The new place lies at the depth of the moved point.
+    expect_near(pt(r, 1), c.kept ? Point3d{60, 50, 5} : Point3d{60, 20, 5});
+    EXPECT_EQ(GetWorkDepth(), 0);
+    Undo_Clear();
+    ClearModel();
+  }
+}
+
+// Operation 7: after a join, the only curve touching the chain's end is
+// taken by itself; where two touch, the person picks one; a pick that
+// meets no end is passed over.
+TEST_F(CurveEdit, ChainCurves) {
+  Obj3D* a = shown(make_polyline({{20, 100, 0}, {60, 100, 0}}));
+  shown(make_polyline({{60, 100, 0}, {60, 140, 0}}));
+  shown(make_polyline({{60, 140, 0}, {100, 140, 0}}));
+  shown(make_polyline({{100, 140, 0}, {140, 140, 0}}));
+  shown(make_polyline({{100, 140, 0}, {100, 180, 0}}));
+  click(40, 100), input(1);   // the first curve
+  click(120, 140), input(1);  // touches no end: passed over
+  click(60, 120), input(1);   // the second; the third follows by itself
+  click(100, 170), input(1);  // of the two that touch, the upward one
+  input(-1);                  // the chain ends
+  EXPECT_EQ(M3D_ModCrv(7), 1);
+  auto polys = of_type(model_list(), kTypePolyline);
+  ASSERT_EQ(polys.size(), 2u);
+  EXPECT_EQ(std::count(polys.begin(), polys.end(), a), 0);
+  Obj3D* chain = polys[1];
+  ASSERT_EQ(count(chain), 5);
+  expect_near(pt(chain, 4), {100, 180, 0});
+  EXPECT_EQ(Undo_Current(), 1);
+  Undo_Undo();
+  EXPECT_EQ(of_type(model_list(), kTypePolyline).size(), 5u);
+  // Nothing joined: no undo step.
+  Undo_Redo();
+  click(120, 140), input(1);
+  input(-1);
+  EXPECT_EQ(ChainCurvesCommand(), 0);
+  EXPECT_EQ(Undo_Current(), 1);
+  // A curve touching only the first one's start turns the first round.
+  Obj3D* f = shown(make_polyline({{20, 20, 0}, {60, 20, 0}}));
+  shown(make_polyline({{20, 60, 0}, {20, 20, 0}}));
+  click(40, 20), input(1);
+  click(20, 40), input(1);
+  input(-1);
+  EXPECT_EQ(ChainCurvesCommand(), 1);
+  Obj3D* turned = model_list().tail;
+  ASSERT_NE(turned, f);
+  ASSERT_EQ(count(turned), 3);
+  expect_near(pt(turned, 0), {60, 20, 0});
+  expect_near(pt(turned, 2), {20, 60, 0});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/views.h"
 #include "modelling/curve_projection.h"
 #include "occt_geometry.h"
+#include "intersection_surfaces.h"
 #include "projection_fixture.h"
 
 namespace zor::model::test {
@@ -238,6 +239,47 @@ TEST(PlaneCrossings, PolylinesStoreEveryCrossingTheyCount) {
   EXPECT_EQ(out.size(), 150u);
   EXPECT_NEAR(out[149].x, 149.5, 1e-12);
   EXPECT_EQ(zor::modelling::IntersectPolylines2D(zigzag.data(), 1, axis.data(), 2, &out), 0);
+}
+
+// A line over a hemisphere across its seam and its pole ends in a few
+// pieces, for the surface itself, its parameters and the reference points
+// (tips) of a ball of D 6, whose trace ends on the sphere's edge: each
+// point on the sphere, or the ball's centre 3 above the tip not inside the
+// sphere grown by 3.
+TEST_F(CurveProjection, LineOverHemisphereAcrossSeamAndPoleEnds) {
+  struct Case {
+    int option;
+    double ball_diameter;
+    double y = 0, z = 30;
+  };
+  static int probes;
+  set_global_tolerance(0.01);
+  set_esc_probe([] { return ++probes > 200000 ? 1 : 0; });
+  for (const Case c : {Case{kProjectPlain, 0}, Case{kProjectUV | kProjectPlain, 0}, Case{0, 6}, Case{0, 6, -10, -1},
+                       Case{0, 6, 0, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.option << " y " << c.y << " z " << c.z);
+    probes = 0;
+    projection_state() = ProjectionState{};
+    set_projection_cutter_source(c.ball_diameter > 0 ? +[] {
+      ProjectionCutter out;
+      out.offset = CutterOffset{3, 6, 0};
+      return out;
+    } : +[] { return ProjectionCutter{}; });
+    Obj3D* dome = intersection_test::make_surface(intersection_test::hemisphere(20));
+    EntListNode* list = ProjectEntity(dome, line({-30, c.y, c.z}, {30, c.y, c.z}), c.option);
+    EXPECT_LT(probes, 200000) << "the trace did not end";
+    const std::vector<Obj3D*> pieces = entities(list);
+    EXPECT_GE(pieces.size(), 1u);
+    EXPECT_LE(pieces.size(), 4u);
+    for (Obj3D* piece : pieces)
+      for (const Point3d& p : points(piece)) {
+        if (c.option & kProjectUV) continue;
+        if (c.ball_diameter == 0) EXPECT_NEAR(std::hypot(p.x, p.y, p.z), 20, 0.05);
+        else EXPECT_GE(std::hypot(p.x, p.y, p.z + 3), 23 - 0.05);
+      }
+    EntList_Free(&list);
+  }
+  set_projection_cutter_source(nullptr);
 }
 
 }  // namespace

@@ -9,34 +9,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "../../model/tests/model_fixture.h"
 #include "intersection_surfaces.h"
+#include "saved_model.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
 #include "model/undo.h"
-#include "modelling/surface_isolines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace intersection_test;
-
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void commit(Obj3D* e) {
-  if (SurfaceOf(e)) {
-    ASSERT_EQ(BuildSurfaceIsoLines(e), 1);
-  }
-  Undo_CommitEntity(e, 1);
-}
+using namespace saved_model_test;
 
 class IntersectionModel : public zor::model::test::ModelTest {};
 

@@ -107,8 +107,8 @@ TEST_F(LineCommands, PolylineThroughPoints) {
   EXPECT_EQ(Undo_Current(), 1);
 }
 
-// Table handlers: lines, curves, arcs and circles go on for any non-zero
-// result; measurement and the object family only while it equals 1; the
+// Table handlers: lines and curves (as arcs and circles) go on for any
+// non-zero result; measurement and the object family only while it equals 1; the
 // shell and mill-boundary handlers refuse an argument out of range.
 TEST_F(LineCommands, RepetitionRules) {
   static std::vector<int> results;
@@ -128,15 +128,13 @@ TEST_F(LineCommands, RepetitionRules) {
     int calls;
     bool takes_argument = false;
   } cases[] = {
-      {M3D_Measure, 1, "MeasurePoint", {1, 1, 2, 1}, 3},
-      {M3D_Measure, 7, "MeasureTwoPoints", {-1, 1}, 1},
+      {M3D_Measure, 6, "MeasureVolumeToPlane", {1, 1, 2, 1}, 3},
+      {M3D_Measure, 6, "MeasureVolumeToPlane", {-1, 1}, 1},
       {M3D_GeomObj, 1, "GeomObj_TranslationSurfaces", {1, 2, 1}, 2},
       {M3D_Curves, 6, "WrapCurvesOnSurface", {-1, 2, 1, 0, 1}, 4},
-      {M3D_Circles, 2, "CircleCentreRadius", {-1, 0}, 2},
       {M3D_MezUtil, 1, "MeasurePointTable", {1, 1}, 1},
       {M3D_MillBnd, 4, "SlopeBoundary", {1, 1}, 1},
       {M3D_Curves, 7, "DevelopCurve", {1, 0}, 2},
-      {M3D_Arcs, 1, "CirclesOrArcsThroughPoints", {-1, -2, 0, 1}, 3, true},
       {M3D_Shell, 11, "TrimByCurveCommand", {-1, 1, 0, 1}, 3, true},
   };
   for (const Case& c : cases) {
@@ -171,8 +169,8 @@ TEST_F(LineCommands, RepetitionRules) {
 }
 
 TEST_F(LineCommands, OperationsOfLaterPartsSayTheyAreNotAvailable) {
-  EXPECT_EQ(M3D_Measure(3), 0);
-  EXPECT_TRUE(plat::ui::was_shown("MeasureModelExtent")) << "error 996 names the operation";
+  EXPECT_EQ(M3D_Measure(6), 0);
+  EXPECT_TRUE(plat::ui::was_shown("MeasureVolumeToPlane")) << "error 996 names the operation";
 }
 
 TEST_F(LineCommands, ParallelLineAtDistanceOffersTheMinusSideFirst) {

@@ -39,6 +39,14 @@ TEST_F(NearestPoint, ByEntityType) {
   EXPECT_EQ(NearestPointOnEntity(&far.x, shell, out, &t, &t2), 0);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(NearestPointOnEntity(&p.x, nullptr, out, &t, &t2), 0);
+  // A point chain has no foot of its own: success with every output zero.
+  Obj3D* chain = Obj3D_CreateChain();
+  t = t2 = -1;
+  out[0] = out[1] = out[2] = -1;
+  EXPECT_EQ(NearestPointOnEntity(&p.x, chain, out, &t, &t2), 1);
+  EXPECT_EQ(dist(out, Point3d{0, 0, 0}), 0);
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(t2, 0);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ struct Docked {
 
 struct Panels {
   std::vector<PanelRecord> records;
+  // The pending button is set by the window thread and taken or cleared by
+  // command threads (a refused command clears it while another computes).
+  std::mutex pending_lock;
   size_t last_found = 0;
   Stack stacks[2];
   Pending pending;
@@ -82,6 +85,12 @@ struct Panels {
 Panels& P() {
   static Panels p;
   return p;
+}
+
+bool button_pending() {
+  Panels& p = P();
+  std::lock_guard lk(p.pending_lock);
+  return p.pending.button != nullptr;
 }
 
 // The 35 panels of the panel table, "MN_2D_MACROS" and one spare record.
@@ -291,7 +300,7 @@ void tab_from(HWND panel) {
 INT_PTR panel_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND: {
-      if (P().pending.button) return TRUE;
+      if (button_pending()) return TRUE;
       int id = LOWORD(wp);
       if (id == IDCANCEL) {
         give_input(kInputEsc);
@@ -341,11 +350,14 @@ int panel_button_count(const char* name) {
 
 void press_panel_button(int side, int index, unsigned id) {
   Panels& p = P();
-  if (p.pending.button) return;
   auto& entries = p.stacks[side & 1].entries;
-  if (index < 0 || index >= static_cast<int>(entries.size())) return;
-  p.pending = {GetDlgItem(entries[index].window, static_cast<int>(id)), side & 1, index};
-  if (!p.pending.button) p.pending.button = entries[index].window;
+  {
+    std::lock_guard lk(p.pending_lock);
+    if (p.pending.button) return;
+    if (index < 0 || index >= static_cast<int>(entries.size())) return;
+    p.pending = {GetDlgItem(entries[index].window, static_cast<int>(id)), side & 1, index};
+    if (!p.pending.button) p.pending.button = entries[index].window;
+  }
   if (HWND main = GethWnd())
     SendMessageA(main, WM_COMMAND, id, 0);
   else
@@ -357,7 +369,7 @@ void reset_side_panels() {
     while (!P().stacks[side].entries.empty()) pop_panel(side);
   FreePanelButtons();
   Panels& p = P();
-  p.pending = {};
+  ClearPendingPanelButton();
   p.docked = {};
   p.menu_size = 0;
 }
@@ -511,16 +523,21 @@ void RelayoutMainWindow() {
 void MarkPanelButton(int running) {
   Panels& p = P();
   if (running) {
-    if (!p.pending.button) return;
-    auto& entries = p.stacks[p.pending.side].entries;
-    if (p.pending.index < static_cast<int>(entries.size())) {
-      StackEntry& e = entries[p.pending.index];
-      if (e.checked) SendMessageA(e.checked, BM_SETCHECK, 0, 0);
-      e.checked = p.pending.button;
-      SendMessageA(e.checked, BM_SETCHECK, BST_CHECKED, 0);
-      while (static_cast<int>(entries.size()) > p.pending.index + 1) stack_action(1, p.pending.side);
+    Pending taken;
+    {
+      std::lock_guard lk(p.pending_lock);
+      taken = p.pending;
     }
-    p.pending = {};
+    if (!taken.button) return;
+    auto& entries = p.stacks[taken.side].entries;
+    if (taken.index < static_cast<int>(entries.size())) {
+      StackEntry& e = entries[taken.index];
+      if (e.checked) SendMessageA(e.checked, BM_SETCHECK, 0, 0);
+      e.checked = taken.button;
+      SendMessageA(e.checked, BM_SETCHECK, BST_CHECKED, 0);
+      while (static_cast<int>(entries.size()) > taken.index + 1) stack_action(1, taken.side);
+    }
+    ClearPendingPanelButton();
     return;
   }
   for (int side : {0, 1}) {
@@ -531,7 +548,11 @@ void MarkPanelButton(int running) {
   }
 }
 
-void ClearPendingPanelButton() { P().pending = {}; }
+void ClearPendingPanelButton() {
+  Panels& p = P();
+  std::lock_guard lk(p.pending_lock);
+  p.pending = {};
+}
 
 void FocusNextPanel(HWND window) {
   const auto& right = P().stacks[1].entries;

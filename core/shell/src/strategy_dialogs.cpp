@@ -225,6 +225,17 @@ const DialogKind kCntOnSrf[2] = {
 };
 const DialogKind kRecalc{StrategyGroup::Cont, 549, 543, {}};
 
+// The cutter page into the settings the strategies and the writer read.
+void hand_over_cutter(const StrategyValues& v) {
+  auto& s = toolpath::path_writer_settings();
+  s.D = v.tool.D;
+  s.R = v.tool.R;
+  s.L = v.tool.L;
+  s.taper = v.tool.taper;
+  s.cutter_code = v.tool.position;
+  s.cutter_name.assign(v.tool.name, strnlen(v.tool.name, sizeof v.tool.name));
+}
+
 // What every mesh dialog hands over besides its own values.
 void hand_over_mesh(const StrategyValues& v, StockBlock* block, bool with_step, bool hatch) {
   if (with_step) block->step = v.Step;
@@ -241,12 +252,7 @@ void hand_over_mesh(const StrategyValues& v, StockBlock* block, bool with_step, 
   block->polygon_accuracy = v.PolygAccur;
   auto& s = toolpath::path_writer_settings();
   s.clearance = v.Clearance;
-  s.D = v.tool.D;
-  s.R = v.tool.R;
-  s.L = v.tool.L;
-  s.taper = v.tool.taper;
-  s.cutter_code = v.tool.position;
-  s.cutter_name.assign(v.tool.name, strnlen(v.tool.name, sizeof v.tool.name));
+  hand_over_cutter(v);
   s.slow_length = v.SlowLen;
   StockBox box;
   GetStoredStockBox(&box);
@@ -322,6 +328,7 @@ int TrixDialog(StockBlock* block, int* cnt_path, int* cnt_then_trix) {
 int ZLevelDialog(ZLevelDialogValues* z) {
   StrategyValues v;
   if (!run_dialog(kZLevel, v)) return 0;
+  hand_over_cutter(v);
   *z = ZLevelDialogValues{v.RoughType, v.Strip,     v.EntryType, v.PntType,  v.PntNear,      v.RotType,
                           v.TrixAngle, v.TrixType,  v.RadCor,    v.CloseEps, v.BlockType,    v.Zclr,
                           v.ClrJmpMin, v.InversTrix, v.MillByLayers, v.CntPath, v.CntThenTrix, v.DoJump,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/messages.h"
 #include "platform/ui_driver.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
@@ -133,8 +134,10 @@ INT_PTR table_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-int show_table(HWND owner, int message, va_list args) {
-  const std::string text = message < 0 ? std::string(get_message(message)) : vformat(get_message(message), args);
+int show_table(HWND owner, int message, va_list args, const char* library = nullptr) {
+  const std::string text = library                 ? vformat(plat::get_message(message, library).c_str(), args)
+                           : message < 0 ? std::string(get_message(message))
+                                         : vformat(get_message(message), args);
   // The cells are no fields of the box, so the answer is noted as its own
   // line: a script and a test can see what was measured.
   plat::ui::record({plat::ui::ShownKind::Status, "table " + std::to_string(message), text, {}});
@@ -169,6 +172,14 @@ int zor_show_table(int message, ...) {
   va_list args;
   va_start(args, message);
   const int r = show_table(GethWnd(), message, args);
+  va_end(args);
+  return r;
+}
+
+int zor_show_table_from(const char* library, int message, ...) {
+  va_list args;
+  va_start(args, message);
+  const int r = show_table(GethWnd(), message, args, library);
   va_end(args);
   return r;
 }

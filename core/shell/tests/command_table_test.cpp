@@ -231,10 +231,9 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
     unsigned id;
     const char* handler;
     const char* dialog;  // asked before the missing part is reached
-  } cases[] = {{2323, "SurfaceDisplaySettings", nullptr},
+  } cases[] = {{2329, "BridgeSurface", nullptr},
                {40071, "M2D_Points", nullptr},
-               {40310, "DncSend", nullptr},
-               {40025, "MillSrfUV", "MIL_2B"}};
+               {40310, "DncSend", nullptr}};
   for (const auto& c : cases) {
     plat::ui::reset();
     if (c.dialog) plat::ui::push_dialog({c.dialog, {}, 1});

@@ -59,8 +59,10 @@ TEST_F(Messages, ErrorFormatsItsArguments) {
   EXPECT_EQ(shown[0].title, "Ошибка 99003");
 }
 
+// The kernel formats its assertion report itself and hands the whole text
+// over as the one argument of string 425.
 TEST_F(Messages, KernelAssertionNumberShowsString425) {
-  zor_error_message(-19575, "zero ptr", "curve.cpp", 12);
+  zor_error_message(-19575, "Assertion: zero ptr\n in file curve.cpp, line 12\nTerminate?");
   auto shown = errors_shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, "Assertion: zero ptr\n in file curve.cpp, line 12\nTerminate?");

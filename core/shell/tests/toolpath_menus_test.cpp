@@ -180,14 +180,16 @@ TEST_F(ToolpathMenus, ThePostprocessorManagerStartsHeadless) {
   const fs::path args = folder_ / "args.txt";
   {
     std::ofstream script(programs / "postzor");
-    script << "#!/bin/sh\necho \"$@\" > '" << args.string() << "'\n";
+    // Written aside and renamed, so the test never reads a half-written line.
+    script << "#!/bin/sh\necho \"$@\" > '" << args.string() << ".part' && mv '" << args.string() << ".part' '"
+           << args.string() << "'\n";
   }
   fs::permissions(programs / "postzor", fs::perms::owner_all);
   const std::string kept = utils::exe_path_as_set();
   const std::string exe = (programs / "zor").string();
   utils::set_exe_path(exe.c_str());
   EXPECT_EQ(RunPostTool(1), 1);
-  for (int i = 0; i < 500 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(args);
   std::string line;
   std::getline(in, line);

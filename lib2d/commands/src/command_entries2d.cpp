@@ -49,6 +49,8 @@ extern "C" void Zor2DRegisterCommandEntries() {
   ZorRegisterEntry("TextsFromFile2D", reinterpret_cast<void*>(&zor2d::TextsFromFile2D));
   ZorRegisterEntry("ReadCoordinateTextFile2D", reinterpret_cast<void*>(&zor2d::ReadCoordinateTextFile2D));
   ZorRegisterEntry("M2D_Macro", reinterpret_cast<void*>(&M2D_Macro));
+  // The 3D mode's script menu runs the interpreter, which this library holds.
+  ZorRegisterEntry("M3D_Macros", reinterpret_cast<void*>(&ScriptMenu3D));
   ZorRegisterEntry("DoMacrosApt", reinterpret_cast<void*>(&DoMacrosApt));
   ZorRegisterEntry("Set_move_in_array", reinterpret_cast<void*>(&Set_move_in_array));
 }

@@ -117,6 +117,22 @@ TEST_F(MacroRows, MeasuresOfElements) {
   EXPECT_EQ(TempPointCount2D(), 0) << "the crossings leave no temporary points";
 }
 
+// The curve values: the first member of the contour that the line crosses
+// decides (the top side here, taken before the bottom one); a line that
+// misses gives 0 with the status 1.
+TEST_F(MacroRows, CurveValuesTakeTheFirstMemberCrossed) {
+  const std::string script =
+      "CALL CREATE_CONTOUR(Q@, S#)\n"
+      "CALL CREATE_LINE(10.0, 10.0, 0.0, 10.0, A@, M#)\nCALL ADD_ELEM_CONT(Q@, A@, D#)\n"
+      "CALL CREATE_LINE(0.0, 10.0, 0.0, 0.0, A@, M#)\nCALL ADD_ELEM_CONT(Q@, A@, D#)\n"
+      "CALL CREATE_LINE(0.0, 0.0, 10.0, 0.0, A@, M#)\nCALL ADD_ELEM_CONT(Q@, A@, D#)\n"
+      "CALL Y_BY_X_ON_CURVE(Q@, 4.0, Y1, S1#)\n"
+      "CALL X_BY_Y_ON_CURVE(Q@, 3.0, X1, S2#)\n"
+      "Y2 = 7.0\nS3# = 5\nCALL Y_BY_X_ON_CURVE(Q@, 50.0, Y2, S3#)\n"
+      "PRINT Y1; S1#; X1; S2#; Y2; S3#\n";
+  EXPECT_EQ(run(script), "10 0 0 0 0 1");
+}
+
 // Splines through points and the curve generators: an n beyond the arrays
 // (which hold 32 elements after DIM X[3])
 // is a failure, two points stay as temporary points.

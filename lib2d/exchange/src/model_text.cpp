@@ -22,6 +22,8 @@ struct ModelTextState {
   long lastPointAt = -1;
   int count = 0;
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool current_form = true;
+  int entities = 0;  // numbers the older form's entities
 };
 ModelTextState& T() {
   static ModelTextState s;
@@ -39,7 +41,9 @@ void ExtentsAndCount(std::FILE* f, const double lo[3], const double hi[3], int c
   std::fprintf(f, " %4d %14.5e %4d\n", count, 0.0, 0);
 }
 
-void PointLine(double x, double y, int mark) {
+}  // namespace
+
+void ModelTextPointLine(double x, double y, int mark) {
   ModelTextState& s = T();
   double p[3];
   ModelTextMap(x, y, 0, p);
@@ -49,8 +53,10 @@ void PointLine(double x, double y, int mark) {
   for (int k = 0; k < 3; ++k) s.lo[k] = std::fmin(s.lo[k], p[k]), s.hi[k] = std::fmax(s.hi[k], p[k]);
 }
 
+namespace {
+
 void Span(const double xs[4], const double ys[4], void*) {
-  for (int i = 0; i < 4; ++i) PointLine(xs[i], ys[i], i < 3 ? 1 : 0);
+  for (int i = 0; i < 4; ++i) ModelTextPointLine(xs[i], ys[i], i < 3 ? 1 : 0);
 }
 
 // A chain of spans from a node list: the joints once.
@@ -70,6 +76,39 @@ void Nodes(const SplineData2D& s) {
 }  // namespace
 
 void ModelTextSetStream(std::FILE* f) { T().f = f; }
+
+void ModelTextSetRecordForm(int current) {
+  T().current_form = current != 0;
+  T().entities = 0;
+}
+
+void ModelTextHead(int type, int level, int colour, int older_colour) {
+  ModelTextState& s = T();
+  if (!s.f) return;
+  if (s.current_form)
+    std::fprintf(s.f, ":ENTITY\n%4d %4d type, level\n%4d %4d %4d visibility color style\n", type, level, 1, colour, 0);
+  else
+    std::fprintf(s.f, "%4d %4d %4d entity\n%4d %4d %4d visibility\n", ++s.entities, 0, type, 1, older_colour, 0);
+  s.count = 0;
+  s.lastPointAt = -1;
+  ResetExtents();
+}
+
+void ModelTextOpenExtents() {
+  ModelTextState& s = T();
+  s.extentsAt = std::ftell(s.f);
+  const double zero[3] = {0, 0, 0};
+  ExtentsAndCount(s.f, zero, zero, 0);
+}
+
+void ModelTextExtents(const double lo[3], const double hi[3], int count) {
+  if (!T().f) return;
+  if (count < 0) {
+    std::fprintf(T().f, "%14.5e %14.5e %14.5e %14.5e %14.5e %14.5e dim\n", lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
+    return;
+  }
+  ExtentsAndCount(T().f, lo, hi, count);
+}
 
 void ModelTextPlaneFromNormal() {
   double n[3], ax[3], ay[3], o[3];
@@ -104,14 +143,8 @@ void ModelTextMap(double x, double y, double z, double out[3]) {
 void ModelTextBeginPath(int level, int colour) {
   ModelTextState& s = T();
   if (!s.f) return;
-  std::fprintf(s.f, ":ENTITY\n%4d %4d type, level\n%4d %4d %4d visibility color style\n", kCurve, level, 1,
-               colour, 0);
-  s.extentsAt = std::ftell(s.f);
-  const double zero[3] = {0, 0, 0};
-  ExtentsAndCount(s.f, zero, zero, 0);
-  s.count = 0;
-  s.lastPointAt = -1;
-  ResetExtents();
+  ModelTextHead(kCurve, level, colour, 10);
+  ModelTextOpenExtents();
 }
 
 void ModelTextEndPath() {

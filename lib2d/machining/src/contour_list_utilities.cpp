@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "contour/chain_edit.h"
+#include "contour/nesting.h"
 #include "contour/primitives.h"
 #include "lib2d/element_measures.h"
 #include "lib2d/geometry2d.h"
@@ -281,6 +283,24 @@ void CloseBCntKeepSecondPoint(BCnt* head) {
   if (!e) return;
   e->param = head->first->param;
   e->paramIn = head->first->paramIn;
+}
+
+int MarkBCntRegions(BCnt** list) {
+  for (BCnt** at = list; *at;) {
+    if (UpdateBCnt(*at)) {
+      BCnt* gone = RemoveBCnt(*at, list);
+      FreeBCnt(gone);
+      continue;
+    }
+    at = &(*at)->next;
+  }
+  if (ComputeNestingDepths(*list)) return 1;
+  for (BCnt* c = *list; c; c = c->next) {
+    if (c->closed && c->id % 2 != 0) continue;
+    c->owner = c;
+    c->id = 0;
+  }
+  return 0;
 }
 
 }  // namespace zor2d

@@ -8,6 +8,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/group_list2d.h"
 #include "lib2d/machining/contour_path_writer.h"
+#include "lib2d/machining/engraving_strokes.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/text_anchor2d.h"
@@ -23,30 +24,15 @@ constexpr int kCountMessage = 305;
 constexpr int kEngravedColour = 11;
 constexpr double kDeg = 0.017453292519943295;
 
-// The stroke level of the next move: 0 (through 1000) for a text's first
-// stroke, then 1.
-int& stroke_level() {
-  static int level = 0;
-  return level;
-}
-
-void stroke_start(double x, double y) {
-  WritePathMoveXY(x, y, stroke_level());
-  stroke_level() = 1;
-}
-void stroke_line(int, double, double, double x2, double y2) { WriteCodedPoint(x2, y2, kWorkLevel, 0); }
+void stroke_start(double x, double y) { EngraveMoveTo(x, y); }
+void stroke_line(int, double, double, double x2, double y2) { EngraveLineTo(x2, y2); }
 void stroke_arc(int, double, double, double mx, double my, double ex, double ey, double, double, double) {
-  WriteCodedPoint(mx, my, kWorkLevel, -1);
-  WriteCodedPoint(ex, ey, kWorkLevel, 0);
+  EngraveArcTo(mx, my, ex, ey);
 }
-void stroke_bezier(int, const double xs[4], const double ys[4]) {
-  for (int k = 1; k <= 8; ++k) {
-    const double t = k / 8.0, u = 1 - t;
-    const double x = u * u * u * xs[0] + 3 * u * u * t * xs[1] + 3 * u * t * t * xs[2] + t * t * t * xs[3];
-    const double y = u * u * u * ys[0] + 3 * u * u * t * ys[1] + 3 * u * t * t * ys[2] + t * t * t * ys[3];
-    WriteCodedPoint(x, y, kWorkLevel, 0);
-  }
+void stroke_curve(int, const SplineData2D* chain) {
+  if (chain) EngraveSpline(*chain);
 }
+void stroke_bezier(int, const double xs[4], const double ys[4]) { EngraveBezier(xs, ys); }
 
 // The toolpath receivers of the text strokes while a text is engraved.
 struct ToolpathStrokes {
@@ -56,6 +42,7 @@ struct ToolpathStrokes {
     out.start = stroke_start;
     out.line = stroke_line;
     out.arc = stroke_arc;
+    out.curve = stroke_curve;
     out.bezier = stroke_bezier;
     set_text_stroke_output(kStrokeToolpath, out);
   }
@@ -169,8 +156,8 @@ int write_object(Engraving& g, const EngraveCandidate& k) {
       auto* t = static_cast<Text2D*>(k.object);
       t->selected = 0;
       DrawText2D(t);
-      stroke_level() = 0;
-      EngraveTextStrokes(t);
+      engrave_stroke_state().level = 0;
+      if (!EngraveTextStrokes(t)) return 0;
       return TextToolpathWriteFailed() ? 0 : 1;
     }
   }
@@ -239,15 +226,17 @@ int EngraveObjects(int mode, int tangential, double threshold, double* x, double
   return 1;
 }
 
-void EngraveTextStrokes(Text2D* t) {
-  if (!t || !t->font || !t->string || !ReadZkfFont(t->font)) return;
+int EngraveTextStrokes(Text2D* t) {
+  if (!t || !t->font || !t->string || !ReadZkfFont(t->font)) return 1;
   ToolpathStrokes strokes;
+  engrave_stroke_state().failed = 0;
   double x = t->x, y = t->y;
   TextAnchorPoint(t, &x, &y);
   const double spacing = t->width < 0 ? -t->spacing2 : t->spacing2;
   if (t->layout == 2 && t->arc_r > 0) arc_text(t, x, y, spacing);
   else straight_text(t, x, y, spacing);
   release_font(t->font);
+  return engrave_stroke_state().failed ? 0 : 1;
 }
 
 int ChainElementsToContours(double* x, double* y) {

@@ -145,6 +145,10 @@ BCnt* CopyBCntsWithCells(BCnt* target, const BCnt* source) {
       BCntBuilderAppendElement(*e);
       BCntElement* copy = b.last;
       if (!copy || copy == before) break;
+      // The arc and point records belong to the build that made the source
+      // and go with it; the copy outlives that build, and only a cell build
+      // reads them, which a copy never undergoes.
+      copy->segLink1 = copy->segLink2 = nullptr;
       LineCellOf(copy) = CopyCell(static_cast<const CellPiece*>(e->linkIn));
       CornerCellOf(copy) = CopyCell(static_cast<const CellPiece*>(e->linkOut));
     }

@@ -204,7 +204,7 @@ struct DetailReadScope {
 
 // The machining contours of every object of a detail file, read into a
 // detail of its own; null when the file cannot be read or gives none.
-BCnt* contours_of_file(const char* fileName) {
+BCnt* contours_of_file(const char* fileName, int exact = 1, int closedOnly = 0) {
   DetailReadScope keep;
   Detail* tmp = create_detail("tmp");
   if (!tmp) return nullptr;
@@ -213,7 +213,7 @@ BCnt* contours_of_file(const char* fileName) {
   if (read_detail(tmp, fileName, 0)) {
     ObjectList2D* objects = ListAllObjects2D(tmp);
     FreeBCntBuilder();
-    BuildBCnts(objects, 1, 0);
+    BuildBCnts(objects, exact, closedOnly);
     list = TakeBCntBuilderList();
     FreeSelection2D(&objects);
   }
@@ -350,6 +350,7 @@ int write_passes(EqwRun& r) {
   while (last->next) last = last->next;
   EquidistantEnds e;
   e.sx = r.s.x, e.sy = r.s.y, e.rx = r.r.x, e.ry = r.r.y;
+  e.ax = r.p.Ep_x1, e.ay = r.p.Ep_y1, e.bx = r.p.Rp_x1, e.by = r.p.Rp_y1;
   const double tx = first->next ? first->next->x - first->x : 0, ty = first->next ? first->next->y - first->y : 0;
   const double ux = last->prev ? last->x - last->prev->x : 0, uy = last->prev ? last->y - last->prev->y : 0;
   e.startAngle = opening(r, e.sx, e.sy, first->x, first->y, tx, ty, 1);
@@ -376,6 +377,10 @@ bool file_picks(EqwRun& r, const char* fileName) {
 }
 
 }  // namespace
+
+BCnt* ContoursOfDetailFile(const char* fileName, int exact, int closedOnly) {
+  return contours_of_file(fileName, exact, closedOnly);
+}
 
 BCnt* MillContEqw_PickContour(MillContEqwParams* params, const Freza5Record& cutter, int mode,
                               const char* fileName) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "contour/chain_edit.h"
+#include "contour/clone.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "lib2d/machining/equidistant_milling.h"
@@ -41,58 +42,26 @@ void PushStartOffContour(double px, double py, double nx, double ny, double diam
   *sy = py + vy * k;
 }
 
-namespace {
-
-int marker_on(int correction) {
-  switch (correction) {
-    case 1: return 0;
-    case 2: return WriteToolpathMark705();
-    case 3: return WriteToolpathMark706();
-    default: return WriteToolpathMark700();
-  }
-}
-
-// The lead line from (x, y) to the contour point (cx, cy) turned by the
-// opening angle: through the point at the same distance, turned about
-// the contour point.
-int lead_point(double x, double y, double cx, double cy, double angle) {
-  if (angle == 0) return 0;
-  const double vx = x - cx, vy = y - cy, c = std::cos(angle), s = std::sin(angle);
-  return WriteCodedPoint(cx + (vx * c - vy * s) * 0.5, cy + (vx * s + vy * c) * 0.5, kWorkLevel, 0);
-}
-
-int contour_moves(const BCnt* contour) {
-  const BCntElement* prev = nullptr;
-  for (const BCntElement* e = contour->first; e; e = e->next) {
-    if (prev && e->arcDir != 0) {
-      double mx = 0, my = 0;
-      ArcMidpoint(prev->x, prev->y, e, &mx, &my);
-      if (int r = WriteCodedPoint(mx, my, kWorkLevel, -1)) return r;
-    }
-    if (int r = WriteCodedPoint(e->x, e->y, kWorkLevel, 0)) return r;
-    prev = e;
-  }
-  return 0;
-}
-
-}  // namespace
-
 int WriteEquidistantPasses(const BCnt* contour, const EquidistantEnds& e) {
   if (!contour || !contour->first) return 0;
-  const BCntElement* first = contour->first;
-  const BCntElement* last = first;
-  while (last->next) last = last->next;
-  const bool leadIn = e.approach && !e.startNear;
-  const bool leadOut = e.approach && !e.endNear;
-  const double ax = leadIn ? e.sx : first->x, ay = leadIn ? e.sy : first->y;
-  int r = e.entryType == 1 ? WriteApproachPoints(e.wx, e.wy, ax, ay) : WritePathMoveXY(ax, ay, 0);
-  if (!r) r = marker_on(e.correction);
-  if (!r && leadIn) r = lead_point(e.sx, e.sy, first->x, first->y, e.startAngle);
-  if (!r) r = contour_moves(contour);
-  if (!r && leadOut) r = lead_point(e.rx, e.ry, last->x, last->y, -e.endAngle);
-  if (!r && leadOut) r = WriteCodedPoint(e.rx, e.ry, kWorkLevel, 0);
-  if (!r && e.correction != 1) r = WriteToolpathMark800();
-  return r;
+  // The pass restarts the contour it walks: a copy of it, the caller's kept.
+  BCnt* copy = nullptr;
+  if (CloneBCntList(contour, &copy) || !copy) return 0;
+  FreeBCntList(&copy->next);
+  ContourPassEnds ends;
+  ends.ax = e.sx, ends.ay = e.sy, ends.xx = e.rx, ends.xy = e.ry;
+  ends.start.x = e.ax, ends.start.y = e.ay, ends.end.x = e.bx, ends.end.y = e.by;
+  ends.leadInAngle = e.startAngle, ends.leadOutAngle = e.endAngle;
+  ends.markerKind = e.correction;
+  ends.transit = e.entryType == 1 ? 1 : 0;
+  ends.tx = e.wx, ends.ty = e.wy;
+  ends.startOnContour = e.startNear, ends.endOnContour = e.endNear;
+  // With the approach on, the tool goes down at the start point and leads
+  // in from there; with it off, it goes down where the lead meets the path.
+  ends.plungeAtLead = e.approach ? 0 : 1;
+  const int written = WriteContourPassBetweenPoints(copy, ends);
+  FreeBCntList(&copy);
+  return written ? 0 : kToolpathWriteError;
 }
 
 }  // namespace zor2d

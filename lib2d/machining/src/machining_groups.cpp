@@ -10,6 +10,7 @@
 #include "lib2d/machining/cutting_command.h"
 #include "lib2d/machining/drilling_command.h"
 #include "lib2d/machining/edm_commands.h"
+#include "lib2d/machining/engraving_commands.h"
 #include "lib2d/machining/equidistant_milling.h"
 #include "lib2d/machining/lathe_commands.h"
 #include "lib2d/machining/marking_command.h"
@@ -38,7 +39,7 @@ const MillRow2D kMillRows[] = {
     {4, "PocketCommand", 0, MillRun2D::SavesItself},
     {5, "PocketCommand", 1, MillRun2D::SavesItself},
     {6, "DrillingCommand", 0, MillRun2D::Loop},
-    {7, "Gr3TabMillingCommand", 0, MillRun2D::Save},
+    {7, "Engraving3dCommand", 0, MillRun2D::Save},
     {8, "CuttingCommand", 0, MillRun2D::SavesItself},
     {9, "LatheRoughingCommand", 0, MillRun2D::Save},
     {10, "LatheContourCommand", 0, MillRun2D::Save},
@@ -48,8 +49,8 @@ const MillRow2D kMillRows[] = {
     {14, "Engraving2dCommand", 1, MillRun2D::Save},
     {15, "DrillingCommand", 1, MillRun2D::Save},
     {16, "LatheDrillingCommand", 0, MillRun2D::LoopToEnd},
-    {17, "ChordLimitedMillingCommand", 0, MillRun2D::Save},
-    {18, "PickedContourMillingCommand", 0, MillRun2D::Save},
+    {17, "CongraveCommand", 0, MillRun2D::Save},
+    {18, "SpiderCommand", 0, MillRun2D::Save},
     {19, "SerialMarkingCommand", 0, MillRun2D::SavesItself},
 };
 
@@ -211,4 +212,5 @@ void Zor2DRegisterMachiningGroups() {
   Zor2DRegisterPunching();
   Zor2DRegisterSerialMarking();
   Zor2DRegisterEdmCommands();
+  zor2d::Zor2DRegisterEngravingCommands();
 }

@@ -11,6 +11,7 @@
 #include "contour/offset.h"
 #include "contour/tolerances.h"
 #include "lib2d/alloc2d.h"
+#include "lib2d/curve_values2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
@@ -232,52 +233,17 @@ int conv_spl_to_rgcont(void** a) {
   return 1;
 }
 
-// The coordinate where the line x = at (vertical) or y = at crosses the
-// object's first contour: 1 found.
-bool section(const BCnt* c, bool vertical, double at, double* out) {
-  if (!c) return false;
-  const BCntElement* prev = c->first;
-  for (const BCntElement* e = prev ? prev->next : nullptr; e; prev = e, e = e->next) {
-    const double u0 = vertical ? prev->x : prev->y, v0 = vertical ? prev->y : prev->x;
-    const double u1 = vertical ? e->x : e->y, v1 = vertical ? e->y : e->x;
-    if (!e->arcDir) {
-      if ((u0 - at) * (u1 - at) > 0 || u0 == u1) continue;
-      *out = v0 + (at - u0) / (u1 - u0) * (v1 - v0);
-      return true;
-    }
-    const double cu = vertical ? e->cx : e->cy, cv = vertical ? e->cy : e->cx;
-    const double d = e->radius * e->radius - (at - cu) * (at - cu);
-    if (d < 0) continue;
-    const double a0 = std::atan2(prev->y - e->cy, prev->x - e->cx), a1 = std::atan2(e->y - e->cy, e->x - e->cx);
-    for (double sign : {-1.0, 1.0}) {
-      const double v = cv + sign * std::sqrt(d);
-      const double px = vertical ? at : v, py = vertical ? v : at;
-      double t = std::atan2(py - e->cy, px - e->cx);
-      // Within the sweep from a0 to a1 in the arc's direction.
-      double sweep = e->arcDir > 0 ? a1 - a0 : a0 - a1, along = e->arcDir > 0 ? t - a0 : a0 - t;
-      while (sweep <= 0) sweep += 2 * M_PI;
-      while (along < 0) along += 2 * M_PI;
-      if (along <= sweep + 1e-12) {
-        *out = v;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 int section_row(void** a, bool vertical) {
   arg(a, 3).i = 1;
   const ObjectRef2D* r = ref(a, 0);
   if (!r) return 1;
   if (!r->object) ErrMes(kEmpty);
   if (r->kind != kKindElement && r->kind != kKindContour) return 1;
-  BCnt* contours = contours_of(r, 1);
-  double value = 0;
-  if (!section(contours, vertical, arg(a, 1).r, &value)) value = 0;
-  FreeBCntList(&contours);
-  arg(a, 2).r = value;
-  arg(a, 3).i = 0;
+  // A line that misses the curve gives 0 with the status left at 1, so that
+  // a script can tell it from a crossing at 0.
+  int found = 0;
+  arg(a, 2).r = vertical ? CurveYAtX(r, arg(a, 1).r, &found) : CurveXAtY(r, arg(a, 1).r, &found);
+  if (found) arg(a, 3).i = 0;
   return 1;
 }
 int y_by_x_on_curve(void** a) { return section_row(a, true); }

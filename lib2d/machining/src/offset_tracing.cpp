@@ -328,6 +328,38 @@ int TraceOffsetContours(BCnt* list, const BCnt* except) {
   return 1;
 }
 
+namespace {
+
+// The largest distance met by the measuring walk.
+double& largest_met() {
+  static double largest = 0;
+  return largest;
+}
+
+// The largest distance of the current cell: its pieces' values sampled
+// along each piece (the largest of a curved piece may lie inside it).
+void MeasureCurrentCell() {
+  constexpr int kSamples = 32;
+  const CellSite& s = S();
+  for (const CellPiece* p = s.head; p; p = p->next)
+    for (int i = 0; i <= kSamples; ++i) {
+      const double t = p->t0 + (p->t1 - p->t0) * i / kSamples;
+      const double v = CellPieceValue(p, t);
+      largest_met() = std::fmax(largest_met(), p->kind <= kCellQuadratic ? v * s.scale : v);
+    }
+}
+
+}  // namespace
+
+double LargestCellDistance(BCnt* list) {
+  largest_met() = 0;
+  CellUseWalk walk;
+  walk.use = &MeasureCurrentCell;
+  for (BCnt* c = list; c; c = c->next)
+    if (c->first) WalkContourSites(c, walk);
+  return largest_met();
+}
+
 void WriteVCarvePasses(BCnt* list, const BCnt* except) {
   CellUseWalk walk;
   walk.use = &WriteSiteCellPath;

@@ -12,11 +12,13 @@
 #include "lib2d/machining/contour_list_utilities.h"
 #include "lib2d/machining/punching.h"
 #include "lib2d/machining/text_toolpath.h"
+#include "lib2d/preview_pickers2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/temp_previews2d.h"
 #include "lib2d/view2d.h"
+#include "punch_pictures.h"
 #include "punch_run.h"
 #include "shell/toolbar.h"
 
@@ -28,22 +30,15 @@ constexpr int kTakeBack = -5;
 constexpr int kMsgNoShape = 806;
 constexpr int kHitColour = 15;
 
-// The outline of a shaped punch as the imprints draw it.
+// The punch's imprints at the temporary points.
 struct Imprint {
-  std::vector<PunchElement2D> nodes;
-  PunchShape2D shape;
+  PunchOutline outline;
   int kind = kPunchRect;
   double w = 0, h = 0;
-  explicit Imprint(const PunchDescription& p) : kind(p.kind), w(p.width), h(p.height) {
-    if (p.kind == kPunchShaped && p.shape)
-      for (const BCntElement* e = p.shape->first; e; e = e->next)
-        nodes.push_back({e == p.shape->first ? 0 : (e->arcDir ? 2 : 1), e->x, e->y, e->arcDir, e->cx, e->cy,
-                         e->radius});
-    shape.nodes = nodes.data(), shape.count = static_cast<int>(nodes.size());
-    shape.ref_x = p.refX, shape.ref_y = p.refY;
-  }
-  const PunchShape2D* outline() const { return kind == kPunchShaped ? &shape : nullptr; }
-  void draw(int colour) const { DrawPunchHits2D(colour, kind, w, h, outline()); }
+  explicit Imprint(const PunchDescription& p)
+      : outline(p.kind == kPunchShaped ? p.shape : nullptr, p.refX, p.refY), kind(p.kind), w(p.width), h(p.height) {}
+  const PunchShape2D* shape() const { return kind == kPunchShaped ? &outline.shape : nullptr; }
+  void draw(int colour) const { DrawPunchHits2D(colour, kind, w, h, shape()); }
 };
 
 // The reference-point selector set up for the punch.
@@ -53,16 +48,31 @@ void open_reference(const PunchDescription& p, int kind) {
   SetBaseRectAngle2D(p.angle * 0.017453292519943295);
 }
 
-// A hit picked: the point moved from the chosen reference point to the
-// punch's. The input status.
-int pick_hit(double* x, double* y, int* remembered) {
-  const int status = pick_point(kPromptHit, x, y);
-  if (status == 1) {
-    GetBasePointKind2D(remembered);
-    double dx = 0, dy = 0;
-    BasePointOfRect2D(&dx, &dy);
-    *x += dx, *y += dy;
-  }
+// The cursor that drags the punch's imprint.
+PunchCursor2D cursor_of(const Imprint& imprint) { return {imprint.kind, imprint.w, imprint.h, imprint.shape()}; }
+
+// The point moved from the chosen reference point to the punch's, the
+// reference kind remembered.
+void take_reference(double* x, double* y, int* remembered) {
+  GetBasePointKind2D(remembered);
+  double dx = 0, dy = 0;
+  BasePointOfRect2D(&dx, &dy);
+  *x += dx, *y += dy;
+}
+
+// A hit picked with the punch's imprint at the cursor. The input status.
+int pick_hit(const Imprint& imprint, double* x, double* y, int* remembered) {
+  const int status = PickPointWithPunchCursor(kPromptHit, cursor_of(imprint), x, y);
+  if (status == 1) take_reference(x, y, remembered);
+  return status;
+}
+
+// A grid point picked with the row (count < 0 sloping) or the grid of
+// imprints at the cursor.
+int pick_row(const Imprint& imprint, double x0, double y0, int count, int rows, double endX, double* x, double* y,
+             int* remembered) {
+  const int status = PickPointWithHitRowCursor(kPromptHit, x0, y0, count, rows, endX, cursor_of(imprint), x, y);
+  if (status == 1) take_reference(x, y, remembered);
   return status;
 }
 
@@ -82,7 +92,7 @@ int PunchSingleHits(const PunchDescription& given) {
   open_reference(p, punch_settings().singleHitReference);
   for (;;) {
     double x = 0, y = 0;
-    const int status = pick_hit(&x, &y, &punch_settings().singleHitReference);
+    const int status = pick_hit(imprint, &x, &y, &punch_settings().singleHitReference);
     if (status == 1) {
       AddTempPoint2D(x, y);
       imprint.draw(kHitColour);
@@ -133,20 +143,20 @@ int PunchGrid(const PunchDescription& given) {
     return 0;
   };
   double x0 = 0, y0 = 0;
-  if (pick_hit(&x0, &y0, &s.gridReference) < 1) return fail();
+  if (pick_hit(imprint, &x0, &y0, &s.gridReference) < 1) return fail();
   AddTempPoint2D(x0, y0);
   imprint.draw(kHitColour);
   double stepX = s.gridStepX, stepY = s.gridStepY, k = 0;
   if (s.gridByPicking) {
     double x1 = 0, y1 = 0;
-    if (pick_hit(&x1, &y1, &s.gridReference) < 1) return fail();
+    if (pick_row(imprint, x0, y0, v < 2 ? -u : u, 1, 0, &x1, &y1, &s.gridReference) < 1) return fail();
     if (v < 2) k = (y1 - y0) / (u - 1);
     else y1 = y0;
     AddTempPoint2D(x1, y1);
     double y2 = y0;
     if (v >= 2) {
       double x2 = 0;
-      if (pick_hit(&x2, &y2, &s.gridReference) < 1) return fail();
+      if (pick_row(imprint, x0, y0, u, v, x1, &x2, &y2, &s.gridReference) < 1) return fail();
     }
     stepX = (x1 - x0) / (u - 1);
     stepY = v > 1 ? (y2 - y0) / (v - 1) : 0;

@@ -355,6 +355,22 @@ bool next_section(bool separate) {
   return OpenPunchToolpath();
 }
 
+// The chain the user picks for a run around it, alone in its list with its
+// box updated, and the side asked for in *side (-1 or 1); null when the pick
+// or the side question is cancelled.
+BCnt* PickSidedContour(int* side) {
+  ObjectRef2D ref{};
+  if (PickObject2D(0, 16, &ref) < 1) return nullptr;
+  *side = AskPunchSide(static_cast<const Contour2D*>(ref.object), ref.x, ref.y);
+  if (*side == 0) return nullptr;
+  BCnt* list = BuildPickedBCnt(ref);
+  if (list && list->first) {
+    FreeBCntList(&list->next);
+    UpdateBCntBox(list);
+  }
+  return list;
+}
+
 }  // namespace
 
 int PunchCombined(const PunchSet& set, double h, double f, double overrun, int fromScallop, double roundStep,
@@ -412,16 +428,53 @@ int PunchCombined(const PunchSet& set, double h, double f, double overrun, int f
   return 1;
 }
 
-int PunchAroundContour(const PunchDescription& punch, double stepLength) {
-  ObjectRef2D ref{};
+int PunchRectAroundContour(const PunchDescription& punch, double f, int both) {
+  int alongX = 1, alongY = 1;
+  if (!both) {
+    if (punch.width < punch.height) alongX = 0;
+    if (punch.width > punch.height) alongY = 0;
+  }
   ListScope contour, outline, path;
-  if (PickObject2D(0, 16, &ref) < 1) return EndPunchRun(), 0;
-  const int s = AskPunchSide(static_cast<const Contour2D*>(ref.object), ref.x, ref.y);
-  if (s == 0) return EndPunchRun(), 0;
-  contour.list = BuildPickedBCnt(ref);
+  int s = 0;
+  contour.list = PickSidedContour(&s);
   if (!contour.list || !contour.list->first) return EndPunchRun(), 0;
-  FreeBCntList(&contour.list->next);
-  UpdateBCntBox(contour.list);
+  if (s == -1) ReverseBCnt(contour.list);
+  const int sideCode = turning_sign(contour.list) < 0 ? 1 : 2;
+  MergeElements(contour.list->first);
+  if (CountElements(contour.list->first) < 2) return EndPunchRun(), 0;
+  outline.list = BuildRectangleBCnt(0, 0, punch.width, punch.height, 0);
+  if (!outline.list) return EndPunchRun(), 0;
+  DrawBCntList2D(kMark, contour.list);
+  SamplesScope samples(SpacePointsAlongContour(contour.list, 1.0));
+  if (QuasiEquidistant(contour.list, outline.list, 0, 0, sideCode, &path.list) != 0 || !path.list)
+    return EndPunchRun(), 0;
+  DrawBCntList2D(kMark, path.list);
+  if (!OpenPunchToolpath()) return EndPunchRun(), 0;
+  WritePunchToolpathStart(punch.number, punch.kind, punch.width, punch.height, 0, 0);
+  const RectPunch rp{punch.width, punch.height, punch.corner};
+  for (const BCnt* c = path.list; c; c = c->next) {
+    if (!c->first) continue;
+    for (const BCntElement* e = c->first->next; e; e = e->next) {
+      if (e->kind == 2 || e->arcDir) continue;
+      const double dx = e->x - e->prev->x, dy = e->y - e->prev->y;
+      if (alongX && std::fabs(dx) > kZero && std::fabs(dy) < kZero)
+        WriteRectHitsAlongLine(e->x, e->y, e->prev->x, e->prev->y,
+                               static_cast<int>(std::floor(std::fabs(dx) / rp.w / (1 - f))) + 1, rp);
+      else if (alongY && std::fabs(dy) > kZero && std::fabs(dx) < kZero)
+        WriteRectHitsAlongLine(e->x, e->y, e->prev->x, e->prev->y,
+                               static_cast<int>(std::floor(std::fabs(dy) / rp.h / (1 - f))) + 1, rp);
+    }
+  }
+  ConfirmPunchToolpath();
+  EndPunchRun();
+  return 1;
+}
+
+int PunchAroundContour(const PunchDescription& punch, double stepLength) {
+  ListScope contour, outline, path;
+  int s = 0;
+  contour.list = PickSidedContour(&s);
+  if (!contour.list || !contour.list->first) return EndPunchRun(), 0;
   UpdateBCntClosedFlag(contour.list);
   int sideCode = s == -1 ? 1 : 2;
   if (contour.list->closed) {

@@ -26,6 +26,7 @@
 #include "lib2d/view2d.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
+#include "punch_pictures.h"
 #include "utils/dialog_fields.h"
 
 namespace zor2d {
@@ -35,7 +36,8 @@ constexpr int kTabNames = 626, kTabControl = 1279;
 constexpr int kKind[3] = {1280, 1281, 1282};
 constexpr int kEntry[2] = {1348, 1349};
 constexpr int kName = 1341, kNumber = 1342, kWidth = 1343, kHeight = 1344, kRadius = 1346, kDiameter = 1347;
-constexpr int kOption = 1345, kAngle = 1350;
+constexpr int kOption = 1345, kAngle = 1350, kKindPicture = 1283, kPreview = 1363;
+constexpr int kButtonPicture = 16, kKindPictureSize = 32;
 constexpr int kLoad = 1176, kStore = 1177, kDelete = 1178, kRefresh = 1179, kPickShape = 1180, kCopyToSet = 1340;
 constexpr int kOverlapWay[2] = {1370, 1378};
 constexpr int kRoundWay[2] = {1385, 1386};
@@ -66,8 +68,17 @@ struct StrategyPage {
   PunchSet set;
 };
 
+// The pictures the tool page shows while it exists: one on each kind
+// button, the large one of the current kind.
+struct ToolPictures {
+  HBITMAP buttons[3] = {};
+  HBITMAP kind = nullptr;
+};
+
 struct PunchDialogState {
   ToolPage tool;
+  ToolPictures pictures;
+  PunchPreview shown;  // the punch the preview drew last
   StrategyPage strategy;
   OperationTabState tabs;
   bool shapeRequest = false;
@@ -96,6 +107,42 @@ void enable_tool(HWND dlg) {
   enable(dlg, kPickShape, t.k == 2);
 }
 
+// The tool page's punch drawn into the preview area.
+void draw_preview(HWND dlg) {
+  const ToolPage& t = st().tool;
+  st().shown = PunchPreview{t.k, t.width, t.height, t.corner, t.angle, t.radius, t.shape};
+  DrawPunchPreviewControl(GetDlgItem(dlg, kPreview), st().shown);
+}
+
+// The picture of the current kind, scaled to the dialog's characters.
+void show_kind_picture(HWND dlg) {
+  int cw = 0, ch = 0;
+  zor_get_char_met(&cw, &ch);
+  const int w = cw > 0 ? kKindPictureSize * cw / 7 : kKindPictureSize;
+  const int h = ch > 0 ? kKindPictureSize * ch / 16 : kKindPictureSize;
+  HBITMAP scaled = PunchKindPicture(st().tool.k, w, h);
+  SendDlgItemMessageA(dlg, kKindPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(scaled));
+  if (st().pictures.kind) DeleteObject(st().pictures.kind);
+  st().pictures.kind = scaled;
+}
+
+void show_button_pictures(HWND dlg) {
+  ToolPictures& p = st().pictures;
+  for (int k = 0; k < 3; ++k) {
+    if (!p.buttons[k]) p.buttons[k] = PunchKindPicture(k, kButtonPicture, kButtonPicture);
+    SendDlgItemMessageA(dlg, kKind[k], BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(p.buttons[k]));
+  }
+}
+
+void free_pictures(HWND dlg) {
+  ToolPictures& p = st().pictures;
+  SendDlgItemMessageA(dlg, kKindPicture, STM_SETIMAGE, IMAGE_BITMAP, 0);
+  for (int k = 0; k < 3; ++k) SendDlgItemMessageA(dlg, kKind[k], BM_SETIMAGE, IMAGE_BITMAP, 0);
+  for (HBITMAP& b : p.buttons)
+    if (b) DeleteObject(b), b = nullptr;
+  if (p.kind) DeleteObject(p.kind), p.kind = nullptr;
+}
+
 void fill_tool(HWND dlg) {
   ToolPage& t = st().tool;
   derive_round(t);
@@ -111,6 +158,8 @@ void fill_tool(HWND dlg) {
   SetDlgItemIntText(dlg, kNumber, t.number[t.k]);
   OpenCutterDatabase(kDatabaseKind[t.k]);
   enable_tool(dlg);
+  show_kind_picture(dlg);
+  draw_preview(dlg);
 }
 
 // The page's values in order; false at the first refused field, which
@@ -259,16 +308,32 @@ void database_action(HWND dlg, int id) {
   RemoveCutterHandover();
 }
 
+bool is_size_field(int id) { return id == kWidth || id == kHeight || id == kRadius || id == kDiameter; }
+
 INT_PTR tool_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) {
+    show_button_pictures(dlg);
     fill_tool(dlg);
     return TRUE;
+  }
+  if (msg == WM_PAINT) {
+    draw_preview(dlg);
+    return FALSE;
+  }
+  if (msg == WM_DESTROY) {
+    free_pictures(dlg);
+    return FALSE;
   }
   if (msg != WM_COMMAND) return FALSE;
   ToolPage& t = st().tool;
   const int id = LOWORD(wp);
   int index = 0;
-  if (SetRadioGroupValue(dlg, id, kKind, 3, &index)) {
+  if (HIWORD(wp) == EN_KILLFOCUS) {
+    if (!is_size_field(id)) return FALSE;
+    // A size left: the punch is read again and drawn as it now is.
+    read_tool(dlg);
+    draw_preview(dlg);
+  } else if (SetRadioGroupValue(dlg, id, kKind, 3, &index)) {
     read_tool(dlg);
     t.k = index;
     fill_tool(dlg);
@@ -477,10 +542,15 @@ const BCnt* GetShapedPunchContour() { return st().tool.shape; }
 
 void GetPunchSet(PunchSet* set) { *set = st().strategy.set; }
 
+PunchPreview LastPunchPreview() { return st().shown; }
+
 const char* PunchToolName(int k) { return st().tool.name[k < 0 || k > 2 ? 0 : k].c_str(); }
 
 void ResetPunchDialogs() {
   FreeBCntList(&st().tool.shape);
+  for (HBITMAP b : st().pictures.buttons)
+    if (b) DeleteObject(b);
+  if (st().pictures.kind) DeleteObject(st().pictures.kind);
   st() = PunchDialogState{};
 }
 

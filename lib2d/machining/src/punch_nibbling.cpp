@@ -189,6 +189,10 @@ void NibbleArc(const BCnt* near, double sx, double sy, double mx, double my, dou
 
 BCnt* FindNearestContour(BCnt* list, double x, double y) { return restart_all_nearest(list, x, y, false); }
 
+BCnt* FindNearestContourToPoint(BCnt* list, const DetailPoint& point) {
+  return restart_all_nearest(list, point.x, point.y, true);
+}
+
 int PunchAlongNearestContour(BCnt* list, const BCnt* near, double sx, double sy, double ex, double ey, double R,
                              double h, double p, int rule, int side) {
   return walk_contour(list, near, sx, sy, ex, ey, R, h, p, rule, side, false);

@@ -291,6 +291,52 @@ void WriteHitList(const std::vector<PunchHit>& hits, int order) {
   for (size_t i = hits.size(); i-- > 0;) WritePathCodedPoint(hits[i].x, hits[i].y, i + 1 < hits.size() ? hits[i + 1].n : 0, 0);
 }
 
+void WriteRectHitsAlongLine(double ex, double ey, double sx, double sy, int n, const RectPunch& p) {
+  double vx = ex - sx, vy = ey - sy;
+  double L = std::hypot(vx, vy);
+  if (L < kZero || n < 0) return;
+  const double qx = 0.1 * vx / L, qy = 0.1 * vy / L;
+  auto at = [&](int j, double* x, double* y) {
+    const double k = n > 0 ? double(j) / n : 0;
+    *x = sx + k * vx, *y = sy + k * vy;
+  };
+  bool open = false;
+  double rx = 0, ry = 0;
+  int count = 0;
+  for (int j = 0; j <= n; ++j) {
+    double x = 0, y = 0;
+    at(j, &x, &y);
+    const int r = test_at(x, y, p, 0);
+    if (r > 0) test_at(x, y, p, 1);
+    if (!open) {
+      if (r > 0) {
+        open = true, rx = x, ry = y, count = 1;
+        continue;
+      }
+      // The line's start moves on until a position finds free samples.
+      sx += qx, sy += qy, vx -= qx, vy -= qy, L -= 0.1;
+      if (L < tol()) return;
+      --j;
+      continue;
+    }
+    if (r > 0) {
+      ++count;
+      continue;
+    }
+    double bx = 0, by = 0, tx = x, ty = y;
+    at(j - 1, &bx, &by);
+    AdvanceToLastAdmissible(bx, by, &tx, &ty, 0.1, p);
+    test_at(tx, ty, p, 1);
+    WritePathCodedPoint(rx, ry, 0, 0);
+    WritePathCodedPoint(tx, ty, count + 1, 0);
+    open = false;
+  }
+  if (open && count >= 1) {
+    WritePathCodedPoint(rx, ry, 0, 0);
+    WritePathCodedPoint(sx + vx, sy + vy, count, 0);
+  }
+}
+
 void RotateHits(std::vector<PunchHit>& hits, double angle) {
   const double c = std::cos(angle), s = std::sin(angle);
   for (PunchHit& h : hits) {

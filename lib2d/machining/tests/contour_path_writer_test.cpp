@@ -11,16 +11,14 @@
 #include "lib2d/create2d.h"
 #include "lib2d/machining/spline_conversion.h"
 #include "lib2d/machining/text_toolpath.h"
+#include "text_toolpath_records.h"
 #include "shown_errors.h"
 
 namespace {
 
 using namespace zor2d;
 
-struct Record {
-  int code;
-  double x = 0, y = 0;
-};
+using Record = zor2d::testing::ToolpathRecord;
 
 class ContourPath : public DetailTest {
  protected:
@@ -35,24 +33,7 @@ class ContourPath : public DetailTest {
   }
   // The records written for the request: markers alone, points with x, y.
   std::vector<Record> write(ContourPathRequest r, int* result) {
-    int error = 0;
-    const std::string file = path("path.tmp");
-    CreateTextToolpath(file.c_str(), &error);
-    EXPECT_EQ(error, 0);
-    *result = WriteContourPath2D(r);
-    CloseTextToolpath();
-    std::istringstream in(slurp(file));
-    std::vector<Record> out;
-    std::string line;
-    while (std::getline(in, line)) {
-      Record rec{std::atoi(line.c_str())};
-      if (rec.code == 0 || rec.code == -1) {
-        std::getline(in, line);
-        std::istringstream(line) >> rec.x >> rec.y;
-      }
-      out.push_back(rec);
-    }
-    return out;
+    return zor2d::testing::WrittenToolpathRecords(path("path.tmp"), [&] { *result = WriteContourPath2D(r); });
   }
   static std::vector<int> codes(const std::vector<Record>& rs) {
     std::vector<int> c;

@@ -73,8 +73,19 @@ TEST_F(MachiningGroups, LatheDrillingRepeatsUntilMinusOneAndSavesOnlyNonZeroRuns
 }
 
 TEST_F(MachiningGroups, ACommandNotBuiltYetIsNamedAndTheWorkTreeNeedsItsLibrary) {
+  // Rows 7, 17 and 18 run the engraving commands; a cancelled dialog keeps
+  // no toolpath.
+  for (int row : {7, 17, 18}) {
+    plat::ui::DialogAnswer cancel;
+    cancel.name = "GR3_TAB";
+    cancel.button = IDCANCEL;
+    plat::ui::push_dialog(cancel);
+    EXPECT_EQ(M2D_Mill(row), 0) << row;
+    EXPECT_FALSE(is_file("part.1")) << row;
+  }
+  ZorRegisterEntry("Engraving3dCommand", nullptr);
   EXPECT_EQ(M2D_Mill(7), 0);
-  EXPECT_TRUE(plat::ui::was_shown("Gr3TabMillingCommand"));
+  EXPECT_TRUE(plat::ui::was_shown("Engraving3dCommand"));
   EXPECT_EQ(M2D_Mill(21), 0);
   EXPECT_TRUE(error_was_shown(525));
   EXPECT_TRUE(plat::ui::was_shown("jobtree.dll"));

@@ -4,16 +4,22 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/entry_table.h"
 #include "contour/records.h"
+#include "lib2d/preview_pickers2d.h"
+#include "lib2d/rubber_band2d.h"
+#include "lib2d/view2d.h"
 #include "lib2d/machining/punching.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "platform/ui_driver.h"
+#include "punch_pictures.h"
 #include "selection_fixture.h"
 #include "shown_errors.h"
 
@@ -109,6 +115,107 @@ TEST_F(PunchCommands, DiameterSwitchedToRadiusShowsHalfOfIt) {
   EXPECT_EQ(s.roundRadius, 4);
   EXPECT_EQ(s.roundDiameter, 8);
   EXPECT_EQ(s.radiusEntry, 1);
+}
+
+// A size field left redraws the preview with the size just typed, before
+// any button reads the page (the dialog is cancelled here).
+TEST_F(PunchCommands, LeavingASizeFieldRedrawsThePreview) {
+  struct Case {
+    std::vector<FieldValue> fields;
+    int k;
+    double w, h, radius;
+  };
+  const Case cases[] = {
+      {{tab(0), check(1280), text(1343, "30"), text(1344, "12")}, 0, 30, 12, 5},
+      {{tab(0), check(1281), check(1349), text(1347, "8")}, 1, 15, 10, 4},
+      {{tab(0), check(1281), check(1348), text(1346, "7")}, 1, 15, 10, 7},
+  };
+  for (const Case& c : cases) {
+    ResetPunchDialogs();
+    answer(c.fields, 2);
+    PunchSettings s;
+    EXPECT_EQ(PunchDialog(s), 0);
+    const PunchPreview shown = LastPunchPreview();
+    EXPECT_EQ(shown.k, c.k);
+    EXPECT_EQ(shown.w, c.w);
+    EXPECT_EQ(shown.h, c.h);
+    EXPECT_EQ(shown.radius, c.radius);
+  }
+}
+
+// The point input as the test plays it for the hit picks: each step's
+// cursor preview drawn at its point, looked at, removed, the point given.
+struct HitStep {
+  double x, y;
+  int status;
+  RubberCallback2D expected;
+  std::vector<std::pair<double, double>> lit;  // drawn while the cursor is there
+};
+struct HitProbe {
+  std::vector<HitStep> steps;
+  size_t next = 0;
+  std::vector<std::string> faults;
+  std::function<bool(double, double)> is_lit;
+};
+HitProbe& hit_probe() {
+  static HitProbe p;
+  return p;
+}
+int hit_input(int, double* x, double* y) {
+  HitProbe& p = hit_probe();
+  if (p.next >= p.steps.size()) return -1;
+  const HitStep& s = p.steps[p.next++];
+  RubberCallback2D seen = CurrentRubberBand2D();
+  if (seen != s.expected) p.faults.push_back("step " + std::to_string(p.next) + ": another cursor");
+  if (seen && s.status == 1) {
+    int px, py;
+    WorldToPixel2D(s.x, s.y, &px, &py);
+    seen(px, py, 0);
+    for (auto [lx, ly] : s.lit)
+      if (!p.is_lit(lx, ly))
+        p.faults.push_back("step " + std::to_string(p.next) + ": nothing at " + std::to_string(lx) + "," +
+                           std::to_string(ly));
+    seen(0, 0, 2);
+  }
+  *x = s.x, *y = s.y;
+  return s.status;
+}
+
+// Single hits and the grid picks drag the punch: its imprint at the
+// cursor for a hit, the row of imprints from the first hit, then the grid.
+TEST_F(PunchCommands, HitPicksDragThePunchImprint) {
+  HitProbe& p = hit_probe();
+  p = HitProbe{};
+  p.is_lit = [this](double x, double y) {
+    int px, py;
+    WorldToPixel2D(x, y, &px, &py);
+    const auto img = image();
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (img.at(px + dx, py + dy) != RGB(0, 0, 0)) return true;
+    return false;
+  };
+  ZorRegisterEntry("PointInput2D", reinterpret_cast<void*>(&hit_input));
+  const PunchDescription rect{kPunchRect, 1, 20, 10, 0, 0};
+  // One hit at (60, 40): the rectangle's right edge follows the cursor.
+  p.steps = {{60, 40, 1, RubberPunchBase2D, {{70, 40}, {60, 45}}}, {0, 0, 0, RubberPunchBase2D, {}}};
+  push_status(1);  // the toolpath kept
+  EXPECT_EQ(PunchSingleHits(rect), 1);
+  EXPECT_EQ(p.next, p.steps.size());
+  // A grid of 3 x 2 by picking: the first hit, the row's end, the last row.
+  punch_settings().gridByPicking = 1;
+  punch_settings().gridColumns = 3, punch_settings().gridRows = 2;
+  p.steps = {{20, 20, 1, RubberPunchBase2D, {{30, 20}}},
+             {80, 20, 1, RubberRectArrayBase2D, {{30, 20}, {60, 20}, {90, 20}}},
+             {80, 60, 1, RubberRectArrayBase2D, {{30, 60}, {60, 60}, {90, 60}, {30, 20}}}};
+  p.next = 0;
+  push_status(1);
+  EXPECT_EQ(PunchGrid(rect), 1);
+  EXPECT_EQ(p.next, p.steps.size());
+  ZorRegisterEntry("PointInput2D", nullptr);
+  for (const std::string& f : p.faults) ADD_FAILURE() << f;
+  EXPECT_EQ(CurrentRubberBand2D(), nullptr) << "the cursor is taken away";
+  std::filesystem::remove("path.tmp");
 }
 
 TEST_F(PunchCommands, RefusedFieldKeepsTheDialogOpen) {
@@ -216,6 +323,46 @@ TEST_F(PunchCommands, ShapedPunchWalksByTheCuspRule) {
   }
   FreeBCntList(&path);
   std::filesystem::remove("path.tmp");
+}
+
+// A rectangular punch around the whole sheet, inside it: the centre path
+// 10 in from the sides and 5 from the bottom and top; each horizontal
+// line of the path gets floor(length / 20 / 0.8) + 1 positions, the punch
+// line no corner and no angle, and no kind record.
+TEST_F(PunchCommands, RectangleAroundAWholeContour) {
+  sheet();
+  push_click(60, 10);
+  push_status(1);
+  push_status(1);  // the side first shown: inside the sheet
+  push_status(1);  // the toolpath kept
+  ASSERT_EQ(InitPathName2D(CurrentToolpathFile()) >= 0, true);
+  const PunchDescription p{kPunchRect, 4, 20, 10, 3, 30};
+  ASSERT_EQ(PunchRectAroundContour(p, 0.2, 0), 1);
+  std::istringstream in(slurp(CurrentToolpathFile()));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 3u);
+  std::istringstream head(lines[2]);
+  double number = 0, kind = 0, w = 0, h = 0, corner = -1, angle = -1;
+  head >> number >> kind >> w >> h >> corner >> angle;
+  EXPECT_EQ(number, 4);
+  EXPECT_EQ(kind, 6);
+  EXPECT_EQ(corner, 0);
+  EXPECT_EQ(angle, 0);
+  int points = 0;
+  for (size_t i = 3; i < lines.size(); ++i) {
+    const int code = std::atoi(lines[i].c_str());
+    EXPECT_NE(code, 1005) << "no kind record";
+    if (code != 0) continue;
+    double x = 0, y = 0, z = 0;
+    int n = 0;
+    std::istringstream(lines[++i]) >> x >> y >> z >> n;
+    ++points;
+    EXPECT_TRUE(std::fabs(y - 15) < 1e-6 || std::fabs(y - 65) < 1e-6) << "on a horizontal line: " << y;
+    EXPECT_GE(x, 20 - 1e-6) << "the punch inside the sheet";
+    EXPECT_LE(x, 100 + 1e-6);
+  }
+  EXPECT_GT(points, 0);
 }
 
 }  // namespace

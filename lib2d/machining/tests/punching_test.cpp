@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "contour/chain_edit.h"
 #include "contour/records.h"
+#include "lib2d/detail.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_list_utilities.h"
 #include "lib2d/machining/punching.h"
@@ -335,6 +337,81 @@ TEST_F(Punching, RoundHitsEveryStepAlongAContour) {
     EXPECT_EQ(f.recs[i].n, 1);
   }
   FreeBCntList(&c);
+}
+
+// The centre path's lines of the punch around a whole contour: the hits
+// written at once; a start whose punch cuts into the contour moves on by
+// 0.1 until the punch fits.
+TEST_F(Punching, RectHitsAlongOneLineOfTheCentrePath) {
+  struct Case {
+    const char* what;
+    double sx, ex;
+    int n;
+    size_t records;
+    double firstX, lastX;
+    int lastCount;
+  };
+  const Case cases[] = {
+      {"all positions fit", 10, 90, 6, 2, 10, 90, 7},
+      {"the start cuts into the wall", 5, 90, 6, 2, 10, 90, 7},
+      {"never fits", 5, 5.5, 1, 0, 0, 0, 0},
+      {"no length", 20, 20 + 1e-8, 3, 0, 0, 0, 0},
+      {"no count", 10, 90, -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    // A floor with a wall on its left; the punch 20 x 10 stands on the
+    // floor (its centre 5 above it).
+    BCnt* edge = polyline({{0, 20}, {0, 0}, {100, 0}}, 0);
+    rect_nibbling_samples() = SpacePointsAlongContour(edge, 0.1);
+    const PunchFile f = written([&] { WriteRectHitsAlongLine(c.ex, 5, c.sx, 5, c.n, {20, 10, 0}); });
+    ASSERT_EQ(f.recs.size(), c.records) << c.what;
+    if (c.records == 2) {
+      EXPECT_NEAR(f.recs[0].x, c.firstX, 0.11) << c.what;
+      EXPECT_GE(f.recs[0].x, c.firstX - 1e-6) << c.what << ": the punch stays out of the wall";
+      EXPECT_EQ(f.recs[0].n, 0) << c.what;
+      EXPECT_NEAR(f.recs[1].x, c.lastX, 1e-9) << c.what;
+      EXPECT_NEAR(f.recs[1].y, 5, 1e-9) << c.what;
+      EXPECT_EQ(f.recs[1].n, c.lastCount) << c.what;
+    }
+    FreeBCntList(&rect_nibbling_samples());
+    FreeBCntList(&edge);
+  }
+}
+
+// Every contour restarted at its point nearest to the detail point; the
+// one whose new start lies nearest is chosen.
+TEST_F(Punching, NearestContourToADetailPoint) {
+  struct Case {
+    const char* what;
+    double x, y;
+    int chosen;  // index in the list, -1 none
+    double sx, sy;
+  };
+  const Case cases[] = {
+      {"near the second square", 35, 4, 1, 35, 0},
+      {"near the first square", 5, -3, 0, 5, 0},
+      {"on a corner", 10, 10, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    BCnt* list = polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1);
+    list->next = polyline({{30, 0}, {40, 0}, {40, 10}, {30, 10}, {30, 0}}, 1);
+    UpdateBCnt(list);
+    UpdateBCnt(list->next);
+    DetailPoint p{};
+    p.x = c.x, p.y = c.y;
+    BCnt* got = FindNearestContourToPoint(list, p);
+    ASSERT_NE(got, nullptr) << c.what;
+    EXPECT_EQ(got, c.chosen == 0 ? list : list->next) << c.what;
+    EXPECT_NEAR(got->first->x, c.sx, 1e-9) << c.what;
+    EXPECT_NEAR(got->first->y, c.sy, 1e-9) << c.what;
+    FreeBCntList(&list);
+  }
+  DetailPoint p{};
+  EXPECT_EQ(FindNearestContourToPoint(nullptr, p), nullptr);
+  BCnt* empty = nullptr;
+  AddBCnt(&empty, 0, nullptr, nullptr, 0);
+  EXPECT_EQ(FindNearestContourToPoint(empty, p), nullptr) << "a contour without elements";
+  FreeBCntList(&empty);
 }
 
 }  // namespace

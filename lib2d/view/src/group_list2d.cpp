@@ -104,7 +104,7 @@ void collect_fence(Collector& out, const Detail* d, int flags, int mask, double 
   if (flags & kPickContours2D)
     for (Contour2D* c = d->first_contour; c && !out.full; c = c->next) {
       if (c->level <= 0 || !colour_ok(c->colour, mask) || !IsLevelShown2D(c->level)) continue;
-      Element2D* m = ContourMemberCrossingFence2D(x1, y1, x2, y2, c);
+      Element2D* m = FindContourElementByEnds(x1, y1, x2, y2, c);
       if (!m || !ContourPassesHeightFilter2D(c) || !ContourPassesCircleFilter2D(c)) continue;
       get_nearest_point(&x, &y, &t);
       out.add(kKindContour, c, m, x, y, t);

@@ -22,7 +22,7 @@ struct RectArray {
   int count = 0, rows = 0;
   bool grid = true;
   double start_x = 0, start_y = 0, end_x = 0;
-  double width = 0, height = 0;
+  PunchCursor2D punch;  // the imprint laid at each place
 };
 
 struct PreviewState {
@@ -33,7 +33,8 @@ struct PreviewState {
   BCnt* moving = nullptr;
   double moving_x = 0, moving_y = 0;  // the list's reference point
   BCntElement* moving_stop = nullptr;  // where the last image stopped
-  PreviewImage2D slot, circle, circle_base, primitive, contour, rect_array;
+  PunchCursor2D punch;  // the imprint the punch cursor drags
+  PreviewImage2D slot, circle, circle_base, primitive, contour, rect_array, punch_image;
   PrimitiveFigure2D primitive_figure;
 };
 PreviewState& P() {
@@ -68,9 +69,22 @@ void half_circle(int colour, double r, double cx, double cy, const Frame& f, dou
             cy - r * f.ny, cx, cy, r);
 }
 
-void rect_at(double cx, double cy) {
-  const RectArray& a = P().array;
-  DrawRectangleBox2D(kFigureColour, cx - a.width / 2, cy - a.height / 2, cx + a.width / 2, cy + a.height / 2);
+void rect_at(double cx, double cy) { DrawPunchOutline2D(kFigureColour, P().array.punch, cx, cy); }
+
+void punch_figure(double x, double y) { DrawPunchOutline2D(kFigureColour, P().punch, x, y); }
+
+// The arc of a shaped punch's node from the point before it, moved.
+void shape_arc(int colour, const PunchElement2D& a, const PunchElement2D& b, double dx, double dy) {
+  const double a0 = std::atan2(a.y - b.cy, a.x - b.cx), a1 = std::atan2(b.y - b.cy, b.x - b.cx);
+  double sweep = a1 - a0;
+  if (b.arc_mark > 0) {
+    while (sweep <= 0) sweep += 2 * M_PI;
+  } else {
+    while (sweep >= 0) sweep -= 2 * M_PI;
+  }
+  const double mid = a0 + sweep / 2;
+  DrawArc2D(colour, a.x + dx, a.y + dy, b.cx + b.r * std::cos(mid) + dx, b.cy + b.r * std::sin(mid) + dy,
+            b.x + dx, b.y + dy, b.cx + dx, b.cy + dy, b.r);
 }
 
 void circle_figure(double x, double y) { DrawCircle2D(kFigureColour, x, y, P().circle_radius); }
@@ -139,6 +153,22 @@ BCntElement* DrawContourMovePreview2D(double x, double y, BCntElement* stop) {
   return DrawBCntListAt2D(kFigureColour, s.moving, x - s.moving_x, y - s.moving_y, stop);
 }
 
+void DrawPunchOutline2D(int colour, const PunchCursor2D& p, double x, double y) {
+  if (p.kind == 5) {
+    DrawCircle2D(colour, x, y, p.width / 2);
+  } else if (p.kind == 6) {
+    DrawRectangleBox2D(colour, x - p.width / 2, y - p.height / 2, x + p.width / 2, y + p.height / 2);
+  } else if (p.kind == 7 && p.shape && p.shape->nodes) {
+    const PunchShape2D& s = *p.shape;
+    const double dx = x - s.ref_x, dy = y - s.ref_y;
+    for (int i = 1; i < s.count; ++i) {
+      const PunchElement2D &a = s.nodes[i - 1], &b = s.nodes[i];
+      if (b.kind == 2 && b.r > 0) shape_arc(colour, a, b, dx, dy);
+      else DrawLine2D(colour, a.x + dx, a.y + dy, b.x + dx, b.y + dy);
+    }
+  }
+}
+
 void DrawRectArrayPreview2D(double x, double y) {
   const RectArray& a = P().array;
   const int n = a.count;
@@ -170,6 +200,9 @@ void RubberPrimitiveLinesBase2D(int px, int py, int phase) {
 }
 void RubberContourMoveBase2D(int px, int py, int phase) {
   RunPreview2D(P().contour, contour_figure, px, py, phase, true, contour_erase);
+}
+void RubberPunchBase2D(int px, int py, int phase) {
+  RunPreview2D(P().punch_image, punch_figure, px, py, phase, true);
 }
 void RubberRectArrayBase2D(int px, int py, int phase) {
   RunPreview2D(P().rect_array, DrawRectArrayPreview2D, px, py, phase, true);
@@ -221,9 +254,29 @@ int PickPointRectArray2D(int prompt, double* x, double* y, int count, int rows, 
   a.grid = count >= 0;
   a.rows = rows;
   a.start_x = start_x, a.start_y = start_y, a.end_x = end_x;
-  a.width = width, a.height = height;
+  a.punch = PunchCursor2D{6, width, height, nullptr};
   SetBaseRect2D(width, height, 0, 0);
   return pick_with(RubberRectArrayBase2D, prompt, x, y);
 }
 
 }  // extern "C"
+
+int PickPointWithPunchCursor(int prompt, const PunchCursor2D& punch, double* x, double* y) {
+  P().punch = punch;
+  const int status = pick_with(RubberPunchBase2D, prompt, x, y);
+  P().punch.shape = nullptr;  // the outline stays the caller's
+  return status;
+}
+
+int PickPointWithHitRowCursor(int prompt, double start_x, double start_y, int count, int rows, double end_x,
+                              const PunchCursor2D& punch, double* x, double* y) {
+  RectArray& a = P().array;
+  a.count = std::abs(count);
+  a.grid = count >= 0;
+  a.rows = rows;
+  a.start_x = start_x, a.start_y = start_y, a.end_x = end_x;
+  a.punch = punch;
+  const int status = pick_with(RubberRectArrayBase2D, prompt, x, y);
+  a.punch.shape = nullptr;
+  return status;
+}

@@ -354,7 +354,7 @@ int ContourInWindow2D(const Window2DBox& w, const Contour2D* c) {
   return 0;
 }
 
-Element2D* ContourMemberCrossingFence2D(double x1, double y1, double x2, double y2, const Contour2D* c) {
+Element2D* FindContourElementByEnds(double x1, double y1, double x2, double y2, const Contour2D* c) {
   if (!c) return nullptr;
   for (const ContourLink* l = c->first; l; l = l->next)
     if (ElementCrossesFence2D(x1, y1, x2, y2, l->element)) return l->element;

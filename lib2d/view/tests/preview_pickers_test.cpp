@@ -3,10 +3,12 @@
 // itself and leaves the picked point as the fixed end of the slot.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "base/entry_table.h"
 #include "contour/records.h"
 #include "lib2d/base_point_bar2d.h"
+#include "lib2d/detail_file.h"
 #include "lib2d/preview_pickers2d.h"
 #include "lib2d/rubber_band2d.h"
 #include "selection_fixture.h"
@@ -216,6 +218,56 @@ TEST_F(PreviewPickers, ASlotWithItsEndsOffOrItsPointsTogetherIsTheCircle) {
   DrawSlot2D(15, 1, 10, 50, 75, 150, 75);
   EXPECT_TRUE(lit(100, 85));
   EXPECT_TRUE(lit(40, 75)) << "the half circle at the first point";
+}
+
+}  // namespace
+
+namespace {
+
+// The punch's imprint follows the cursor with its reference point there:
+// a circle, a rectangle, a shaped outline (a triangle whose reference
+// point is its right-angle corner); a row of imprints from a first hit.
+TEST_F(PreviewPickers, ThePunchImprintFollowsTheCursor) {
+  SetBaseRect2D(0, 0, 0, 0);  // no reference offset: the cursor is the hit
+  const PunchElement2D nodes[] = {{0, 0, 0, 0, 0, 0, 0}, {1, 20, 0, 0, 0, 0, 0}, {1, 0, 20, 0, 0, 0, 0},
+                                  {1, 0, 0, 0, 0, 0, 0}};
+  const PunchShape2D triangle{nodes, 4, 0, 0};
+  struct Case {
+    PunchCursor2D punch;
+    std::vector<std::pair<double, double>> on, off;
+  };
+  const Case cases[] = {
+      {{5, 20, 20, nullptr}, {{110, 75}, {100, 85}}, {{100, 75}, {115, 75}}},
+      {{6, 20, 10, nullptr}, {{110, 75}, {100, 80}, {90, 70}}, {{100, 75}, {115, 75}}},
+      {{7, 20, 20, &triangle}, {{110, 75}, {100, 85}, {110, 85}}, {{90, 65}, {120, 95}}},
+      {{7, 20, 20, nullptr}, {}, {{100, 75}, {110, 75}}},
+  };
+  for (const Case& c : cases) {
+    double x = 0, y = 0;
+    const int status = pick_at(100, 75, [&] { return PickPointWithPunchCursor(50, c.punch, &x, &y); }, [&] {
+      EXPECT_EQ(probe().seen, &RubberPunchBase2D);
+      for (auto [px, py] : c.on) EXPECT_TRUE(lit(px, py)) << c.punch.kind << " at " << px << "," << py;
+      for (auto [px, py] : c.off) EXPECT_FALSE(lit(px, py)) << c.punch.kind << " at " << px << "," << py;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_DOUBLE_EQ(x, 100);
+    EXPECT_DOUBLE_EQ(y, 75);
+  }
+  // A sloping row of three round imprints from (20, 20) to the cursor.
+  double x = 0, y = 0;
+  const PunchCursor2D round{5, 10, 10, nullptr};
+  pick_at(120, 70, [&] { return PickPointWithHitRowCursor(50, 20, 20, -3, 1, 0, round, &x, &y); }, [&] {
+    EXPECT_EQ(probe().seen, &RubberRectArrayBase2D);
+    for (auto [cx, cy] : {std::pair{20.0, 20.0}, {70.0, 45.0}, {120.0, 70.0}}) EXPECT_TRUE(lit(cx + 5, cy)) << cx;
+    EXPECT_FALSE(lit(45, 32.5));
+  });
+  // A grid of two rows up to the cursor, columns to the end x.
+  pick_at(100, 80, [&] { return PickPointWithHitRowCursor(50, 20, 20, 3, 2, 120, round, &x, &y); }, [&] {
+    for (double cx : {20, 70, 120}) {
+      EXPECT_TRUE(lit(cx + 5, 20)) << cx;
+      EXPECT_TRUE(lit(cx + 5, 80)) << cx;
+    }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "base/entry_table.h"
 #include "kernel/mbezfit.h"
 #include "zsl/zsl.h"
 
@@ -88,3 +89,10 @@ const ZslCallEntry kRows[] = {{"APPRPATH", "arararvivrarararvivi", ApprPathCall}
 }  // namespace splfit
 
 extern "C" void RegisterSplfit(void) { ZSL_AddCallTable(splfit::kRows, int(std::size(splfit::kRows))); }
+
+// The core's script runs add the fitter's row by name: the core cannot
+// link the fitter, which links the core.
+extern "C" int SplfitRegisterEntries(void) {
+  ZorRegisterEntry("RegisterSplfit", reinterpret_cast<void*>(&RegisterSplfit));
+  return 1;
+}

@@ -303,6 +303,14 @@ void exec_external_call(int row) {
 
 namespace {
 
+void free_constants(Run& r) {
+  for (Constant& c : r.consts)
+    if (vtype(c.v) == ZSL_STRING) std::free(c.v.v.s);
+  r.consts.clear();
+  r.const_index.clear();
+  r.rnd_index = -1;
+}
+
 void clean_up() {
   Run& r = run();
   r.text.clear();
@@ -315,11 +323,7 @@ void clean_up() {
   r.frame = nullptr;
   r.scan_scope = nullptr;
   r.procs.clear();
-  for (Constant& c : r.consts)
-    if (vtype(c.v) == ZSL_STRING) std::free(c.v.v.s);
-  r.consts.clear();
-  r.const_index.clear();
-  r.rnd_index = -1;
+  free_constants(r);
   close_all_files();
   for (Token& t : r.tokens) std::free(t.str);
   forget_compiled_expressions();
@@ -585,6 +589,11 @@ void ZSL_AddCallTable(const ZslCallEntry* rows, int count) {
       return;
     }
   }
+}
+
+void ZSL_ClearConstants(void) {
+  Run& r = run();
+  if (!r.active) free_constants(r);
 }
 
 void ZSL_ClearCallTable(void) {

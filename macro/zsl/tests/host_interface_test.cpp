@@ -121,6 +121,15 @@ TEST(Host, HostConstantsComeFirst) {
   EXPECT_EQ(h.run("PRINT PI\n").out, "3.14159\n");  // constants live for one run
 }
 
+TEST(Host, ConstantsOfARunThatNeverStartedAreDropped) {
+  EXPECT_GT(AddConstant("CYCLE$", "first"), 0);
+  EXPECT_EQ(AddConstant("CYCLE$", "again"), 0);  // still there: the first wins
+  ZSL_ClearConstants();
+  EXPECT_GT(AddConstant("CYCLE$", "second"), 0);
+  ScriptHost h;
+  EXPECT_EQ(h.run("PRINT CYCLE$\n").out, "second\n");
+}
+
 TEST(Host, GetVarPointersStayValidWhileTablesGrow) {
   ScriptHost h;
   h.prepare = [] {

@@ -49,6 +49,7 @@ PASSES_API int PassModuleBRun(BCnt* clearance, BCnt* loops, BCnt** path);
 
 // Clean-up of the material the layers left: on (1) unless switched off.
 PASSES_API void PassModuleBSetCleanUp(int on);
+PASSES_API int PassModuleBCleanUp();
 // Areas the last run skipped: their number, and area `index` (a point of it
 // and its size in mm^2); 0 when there is no such area.
 int PassModuleBSkippedCount();

@@ -219,5 +219,5 @@ PASSES_API int PassModuleCRun(BCnt* contours, int firstOnly, int emit, const BCn
 
 // Writes one planned cut into the path; `first` set begins the path.
 // 0, or 5 when a move cannot be added (the path is freed).
-int PathFromContour(const BCnt* contour, int* first, const BCntElement* leadIn, double inPos,
+PASSES_API int PathFromContour(const BCnt* contour, int* first, const BCntElement* leadIn, double inPos,
                     const BCntElement* leadOut, double outPos, BCnt** path);

@@ -18,12 +18,12 @@ PASSES_API int PathPointsBegin(BCnt** out);
 PASSES_API void PathPointsFree(BCnt** path);
 
 int PathAddPoint(int code, double x, double y, double z, int kind);
-int PathAddElementAs(int code, int kind, const BCntElement* element);
+PASSES_API int PathAddElementAs(int code, int kind, const BCntElement* element);
 
 PASSES_API int PathAddM1(double x, double y);
 PASSES_API int PathAddM2();
 PASSES_API int PathAddM3(double x, double y);
-int PathAddM4(double x, double y);
+PASSES_API int PathAddM4(double x, double y);
 int PathAddM5(double x, double y);
 PASSES_API int PathAddXY(double x, double y, int kind);
 int PathAdd700(double x, double y, int kind);
@@ -32,7 +32,7 @@ int PathAddMarker(int code);
 PASSES_API int PathAddM6(double x, double y, double z);
 PASSES_API int PathAddM7(double z);
 PASSES_API int PathAddM8(double x, double y, double z);
-int PathAddM9(double x, double y, double z);
+PASSES_API int PathAddM9(double x, double y, double z);
 PASSES_API int PathAddM10(double x, double y, double z);
 PASSES_API int PathAddXYZ(double x, double y, double z, int kind);
 PASSES_API int PathAddElement(const BCntElement* element, int kind);

@@ -2,6 +2,7 @@
 // Clean-up and conversion of finished paths of the accumulator, in place.
 // A path is cleaned only when it is finished: no moves are added afterwards.
 #include "contour/records.h"
+#include "passes/export.h"
 
 // Of a run of consecutive link moves only the last move survives; a run that
 // ends where it started is removed whole.
@@ -12,7 +13,7 @@ void SimplifyPathLinks(BCnt* path);
 int ReplacePathRunsByOffset(BCnt* path, double distance);
 // Turns a 2D path into a 3D one: link moves and level marks get their 3D
 // codes and heights (z1 the upper height, z2 the cutting height).
-void PathConvertMarks(BCnt* path, double z1, double z2);
-void ReplaceElementKind(BCnt* contour, int fromKind, int toKind);
+PASSES_API void PathConvertMarks(BCnt* path, double z1, double z2);
+PASSES_API void ReplaceElementKind(BCnt* contour, int fromKind, int toKind);
 // Moves q's moves to the end of p; q is null afterwards.
 void AppendPath(BCnt** p, BCnt** q);

@@ -5,6 +5,7 @@
 // a shell, so no text in it can change what runs. A program named without
 // a folder is looked for in the program folder, then the current folder,
 // then PATH; a name ending in ".exe" that does not exist is tried without it.
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ namespace plat {
 
 // Splits a Windows command line into its arguments.
 std::vector<std::string> split_command_line(std::string_view command_line);
+
+// The runnable file name in a folder of PATH (empty when none): for the
+// desktop's own programs, which the program and current folders must not
+// stand in for.
+std::filesystem::path find_in_path(const std::string& name);
 
 // Starts a program with an argument vector, each argument handed over as
 // given (no command line to split, no shell). The file is program, found as

@@ -32,12 +32,14 @@ struct FieldValue {
     Pos,         // up-down, trackbar or progress bar: position in number
     Activate,    // list view: double-click the row in number (or named by text)
     CheckRow,    // check-box list view: row `row` gets check state number (0 or 1)
+    Click,       // list view: a single click on row number, in column `column`
   };
   int id = 0;
   Kind kind = Kind::Text;
   std::string text;
   int number = 0;
   int row = 0;
+  int column = 0;  // Activate and Click: the column clicked (0 the first)
 };
 
 struct DialogAnswer {
@@ -60,7 +62,9 @@ struct InputAnswer {
 // Picture: not an answer to a request but a picture of the graphic window
 // (a PNG file named by text) taken when a command next waits for input,
 // before the answers that follow give it that input.
-enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text, Picture };
+// Open: a document handed to the desktop's program for it is taken as
+// opened; text names it (its file name, or its whole path).
+enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text, Picture, Open };
 
 struct Answer {
   AnswerKind kind = AnswerKind::MessageBox;
@@ -83,6 +87,7 @@ void push_input(InputAnswer in);
 void push_menu(int id);  // 0: the menu is dismissed without a choice
 void push_text(std::string text);
 void push_picture(std::string path);
+void push_open(std::string document);
 
 // Who writes the pictures of picture answers (the host, which owns the
 // windows): true when the file was written, else false with the reason.
@@ -160,10 +165,13 @@ std::optional<std::string> take_text(std::string_view prompt);
 // The prompt window of a person's typed text (set by the screen).
 using TextPromptFn = std::optional<std::string> (*)(std::string_view prompt);
 void set_text_prompt(TextPromptFn fn);
+// A document to open with the desktop's program (ShellExecute): the next
+// answer must be an open answer naming it (by file name or whole path).
+void take_open(std::string_view path);
 
 // ---- What was shown ------------------------------------------------------
 
-enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status, Beep, Help, Error };
+enum class ShownKind { MessageBox, Dialog, FileDialog, Input, Menu, Text, Status, Beep, Help, Error, Open };
 
 struct Shown {
   ShownKind kind = ShownKind::MessageBox;

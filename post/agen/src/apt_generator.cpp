@@ -108,6 +108,21 @@ int operation_toolpath(const uvpost::ProgOperation& op) {
   return op.number;
 }
 
+// A call's moves are the subroutine's moved by the call point less the
+// subroutine's reference point (none: the origin).
+void call_shift(const uvpost::ProgOperation& call, ToolpathContext* ctx) {
+  ctx->dx = ctx->dy = 0;
+  if (call.type != uvpost::OP_CALL && call.type != uvpost::OP_CALL_CYCL) return;
+  double rx = 0, ry = 0;
+  for (const uvpost::ProgOperation& op : uvpost::program().operations)
+    if (op.type == uvpost::OP_PROC && op.number == call.number) {
+      if (static_cast<int>(op.params[26]) != 1) rx = op.params[23], ry = op.params[24];
+      break;
+    }
+  ctx->dx = call.params[23] - rx;
+  ctx->dy = call.params[24] - ry;
+}
+
 bool generate(const std::string& program_path, std::string* apt) {
   CompositionGuard guard;
   uvpost::current_detail_path() = program_path;
@@ -127,7 +142,8 @@ bool generate(const std::string& program_path, std::string* apt) {
   SplitPath(program_path.c_str(), nullptr, nullptr, &name, &ext);
   *apt = "PARTNO/ " + (title.empty() ? name + ext : title) + "\n";
   for (const uvpost::ProgOperation& op : uvpost::program().operations) {
-    if (!op.flag) continue;
+    // A subroutine is machined where it is called.
+    if (!op.flag || op.type == uvpost::OP_PROC) continue;
     std::string why;
     if (!op.name.empty()) *apt += "REMARK/ " + op.name + "\n";
     if (!uvpost::IsToolpathOperation(op.type)) {
@@ -139,6 +155,7 @@ bool generate(const std::string& program_path, std::string* apt) {
     }
     technology_statements(op, &last_tool, apt);
     ctx.op = &op;
+    call_shift(op, &ctx);
     const std::string path = toolpath_path(program_path, operation_toolpath(op));
     if (!AppendToolpath(path, &ctx, apt, &why)) {
       zor_error_message(kToolpathUnreadable, path.c_str(), why.c_str());

@@ -224,6 +224,7 @@ bool PathWalk::take_arc_record(const PathRecord& r, std::string* why) {
     *why = at_line("повреждена запись дуги", r.line);
     return false;
   }
+  arc_cx_ += ctx_->dx, arc_cy_ += ctx_->dy;
   if (!usable(arc_r_) || !usable(arc_cx_) || !usable(arc_cy_)) {
     *why = at_line("центр или радиус дуги не конечны или вне допустимого диапазона", r.line);
     return false;
@@ -283,6 +284,7 @@ bool copy_records(std::FILE* f, int line, ToolpathContext* ctx, bool coded, std:
       return false;
     }
     if (r.code == kPathEnd) break;
+    if (r.code <= 1) r.x += ctx->dx, r.y += ctx->dy;
     if (!walk.take(r, why)) return false;
   }
   return walk.close(why);

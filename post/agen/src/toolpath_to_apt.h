@@ -10,6 +10,7 @@ namespace agen {
 struct ToolpathContext {
   const uvpost::ProgOperation* op = nullptr;  // its feedrates and heights
   double last_feed = -2;                      // FEDRAT/ last written (-2: none, -1: after RAPID)
+  double dx = 0, dy = 0;                      // the shift of a subroutine call's moves
 };
 
 // Appends the toolpath's statements to out. false when the file cannot be

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "agen/agen.h"
@@ -218,3 +219,68 @@ TEST_F(AgenTest, ADrillingOperationDrillsEachHoleInOneCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// The points the APT interpreter draws from an APT text, repeats dropped.
+std::vector<zor::toolpath::Point3> drawn_points(const std::string& apt) {
+  zor::toolpath::AptProgram p;
+  std::vector<zor::toolpath::Point3> points;
+  if (zor::toolpath::LoadProgramText(p, apt, zor::toolpath::ProgramKind::Apt) != 1) return points;
+  if (zor::toolpath::InterpretUpTo(p, nullptr) != 1) return points;
+  for (zor::toolpath::PathRun* r = p.firstRun; r; r = r->next)
+    for (const auto& pt : r->entity.points)
+      if (points.empty() || pt.x != points.back().x || pt.y != points.back().y || pt.z != points.back().z)
+        points.push_back(pt);
+  return points;
+}
+
+}  // namespace
+
+// A subroutine is cut only where it is called: its moves shifted by the
+// call point less its reference point.
+TEST_F(AgenTest, SubroutineCallsCutTheSubroutineAtEachCallPoint) {
+  const struct {
+    const char* what;
+    double ref_x, ref_y;
+    int no_reference;  // cycle_code of the subroutine
+    double call_x[2], call_y[2];
+    double shift_x[2], shift_y[2];
+  } cases[] = {
+      {"reference (0,0), calls at (20,0) and (40,0)", 0, 0, 0, {20, 40}, {0, 0}, {20, 40}, {0, 0}},
+      {"reference (5,5), calls at (20,0) and (40,10)", 5, 5, 0, {20, 40}, {0, 10}, {15, 35}, {-5, 5}},
+      {"no reference point: the origin", 7, 7, 1, {20, 40}, {0, 0}, {20, 40}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    make_program({});
+    ProgOperation proc = program().operations[0];
+    proc.type = OP_PROC;
+    proc.number = 7 * 256 + 1;
+    proc.params[23] = c.ref_x, proc.params[24] = c.ref_y, proc.params[26] = c.no_reference;
+    program().operations = {proc};
+    for (int k = 0; k < 2; ++k) {
+      ProgOperation call = proc;
+      call.type = OP_CALL;
+      call.name = "call";
+      call.params[23] = c.call_x[k], call.params[24] = c.call_y[k];
+      program().operations.push_back(call);
+    }
+    ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+    ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1) << c.what;
+    const std::string apt = slurp(path("part.A01"));
+    // Two cuts of the square: the subroutine's own place makes none.
+    size_t cutters = 0;
+    for (size_t at = apt.find("CUTTER/"); at != std::string::npos; at = apt.find("CUTTER/", at + 1)) ++cutters;
+    EXPECT_EQ(cutters, 2u) << c.what << "\n" << apt;
+    const auto points = drawn_points(apt);
+    for (int k = 0; k < 2; ++k) {
+      // Each square corner, moved by the call's shift, is drawn.
+      for (const auto& want : agentest::kSquare) {
+        const double x = want.x + c.shift_x[k], y = want.y + c.shift_y[k];
+        const bool found = std::any_of(points.begin(), points.end(),
+                                       [&](const auto& p) { return p.x == x && p.y == y; });
+        EXPECT_TRUE(found) << c.what << ": call " << k << " misses (" << x << ", " << y << ")\n" << apt;
+      }
+    }
+  }
+}

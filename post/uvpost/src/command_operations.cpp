@@ -1,10 +1,14 @@
 // Command operations: their names and blocks.
 #include "uvpost/command_operations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "shell/param_dialogs.h"
+#include "uvpost/make_program.h"
+#include "uvpost/operation_dialogs.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost_context.h"
@@ -13,6 +17,7 @@ namespace uvpost {
 namespace {
 
 constexpr double kAngleLimit = 1.1920928955078125e-07;
+constexpr int kNameMessage = 68;
 
 // The CAM systems whose APT or CL output an inclusion names.
 const char* const kDialects[] = {"Zorva-3D APT %s",  "CATIA APT %s",  "PRO/E NCL %s", "EUCLID APT %s",
@@ -89,6 +94,44 @@ int MakeCommandOperation(const CommandValues& v, const std::string& name) {
   op.type = type;
   op.number = 0;
   op.name = name.substr(0, 79);
+  return 1;
+}
+
+void LastCommandPoint(double point[3]) {
+  const TechnologySettings& s = settings();
+  for (int k = 0; k < 3; ++k) point[k] = s.start_point[k];
+  const auto& ops = program().operations;
+  const int last = std::min(InsertionIndex(), CountOperations() - 1);
+  for (int i = 0; i <= last; ++i) {
+    const ProgOperation& op = ops[static_cast<size_t>(i)];
+    if (op.type == OP_ROT || op.type == OP_ORG)
+      for (int k = 0; k < 3; ++k) point[k] = op.params[static_cast<size_t>(kCommandPoint + k)];
+  }
+}
+
+int AddCommandOperation(HWND owner) {
+  CommandValues& v = command_values();
+  double point[3];
+  LastCommandPoint(point);
+  const int r = NewCommandDialog(owner, &v, point);
+  if (r == 0) return 0;
+  std::string name;
+  bool ask = r == 1;
+  int flag = 0;
+  switch (v.kind) {
+    case 1: name = RotationName(v.a, v.b, v.c, v.number); break;
+    case 3: name = v.text; break;
+    case 4: name = InclusionName(v.dialect, v.file), ask = true; break;
+    default: flag = 1; break;
+  }
+  if (ask) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s", name.c_str());
+    if (zor_edit_params(flag, kNameMessage, text) != 1) return 0;
+    name = text;
+  }
+  if (!MakeCommandOperation(v, name)) return 0;
+  if (v.kind == 1 || v.kind == 2) composition().command_operation = InsertionIndex() - 1;
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
+#include "base/entry_table.h"
 #include "shell/file_dialogs.h"
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
@@ -14,6 +15,11 @@
 #include "utils/file_utils.h"
 #include "uvpost/make_program.h"
 #include "uvpost/operation_list.h"
+#include "uvpost/operation_technology.h"
+#include "uvpost/tech_card.h"
+#include "uvpost/command_operations.h"
+#include "uvpost/composition_requests.h"
+#include "uvpost/operation_editing.h"
 #include "uvpost/program_file.h"
 #include "uvpost/program_settings_dialogs.h"
 #include "uvpost/technology_dialogs.h"
@@ -114,13 +120,6 @@ bool settle_modified(HWND dlg) {
   return true;
 }
 
-// The row's operation index, or -1 for the insertion row and rows outside.
-int operation_of_row(int row) {
-  const int at = InsertionIndex();
-  if (row < 0 || row == at || row > CountOperations()) return -1;
-  return row < at ? row : row - 1;
-}
-
 void start_program(const std::string& path) {
   Composition& c = composition();
   c.program_path = path;
@@ -184,6 +183,10 @@ bool end_with_code(HWND dlg, int id) {
     case 1273: code = 4; break;
     case 1326: code = 5; break;
     case 1365: code = 8; break;
+    case 3194:
+      if (OperationOfRow(composition().selected_row) < 0) return true;
+      code = 3;
+      break;
     default: return false;
   }
   composition().code = code;
@@ -204,7 +207,7 @@ void on_command(HWND dlg, int id) {
       EndDialog(dlg, id == IDOK ? 1 : 0);
       return;
     }
-    case 3186: DeleteOperation(operation_of_row(c.selected_row)); break;
+    case 3186: DeleteOperation(OperationOfRow(c.selected_row)); break;
     case 3192: MakeAptForProgram(dlg); break;
     case 3195: save_program(); break;
     case 3196: ClearOperations(); break;
@@ -217,6 +220,15 @@ void on_command(HWND dlg, int id) {
       break;
     }
     case 3202: MakeAptAndPostprocess(dlg); break;
+    case 3199: EditCurrentTechnology(dlg); break;
+    case 5:
+      // The sketch is drawn once the dialog is out of the way.
+      if (TechCardOptionsDialog(dlg) == 2) {
+        composition().code = 8;
+        EndDialog(dlg, 1);
+        return;
+      }
+      break;
     case 3203:
       SortOperationsByTool();
       program().current = CountOperations();
@@ -231,12 +243,64 @@ void on_command(HWND dlg, int id) {
       new_program();
       break;
     case 3208: delete_program(dlg); break;
-    case 3189: APT_Settings(dlg); break;
+    case 3189:
+      if (APT_Settings(dlg) == 3) {
+        c.code = 9;
+        EndDialog(dlg, 1);
+        return;
+      }
+      EnableWindow(GetDlgItem(dlg, kRewriteButton), settings().machine_kind == kMilling);
+      break;
+    case 3191:
+      if (!AddCommandOperation(dlg)) return;
+      break;
+    case 3188: MoveOperation(c.selected_row); break;
+    case 3198:
+      if (EditOperation(dlg, c.selected_row, 1) == -1) {
+        c.code = 7;
+        EndDialog(dlg, 1);
+        return;
+      }
+      break;
+    case 3204: CopyOperation(c.selected_row); break;
+    case 3207: AddToolpathOperations(dlg); break;
     case 3190: TechnologyDialogOfKind(dlg, 0); break;
     case kRewriteButton: AptRewriteDialog(dlg); break;
     default: return;
   }
   refresh(dlg);
+}
+
+// Clicks and keys in the operation list.
+void on_list_notify(HWND dlg, const NMHDR* hdr) {
+  Composition& c = composition();
+  if (hdr->code == LVN_ITEMCHANGED) {
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(hdr);
+    if (nm->uNewState & LVIS_SELECTED) c.selected_row = nm->iItem;
+    return;
+  }
+  int changed = 0, edit = 0;
+  if (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK || hdr->code == NM_RCLICK) {
+    const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(hdr);
+    const int row = nm->iItem < 0 ? CountOperations() : nm->iItem;
+    if (hdr->code == NM_RCLICK) edit = EditOperation(dlg, row, 2);
+    else if (hdr->code == NM_CLICK && nm->iSubItem == 1) changed = MoveInsertionPoint(row);
+    else if (hdr->code == NM_CLICK && nm->iSubItem == 2) changed = ToggleOperationEnabled(row);
+    else if (hdr->code == NM_DBLCLK && nm->iSubItem == 5) changed = RenameOperation(row);
+    else if (hdr->code == NM_DBLCLK && nm->iSubItem == 4) changed = EditOperationTool(row);
+    else if (hdr->code == NM_DBLCLK && nm->iSubItem == 3) edit = EditOperation(dlg, row, 1);
+    else if (hdr->code == NM_DBLCLK && nm->iSubItem == 0) edit = EditOperation(dlg, row, 2);
+  } else if (hdr->code == LVN_KEYDOWN) {
+    const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(hdr);
+    if (key->wVKey == VK_DELETE) changed = DeleteOperation(OperationOfRow(c.selected_row));
+    if (key->wVKey == VK_INSERT) changed = MoveInsertionPoint(c.selected_row);
+  }
+  if (edit == -1) {
+    c.code = 7;
+    EndDialog(dlg, 1);
+    return;
+  }
+  if (changed || edit) refresh(dlg);
 }
 
 INT_PTR composition_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -253,10 +317,7 @@ INT_PTR composition_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-      if (hdr && hdr->idFrom == kList && hdr->code == LVN_ITEMCHANGED) {
-        const auto* nm = reinterpret_cast<const NMLISTVIEW*>(lp);
-        if (nm->uNewState & LVIS_SELECTED) c.selected_row = nm->iItem;
-      }
+      if (hdr && hdr->idFrom == kList) on_list_notify(dlg, hdr);
       return FALSE;
     }
     case WM_COMMAND:
@@ -302,7 +363,8 @@ extern "C" int MakeProgAPT(int mode) {
     switch (c.code) {
       case 1: result = AddToolpathOperation(GethWndGW()); break;
       case 2: result = AddProcOperation(GethWndGW()); break;
-      default: break;  // picks and drawing requests of Parts not built yet
+      case 3: result = InsertSubroutineCalls(c.selected_row); break;
+      default: result = RunCompositionRequest(c.code); break;
     }
     if (result < 0) return 1;
   }

@@ -4,11 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "base/entry_table.h"
 #include "base/messages.h"
+#include "base/shell_state.h"
+#include "modelling/curve_equal_points.h"
 #include "shell/param_dialogs.h"
 #include "toolpath/toolpath_store.h"
+#include "uvpost/rewrite_progress.h"
 #include "uvpost/technology_settings.h"
 #include "uvpost/toolpath_technology.h"
 #include "uvpost_context.h"
@@ -20,6 +26,10 @@ namespace {
 // into the 16-bit number of OP_PROC, OP_CALL and OP_CALL_CYCL.
 constexpr int kMaxSubroutineToolpath = 127;
 constexpr int kSubroutineTooHigh = 908;
+constexpr int kPickReferencePoint = 26;
+constexpr int kAddingToolpaths = 129;
+constexpr int kAcceptSubroutine = 166;
+constexpr int kMarkColour = 15, kMarkKind = 1;
 
 std::vector<ProgOperation>& ops() { return program().operations; }
 
@@ -255,6 +265,22 @@ bool ask_name(const std::string& path, std::string* name) {
 
 }  // namespace
 
+int PickProgramPoint(int prompt, double* x, double* y, double* z, bool mark) {
+  if (!IsMode2D()) return zor_get_knot_3d(prompt, x, y, z);
+  auto pick = zor::shell::entry<int(int, double*, double*)>("pick_point");
+  if (!pick) return zor::shell::command_unavailable("pick_point") - 1;
+  const int r = pick(prompt, x, y);
+  if (r >= 1 && mark) zor::shell::call_if_registered<int, int, double, double>("gr_point", kMarkColour, kMarkKind, *x, *y);
+  return r;
+}
+
+bool ConfirmSubroutine(int question, const std::string& path, int index, double dx, double dy) {
+  if (!IsMode2D()) return true;
+  auto confirm = zor::shell::entry<int(int, const char*, int, double, double)>("Confirm_sub");
+  if (!confirm) return zor::shell::command_unavailable("Confirm_sub") != 0;
+  return confirm(question, path.c_str(), index, dx, dy) > 0;
+}
+
 int AddToolpathOperation(HWND) {
   std::string path, name;
   int kind = 0, tool = 0, comp = 0;
@@ -262,6 +288,33 @@ int AddToolpathOperation(HWND) {
   const int number = choose_toolpath(&path, &kind, &h1, &h2, &tool, &comp);
   if (number < 1 || !ask_name(path, &name)) return 0;
   OperationFromToolpath(path.c_str(), kind, number, h1, h2, tool, comp, name);
+  return 1;
+}
+
+int AddToolpathOperations(HWND) {
+  int count = 0;
+  char** list = zor_get_toolpath_n(&count);
+  if (!list) return count < 0 ? 0 : 1;
+  const RewriteProgress& progress = rewrite_progress();
+  progress.begin(kAddingToolpaths);
+  for (int i = 0; i < count; ++i) {
+    const char* path = list[i];
+    if (!path || !std::filesystem::exists(path)) continue;
+    progress.step(static_cast<double>(i) / count);
+    int kind = 0, tool = 0, moves = 0, cycle = 0;
+    double h1 = 0, h2 = 0, t1 = 0, t2 = 0, t3 = 0, t6 = 0, t7 = 0, time = 0;
+    if (!Toolpath_params(path, &kind, &h1, &h2, &t1, &t2, &t3, &t6, &t7, &tool, &moves, &time, &cycle, 1)) continue;
+    std::string comment;
+    if (!GetToolpathComment(path, &comment)) comment.clear();
+    const std::string ext = std::filesystem::path(path).extension().string();
+    int number = 0;
+    std::sscanf(ext.c_str(), ".%d", &number);
+    // A punching toolpath with a height is punched with the stripper.
+    if (kind == kToolpathPunch && h1 > 0) kind = kToolpathPunch + 1;
+    OperationFromToolpath(path, kind, number, h1, h2, tool, 0, comment);
+  }
+  progress.end();
+  zor_free_toolpath_n(count, list);
   return 1;
 }
 
@@ -277,18 +330,62 @@ int AddProcOperation(HWND) {
   }
   if (kind == 16 || kind == 17 || kind == kToolpathBinaryCycle) return 0;
   if (!ask_name(path, &name)) return 0;
+  // The reference point: the calls move the subroutine by their point less
+  // this one. None given: the subroutine keeps its coordinates.
+  double x = 0, y = 0, z = 0;
+  const int picked = PickProgramPoint(kPickReferencePoint, &x, &y, &z, true);
+  if (picked < 0) return 0;
+  if (picked == 0) x = y = 0;
   ParamBlock& v = operation_values();
-  // Without a picked reference point the subroutine keeps its coordinates.
-  v[kCycleCode] = 1;
-  v[23] = v[24] = 0;
+  v[kCycleCode] = picked == 0 ? 1 : 0;
+  v[23] = x, v[24] = y;
   v[kRadiusSide] = 2, v[kRadiusRegister] = -1, v[kLengthMode] = 2, v[kLengthRegister] = -1;
   v[kToolNumber] = tool;
   const int index = NextProcIndex();
-  ProgOperation& op = AddOperation(SnapshotParams());
-  op.type = OP_PROC;
-  op.number = static_cast<int16_t>(number * 256 + index);
-  op.name = name.substr(0, 79);
+  if (ConfirmSubroutine(kAcceptSubroutine, path, index, 0, 0)) {
+    ProgOperation& op = AddOperation(SnapshotParams());
+    op.type = OP_PROC;
+    op.number = static_cast<int16_t>(number * 256 + index);
+    op.name = name.substr(0, 79);
+  }
   program().current = CountOperations();
+  return 1;
+}
+
+int OperationOfRow(int row) {
+  const int at = InsertionIndex();
+  if (row < 0 || row == at || row > CountOperations()) return -1;
+  return row < at ? row : row - 1;
+}
+
+int MoveOperation(int row) {
+  const int index = OperationOfRow(row);
+  if (index < 0 || CountOperations() < 2) return 0;
+  const int at = InsertionIndex();
+  // The insertion point passing an operation changes no program.
+  if (index == at) {
+    ++program().current;
+    return 1;
+  }
+  ProgOperation op = ops()[static_cast<size_t>(index)];
+  ops().erase(ops().begin() + index);
+  const int target = index < at ? at - 1 : at;
+  ops().insert(ops().begin() + target, std::move(op));
+  program().current = target + 1;
+  mark_modified();
+  return 1;
+}
+
+int CopyOperation(int row) {
+  const int index = OperationOfRow(row);
+  if (index < 0) return 0;
+  if (index == InsertionIndex()) {
+    ++program().current;
+    return 1;
+  }
+  const ProgOperation copy = ops()[static_cast<size_t>(index)];
+  ProgOperation& op = AddOperation(copy.params);
+  op = copy;
   return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "utils/registry.h"
 #include "uvpost/apt_rewrite.h"
 #include "uvpost/make_program.h"
+#include "uvpost/tech_card.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/postprocessing.h"
 #include "uvpost/program_file.h"
@@ -265,6 +266,8 @@ int MakeAptForProgram(HWND owner) {
   const std::string& path = composition().program_path;
   const std::string apt = ProgramOutputNames(path.c_str());
   if (ProgFileWrite(path.c_str()) != 0 || ModeStgWrite() != 0) return 0;
+  WriteTextCard(path.c_str(), "", "");
+  WriteHtmlCard(path.c_str(), "", "");
   if (RunAptGenerator(path, owner) != 1 || !exists(apt)) return 0;
   RewriteApt(apt);
   return 1;
@@ -283,6 +286,9 @@ void MakeAptAndPostprocess(HWND owner) {
   std::snprintf(nc, sizeof nc, "%s", SuggestedNcPath(apt).c_str());
   if (!ZorFileSaveDlg_pw(owner, nc, nullptr, 2, 762, 750)) return;
   DoPostproc(apt.c_str(), nc, script.c_str());
+  const std::string& program_path = composition().program_path;
+  WriteTextCard(program_path.c_str(), nc, script.c_str());
+  WriteHtmlCard(program_path.c_str(), nc, script.c_str());
 }
 
 }  // namespace uvpost

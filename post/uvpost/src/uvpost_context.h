@@ -12,6 +12,7 @@
 #include "base/list_dialogs.h"
 #include "uvpost/command_operations.h"
 #include "uvpost/dnc_sending.h"
+#include "uvpost/macro_cycles.h"
 #include "uvpost/make_program.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/program_file.h"
@@ -59,6 +60,10 @@ struct UvpostContext {
   ListDialogState program_list, post_list;
   // The path GetCurrentPost hands out.
   std::string current_post_path;
+  // The variables of macro cycles, as last filled.
+  MacroVariableTable macro_variables = {{{"TLN", {}}, {"HMAX", {}}, {"HSF", {}}, {"HWRK", {}}, {"HBEG", {}},
+                                         {"SLICE", {}}, {"FMAX", {}}, {"FSF", {}}, {"FPLNG", {}}, {"FWRK", {}},
+                                         {"FRDC", {}}, {"DELAY", {}}, {"SPND", {}}, {"FFST", {}}}};
   // Where each dialog stood last, by the dialog's name.
   std::map<std::string, zor::shell::DialogPlace> dialog_places;
 };

@@ -1,6 +1,8 @@
 #include <cstring>
 
+#include "dialog_answers.h"
 #include "uvpost/command_operations.h"
+#include "uvpost/make_program.h"
 #include "uvpost/operation_list.h"
 #include "uvpost_fixture.h"
 
@@ -105,6 +107,73 @@ TEST_F(UvpostTest, CommandNamesAndBlocks) {
   EXPECT_EQ(rot.params[kCycleCode], 2);
   EXPECT_EQ(rot.params[29], 45);
   EXPECT_EQ(rot.params[kCommandPoint], 11);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UvpostTest, OperationsMoveAndCopyToTheInsertionPoint) {
+  // Operations a b c d with the insertion point before c: rows a b <-> c d.
+  const struct {
+    const char* what;
+    int row;
+    bool copy;
+    int result;
+    const char* names;  // the list after, "|" the insertion point
+    bool modified;
+  } cases[] = {
+      {"move a", 0, false, 1, "b a | c d", true},
+      {"move d", 4, false, 1, "a b d | c", true},
+      {"move c: the point passes it", 3, false, 1, "a b c | d", false},
+      {"move the insertion row", 2, false, 0, "a b | c d", false},
+      {"copy a", 0, true, 1, "a b a | c d", true},
+      {"copy c: the point passes it", 3, true, 1, "a b c | d", false},
+      {"copy past the rows", 9, true, 0, "a b | c d", false},
+  };
+  for (const auto& c : cases) {
+    reset_program();
+    for (const char* n : {"a", "b", "c", "d"}) {
+      ProgOperation& op = AddOperation(ParamBlock{});
+      op.type = OP_2D, op.name = n;
+    }
+    program().current = 2;
+    program().modified = false;
+    EXPECT_EQ(c.copy ? CopyOperation(c.row) : MoveOperation(c.row), c.result) << c.what;
+    std::string names;
+    for (int i = 0; i <= CountOperations(); ++i) {
+      if (i == InsertionIndex()) names += "| ";
+      if (i < CountOperations()) names += program().operations[static_cast<size_t>(i)].name + " ";
+    }
+    EXPECT_EQ(names, std::string(c.names) + " ") << c.what;
+    EXPECT_EQ(program().modified, c.modified) << c.what;
+  }
+}
+
+TEST_F(UvpostTest, NewCommandsAreNamedAndRotationsRemembered) {
+  using uvpost_test::answer;
+  using uvpost_test::check;
+  using uvpost_test::text;
+  composition().command_operation = -1;
+  // A rotation by A 90 and C 45, number 2: its name offered and kept.
+  answer("TCOM", {check(1266, 1), text(1259, "90"), text(1260, "0"), text(1261, "45"), text(1262, "2")});
+  answer("EDITSTR_BOX", {});
+  EXPECT_EQ(AddCommandOperation(nullptr), 1);
+  ASSERT_EQ(CountOperations(), 1);
+  EXPECT_EQ(program().operations[0].type, OP_ROT);
+  EXPECT_EQ(program().operations[0].name, "A90 C45 /2/");
+  EXPECT_EQ(composition().command_operation, 0);
+  // A stop whose name question is cancelled adds nothing.
+  answer("TCOM", {check(1267, 1)});
+  answer("EDITSTR_BOX", {}, 2);
+  EXPECT_EQ(AddCommandOperation(nullptr), 0);
+  EXPECT_EQ(CountOperations(), 1);
+  // An APT text is named by its text.
+  answer("TCOM", {check(1264, 1), text(1263, "COOLNT/ON")});
+  answer("EDITSTR_BOX", {});
+  EXPECT_EQ(AddCommandOperation(nullptr), 1);
+  EXPECT_EQ(program().operations[1].type, OP_CMD);
+  EXPECT_EQ(program().operations[1].name, "COOLNT/ON");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "agen/agen.h"
 #include "base/shell_state.h"
+#include "drawing_picks.h"
 #include "shown_errors.h"
 #include "uvpost/make_program.h"
 #include "uvpost/operation_list.h"
@@ -124,6 +125,8 @@ TEST_F(CompositionTest, SubroutinesTakeToolpathsUpToNumber127) {
     write_toolpath(c.toolpath);
     plat::ui::push_dialog(DialogAnswer{"GETLIST", {first_row}, 1});
     if (c.added) plat::ui::push_dialog(DialogAnswer{"EDITSTR_BOX", {}, 1});
+    // The reference point picked on the drawing.
+    uvpost_test::DrawingPicks picks({{5, 6}});
     EXPECT_EQ(AddProcOperation(nullptr), c.added) << c.toolpath;
     if (!c.added) {
       EXPECT_EQ(CountOperations(), 0);
@@ -134,6 +137,10 @@ TEST_F(CompositionTest, SubroutinesTakeToolpathsUpToNumber127) {
       ASSERT_EQ(CountOperations(), 1);
       EXPECT_EQ(program().operations[0].type, OP_PROC);
       EXPECT_EQ(program().operations[0].number, c.number);
+      EXPECT_EQ(program().operations[0].params[kCycleCode], 0);
+      EXPECT_EQ(program().operations[0].params[23], 5);
+      EXPECT_EQ(program().operations[0].params[24], 6);
+      EXPECT_EQ(picks.shifts.size(), 1u);
     }
   }
 }
@@ -187,7 +194,7 @@ TEST_F(CompositionTest, AptRewriteReplacesTheAptFileOnlyWhenItWasMadeWhole) {
     EXPECT_NE(apt.find(c.rewritten ? "GOTO/10,0,-1" : "GOTO/ 10, 0, -1"), std::string::npos) << apt;
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
-    EXPECT_EQ(files, 4u);  // part.7, part.p01, part.A01, mode.stg: no work file left
+    EXPECT_EQ(files, 5u);  // part.7, part.p01, part.A01, part.T01, mode.stg: no work file left
   }
 }
 
@@ -210,6 +217,30 @@ TEST_F(CompositionTest, PostprocessorScriptsLieInPostBesideTheProgramFolder) {
   EXPECT_EQ(name, "MILL");
   EXPECT_TRUE(plat::ui::was_shown("Three axes"));
   ZorSetExePath("");
+}
+
+}  // namespace
+
+namespace {
+
+// Several toolpaths ticked at once become operations under their comments,
+// in list order, without a question.
+TEST_F(CompositionTest, SeveralToolpathsBecomeOperationsAtOnce) {
+  using plat::ui::FieldValue;
+  for (const char* name : {"part.1", "part.2", "part.3"}) write_toolpath(name);
+  FieldValue first{3200, FieldValue::Kind::CheckRow, "", 1, 0};
+  FieldValue third = first;
+  third.row = 2;
+  plat::ui::push_dialog(plat::ui::DialogAnswer{"GETLISTN", {first, third}, 1});
+  EXPECT_EQ(AddToolpathOperations(nullptr), 1);
+  ASSERT_EQ(CountOperations(), 2);
+  EXPECT_EQ(program().operations[0].number, 1);
+  EXPECT_EQ(program().operations[1].number, 3);
+  EXPECT_EQ(program().operations[0].type, OP_2D);
+  // Cancelled: nothing added.
+  plat::ui::push_dialog(plat::ui::DialogAnswer{"GETLISTN", {}, 2});
+  EXPECT_EQ(AddToolpathOperations(nullptr), 0);
+  EXPECT_EQ(CountOperations(), 2);
 }
 
 }  // namespace

@@ -4,25 +4,14 @@
 #include "shown_errors.h"
 #include "uvpost/operation_list.h"
 #include "uvpost/technology_dialogs.h"
-#include "uvpost_fixture.h"
+#include "operation_values_fixture.h"
 
 namespace {
 
 using namespace uvpost;
 using namespace uvpost_test;
 
-class TechnologyDialogs : public UvpostTest {
- protected:
-  void SetUp() override {
-    UvpostTest::SetUp();
-    saved_ = operation_values();
-  }
-  void TearDown() override {
-    operation_values() = saved_;
-    UvpostTest::TearDown();
-  }
-  ParamBlock saved_;
-};
+class TechnologyDialogs : public OperationValuesTest {};
 
 struct FieldCase {
   const char* typed;

@@ -7,6 +7,7 @@
 #include "model/curve_convert.h"
 #include "model/entity_data.h"
 #include "model/eval_services.h"
+#include "model/point_projection.h"
 #include "run_scopes.h"
 #include "strategies/old_toolpath.h"
 #include "strategies/strategy_commands.h"
@@ -51,13 +52,28 @@ bool Cutting(int feed) { return feed == 1 || feed == 4 || feed == 5; }
 
 }  // namespace
 
+int HeightModeOfHeader(int header) {
+  switch (header) {
+    case 3: return 1;
+    case 2: return 2;
+    default: return 0;
+  }
+}
+
 int FollowPathFileOnSurface(Obj3D* surface, const char* path, CurveOnSurfaceRun& run) {
   // Nothing can be followed in a file that cannot be read: no toolpath,
   // rather than an empty one.
   const OldPathFile file(path);
   if (!file.f) return 0;
   std::FILE* f = file.f;
-  if (!SkipPathHeader(f)) return 1;
+  double D = 0.0, R = 0.0, L = 0.0, height = 0.0;
+  int code = 0;
+  const int header = ReadPathHeader(f, &D, &R, &L, &code, &height);
+  if (header == kRecordEnd) return 1;
+  // The old passes keep their depth on the surface: a full header (a
+  // toolpath with its height) raises each traced point by the pass's z, a
+  // short one sets it off along the surface normal by that z.
+  const model::ProjectionSwitch depth(&model::ProjectionState::height_mode, HeightModeOfHeader(header));
   double point[3] = {0.0, 0.0, 0.0}, axis[3] = {0.0, 0.0, 1.0};
   int feed = 0, type = 0;
   do {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/messages.h"
+#include "passes/pass_module_b.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_files.h"
 
@@ -24,6 +25,19 @@ struct ProgressScope {
   ~ProgressScope() { model::close_progress(); }
   ProgressScope(const ProgressScope&) = delete;
   ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
+// The pocket module's clean-up switched for one run; the caller's setting
+// is put back on every way out.
+class PassModuleBCleanUpScope {
+ public:
+  explicit PassModuleBCleanUpScope(int on) : kept_(PassModuleBCleanUp()) { PassModuleBSetCleanUp(on); }
+  ~PassModuleBCleanUpScope() { PassModuleBSetCleanUp(kept_); }
+  PassModuleBCleanUpScope(const PassModuleBCleanUpScope&) = delete;
+  PassModuleBCleanUpScope& operator=(const PassModuleBCleanUpScope&) = delete;
+
+ private:
+  int kept_;
 };
 
 // An old text toolpath opened for reading in a fresh path frame (error 120

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/entry_table.h"
+#include "dialog_entry.h"
 #include "mesh/machining_state.h"
 #include "model/model_services.h"
 #include "strategies/mesh_strategy_run.h"
@@ -17,59 +18,6 @@
 #include "toolpath/strategy_records.h"
 
 namespace zor::strategies {
-namespace {
-
-// The dialogs live in the shell, above this layer.
-template <class F>
-F* dialog_entry(const char* name) {
-  F* f = shell::entry<F>(name);
-  if (!f) model::unanswered(name);
-  return f;
-}
-
-
-int hatch_dialog(StockBlock* block, void*) {
-  auto* dialog = dialog_entry<int(StockBlock*, int*, int*)>("TrixDialog");
-  int cnt_path = 0, cnt_then_trix = 0;
-  return dialog ? dialog(block, &cnt_path, &cnt_then_trix) : 0;
-}
-
-int equidistant_dialog(StockBlock* block, void*) {
-  auto* dialog = dialog_entry<int(StockBlock*)>("EquidDialog");
-  return dialog ? dialog(block) : 0;
-}
-
-// The Z-level dialog keeps its own run state; the block takes its mode,
-// accuracy and allowance.
-int zlevel_dialog(StockBlock* block, void*) {
-  auto* dialog = dialog_entry<int(ZLevelDialogValues*)>("ZLevelDialog");
-  ZLevelDialogValues z{};
-  if (!dialog || dialog(&z) != 1) return 0;
-  block->block_type = z.block_type;
-  block->accuracy = z.accuracy;
-  block->allowance = z.allowance;
-  toolpath::path_writer_settings().clearance = z.clearance;
-  return 1;
-}
-
-int run_mesh(const char* name, int kind, int (*dialog)(StockBlock*, void*), void* context, bool floor = true) {
-  MeshStrategy s{name, kind, dialog, context, nullptr, floor};
-  return RunMeshStrategy(s);
-}
-
-int surface_command(const char* name, int variant) {
-  SurfaceDialogValues values{};
-  if (AskSurfaceValues(variant, &values) != 1) return 0;
-  if (variant < 0) {
-    SurfaceRunState& st = surface_run_state();
-    st.scallop = values.scallop;
-    st.pattern = values.pattern;
-    st.pattern2 = values.pattern == 2 ? 1 : 0;
-  }
-  return shell::command_unavailable(name);
-}
-
-}  // namespace
 
 void CopyCutterToSettings(const CutterRecord& c) {
   auto& s = toolpath::path_writer_settings();
@@ -124,17 +72,6 @@ using namespace zor::strategies;
 
 extern "C" {
 
-int MillEquidTrix(int equidistant) {
-  if (equidistant) return run_mesh("MillEquidTrix", 1, equidistant_dialog, nullptr);
-  return run_mesh("MillEquidTrix", 0, hatch_dialog, nullptr);
-}
-int MillZLevel() {
-  StockBlock stored;
-  GetStockBlock(&stored);
-  return run_mesh("MillZLevel", stored.eleventh_word, zlevel_dialog, nullptr, false);
-}
-int MillSrfUV() { return surface_command("MillSrfUV", -1); }
-int MillSrfUVShell() { return surface_command("MillSrfUVShell", -1); }
 
 }  // extern "C"
 

@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
+#include "model/model_services.h"
 #include "model/surface_eval.h"
 #include "model/views.h"
 #include "modelling/trim_loops.h"
@@ -149,7 +150,7 @@ int ChooseSurfaceUVWindow(Obj3D* surface, int whole) {
         w[1] = std::min(w[1], points[i].y), w[3] = std::max(w[3], points[i].y);
       }
     }
-    delete[] points;
+    zor::model::model_free(points);
   }
   if (whole) return 1;
   const auto dialog = zor::shell::entry<int(double*, const double*, const double*)>("UvWindowDialog");
@@ -198,7 +199,7 @@ int PrepareUVPasses(Obj3D* surface, double a, double* step, UVCurve** boundaries
       if (!used) break;
       const bool reversed = !first || LoopOrientation(used->entity) != -1;
       UVCurve* c = points ? make_curve(loop_points(points, count, reversed)) : nullptr;
-      delete[] points;
+      zor::model::model_free(points);
       if (!c) ok = false;
       else c->next = list, list = c;
       first = false;

@@ -181,6 +181,26 @@ TEST_F(BetweenBoundaries, ProfilesAcrossMeasureThePlanDistance) {
   EXPECT_EQ(mesh::MeshMachining().ProfileBuilt, 1);
 }
 
+// One profile lies half way along the boundaries (no division by the
+// count less one): one table over the whole distance between them.
+TEST_F(BetweenBoundaries, OneProfileLiesHalfWay) {
+  for (const bool across : {true, false}) {
+    SCOPED_TRACE(across);
+    ASSERT_EQ(across ? BuildProfileTablesAcross(b1_, b2_, 1, kStepInPlan)
+                     : BuildProfileTablesAlong(b1_, b2_, 1, 7, kStepInPlan),
+              1);
+    const mesh::PassParamTables& t = mesh::MeshMachining().PassTables;
+    ASSERT_EQ(t.TableCount, 1);
+    const int n = t.TableSizes[0];
+    ASSERT_GE(n, 2);
+    for (int i = 0; i < n; ++i) {
+      EXPECT_TRUE(std::isfinite(t.TableLength[0][i])) << i;
+      EXPECT_TRUE(std::isfinite(t.TableParam[0][i])) << i;
+    }
+    EXPECT_NEAR(t.TableLength[0][n - 1], across ? 10.0 : 20.0, 1e-3);
+  }
+}
+
 TEST_F(BetweenBoundaries, ShortProfileGetsTheDegenerateTable) {
   Obj3D* p1 = Obj3D_CreatePoint(10, 5, 0);
   Obj3D* p2 = Obj3D_PolylineFromPoints(std::vector<double>{10, 5.01, 0, 10.01, 5.01, 0}.data(), 2);

@@ -182,5 +182,47 @@ TEST_F(SurfaceFollow, OldPassesAreFollowedOnThePlane) {
   std::filesystem::remove_all(dir);
 }
 
+// One pass at z = -1 followed on the plane z = 5 by the plain projection
+// keeps its depth: the cut runs at 4 for a full header (the traced point
+// raised by -1) and for a short one (set off by -1 along the normal +z);
+// in the surface's parameters the depth is not kept. The tracer's height
+// mode is back to 0 afterwards.
+TEST_F(SurfaceFollow, PlainProjectionKeepsTheOldDepth) {
+  EXPECT_EQ(HeightModeOfHeader(3), 1);
+  EXPECT_EQ(HeightModeOfHeader(2), 2);
+  EXPECT_EQ(HeightModeOfHeader(1), 0);
+  EXPECT_EQ(HeightModeOfHeader(kRecordEnd), 0);
+  const auto dir = plat::make_temp_folder("depth");
+  const std::string path = (dir / "old.txt").string();
+  const struct {
+    bool full_header;
+    int choice;
+    double cut_z;
+  } cases[] = {{true, 2, 4}, {false, 2, 4}, {true, 1, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.full_header << " " << c.choice);
+    toolpath::free_path_list();
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (c.full_header) WritePathHeader5(f, 6, 3, 50, 0, 0);
+    else WritePathHeader4(f, 6, 3, 50, 0);
+    WritePathRecord(f, 0, 2, 10, -1, 0, 0, 0, 1);
+    WritePathRecord(f, 0, 18, 10, -1, 1, 0, 0, 1);
+    std::fclose(f);
+    g_choice = c.choice;
+    CurveOnSurfaceRun run;
+    ASSERT_EQ(FollowPathFileOnSurface(plane_, path.c_str(), run), 1);
+    EXPECT_EQ(model::projection_state().height_mode, 0);
+    int cuts = 0;
+    for (const Node& k : Nodes()) {
+      if (k.feed != 1 && k.feed != 4 && k.feed != 5) continue;
+      if (k.p.z > c.cut_z + 0.5) continue;  // the pull above the start
+      EXPECT_NEAR(k.p.z, c.cut_z, 1e-3);
+      ++cuts;
+    }
+    EXPECT_GE(cuts, 2);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace zor::strategies

@@ -31,9 +31,13 @@ double dsign(double x);
 Point3d RotatePointZ(Point3d p, double a);
 // The curve's point, first and second derivative at the span parameter t.
 CurvePointRecord MakeCurvePointRecordD2(double t, const CurveRecord* c);
+// The same filled into *r (the curve commands' form); returns r.
+CurvePointRecord* EvalCurveAt(CurvePointRecord* r, double t, const CurveRecord* c);
 
 // The point and the five derivatives at (max(u, 0), v): v is not clamped.
 void EvalSurfacePositiveU(double u, double v, const SurfaceData* s, SurfacePointRecord* r);
+// The same under the name the curve commands use.
+void EvalSurfaceAt(double u, double v, const SurfaceData* s, SurfacePointRecord* r);
 // The point and the five derivatives at u clamped into [0, u_max] and v
 // into [0, v_max].
 void EvalSurfaceClamped(double u, double v, const SurfaceData* s, double u_max, double v_max,
@@ -68,5 +72,11 @@ double DistDerivV(const SurfacePointRecord* r, const double P[3]);
 // The fraction of a parameter range the surface searches scan by (field
 // 3009 of the main parameters dialog, "Sys/Main/Accuracy1"; 0.1 until set).
 double ParamStep();
+// The least step of the curve tracers (field 3010, "Sys/Main/Accuracy2";
+// 0.1 until set).
+double MinTraceStep();
+// The bound of the tracers' steps (field 3011, "Sys/Main/Accuracy3"; 10
+// until set).
+double TraceStepBound();
 
 }  // extern "C"

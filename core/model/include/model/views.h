@@ -56,6 +56,8 @@ int GetWorkView();
 void SetWorkView(int view);
 void GetWorkViewNormal(double n[3]);
 double GetWorkDepth();
+// The third coordinate of what is built in the work plane, until changed.
+void SetWorkDepth(double depth);
 
 // ---- Drawing and redrawing ----
 int zor_display_entity(Obj3D* e);

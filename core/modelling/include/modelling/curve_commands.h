@@ -17,11 +17,19 @@ int SplineThroughPointSet();
 int ProjectCurveCommand(int variant);
 // A picked curve as a smooth spline through its points.
 int CurveToPointChain();
+// Selected curves each approximated by a new smooth spline within the
+// tolerance, in one undo step (the curves stay); 0 when the selection
+// failed or Esc stopped it, else 1.
+int ApproximateCurves();
 // A curve projected onto a surface by nearest points, cut to its trimmed
 // region, the pieces refit, in one undo step.
 int ProjectCurveFitted();
 // Selected curves projected along the work view's normal onto selected
 // surfaces and shells, the results refit, in one undo step.
 int ProjectCurvesAlongView();
+// Selected surfaces and shells cut by the planes through selected lines,
+// polylines and chains (start to end) perpendicular to the work plane; the
+// sections refit, in one undo step.
+int SectionsThroughLines();
 
 }  // extern "C"

@@ -23,6 +23,24 @@ Obj3D* CurveCopyInSpace(Obj3D* curve);
 // onto the first, each join one undo step.
 int JoinCurvesCommand();
 
+// Operation 7: a picked curve grown by further curves that meet one of
+// its ends, each taken by itself when it is the only shown curve touching
+// the chain, else picked; the chain replaces its curves in one undo step.
+// 1 when a chain was made, else 0.
+int ChainCurvesCommand();
+
+// Moves control point i of the n points to q. With smooth set (a spline's
+// tangent continuity kept): a joint (i a multiple of 3) carries its
+// tangent points by the same offset; an inner tangent point turns the
+// opposite tangent point of its joint onto the line through the joint,
+// at its old distance. The indices moved go to moved (i first); their
+// count, 0 when i is outside the points.
+int MoveControlPoint(Point3d* points, int n, int i, const double q[3], int smooth, int moved[3]);
+// Operation 1: the control points of a picked curve moved one by one; the
+// edited copy replaces the curve in one undo step when ended with the
+// right button or Enter, Esc drops it. 1 when the curve was replaced.
+int EditControlPoints();
+
 // The two parts of a curve at t (span units of its spline form; segment
 // units of a polyline): *first from the start (null when t is 0), *second
 // to the end (null when t is the span count), both pending with the

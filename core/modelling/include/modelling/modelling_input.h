@@ -34,11 +34,6 @@ int request_point(int prompt, double p[3]);
 // to accept it or pick again. 1 with the result filled, else the status.
 int pick_entity(int prompt, uint32_t type_mask, PickResult* result, bool confirm = true);
 
-// Shows the listed entities one at a time and asks alternative 74 about
-// each: the accepted one, or null when the answer is negative. Rejected
-// candidates are erased; the list is not changed.
-Obj3D* choose_entity_alternative(EntListNode* list);
-
 // Selector bits of a group selection: entity types that may be selected.
 enum Selector : int { kSelPoints = 1, kSelLines = 2, kSelSplines = 4, kSelSurfaces = 8, kSelShells = 16 };
 // Lets the person select a group of the selector's types; 1 with a
@@ -48,6 +43,15 @@ int select_group(int prompt, int selector, EntListNode** list);
 // The parameter dialog of a template message with one double field (the
 // value shown first); 1 when confirmed (the value written back).
 int edit_double(int template_message, double* value);
+
+// The integer dialog with the value shown first, accepted within
+// [min, max]; 1 when confirmed (the value written back).
+int edit_int_in_range(int dialog, int* value, int min, int max);
+
+// Picks one shown entity of any type through the object pick dialog (its
+// element and colour filters) with the prompt: 1 with the result filled,
+// else the status.
+int pick_with_dialog(int prompt, PickResult* result);
 
 // The dialog of n alternatives (lines of message `alternatives`) with the
 // title message and the default choice: the choice (1..n), else below 1.

@@ -9,7 +9,8 @@ extern "C" {
 // (NearestPointOnSpline), t in span units; a surface the foot the
 // projection engine finds (full search, trimming loops respected), (u, v)
 // in (t, t2); a shell the foot on its nearest surface. A shell without a
-// foot and other types: 0, outputs 0.
+// foot: 0, outputs 0. Other types (texts, point chains, ...): 1 with the
+// outputs 0, so script callers go on with the origin.
 int NearestPointOnEntity(const double p[3], Obj3D* entity, double out[3], double* t, double* t2);
 
 }  // extern "C"

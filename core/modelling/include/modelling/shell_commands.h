@@ -17,6 +17,13 @@ int ConfirmSurfaceSide(Obj3D* entity, double u, double v, int index);
 // first trim failed) when the curve does not cut it.
 Obj3D* SplitSurfaceByCurve(Obj3D* surface, Obj3D* curve);
 int SplitByCurveCommand();
+// Cuts a picked surface, or every surface of a picked shell, by a picked
+// curve's image on it: variant 1 the image by nearest points, 0 along the
+// work view's normal; the person chooses among several images and the
+// side to keep. The trimmed copy replaces the entity in one undo step; a
+// failed or cancelled cut on any surface commits nothing (0). 1 when the
+// entity was replaced or nothing was cut (the panel asks again).
+int TrimByCurveCommand(int variant);
 int UntrimSurfaceCommand();
 int ShellFromPickedSurfaces();
 int ShellFromSelection();

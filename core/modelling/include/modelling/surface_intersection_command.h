@@ -2,6 +2,8 @@
 // The curves panel's intersection of two surfaces or shells.
 #include "model/obj3d.h"
 
+struct EntListNode;
+
 extern "C" {
 
 // Picks a surface or shell (prompt 8) and a second one (prompt 14) and
@@ -18,5 +20,9 @@ namespace zor::modelling {
 // the tolerance (the raw curve deleted) unless "PlgAppr" is 0; a fit that
 // fails keeps the raw curve.
 Obj3D* refit_result_curve(Obj3D* curve);
+
+// Each curve of `result` kept as above, its extent updated and committed to
+// the open undo step. The list nodes stay the caller's to free.
+void commit_result_curves(EntListNode* result);
 
 }  // namespace zor::modelling

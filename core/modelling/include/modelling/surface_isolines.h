@@ -22,4 +22,11 @@ struct IsoLineCounts {
   int u_lines, v_lines, u_points, v_points;
 };
 IsoLineCounts iso_line_counts();
+// The untrimmed wireframe of the surface on the given counts (each at least
+// 2), stored as BuildSurfaceIsoLines stores it; 1 done, 0 after error 201.
+int build_iso_lines(Obj3D* surface, const IsoLineCounts& counts);
+// A surface a command has just built: its wireframe and extent, then its
+// entry in the undo list as a new step. 0 when the wireframe fails (after
+// error 201), the surface then not entered.
+int commit_new_surface(Obj3D* surface);
 }  // namespace zor::modelling

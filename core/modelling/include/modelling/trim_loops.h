@@ -37,7 +37,8 @@ int TrimByOpenCurve(Obj3D* surface, Obj3D* curve);
 // were.
 int TrimSurfaceByCurve(Obj3D* surface, Obj3D* curve, double pick, int confirm);
 // A new array of the first loop's points (of list, else of the surface's
-// loops) and its count; the node used, or null (error 201 without memory).
+// loops) and its count, to be freed with model_free; the node used, or null
+// (error 201 without memory).
 EntListNode* CopyLoopPoints(const SurfaceData* s, EntListNode* list, Point3d** points, int* count);
 
 }  // extern "C"

@@ -15,6 +15,8 @@ int ZorShowBox(HWND owner, const char* text);
 // Formats message id with the arguments and shows it over the main window.
 ZOR3D_API int zor_show_table(int message, ...);
 int zor_show_table_pw(HWND owner, int message, ...);
+// The same with the message of the named resource library.
+int zor_show_table_from(const char* library, int message, ...);
 
 }  // extern "C"
 

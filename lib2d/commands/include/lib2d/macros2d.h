@@ -23,12 +23,21 @@ ZOR2D_API int DoMacrosApt(const char* name, const char* path, const char* parame
 ZOR2D_API int Set_move_in_array(int kind, double v1, double v2, double v3, double v4, double v5, double v6);
 // Makes the 2D functions and constants callable for the next run.
 void RegisterMacroFunctions();
+// The host's side of a run that every script has: errors, Esc, printing
+// and the string editor; the call table is emptied.
+void RegisterMacroHost();
+// The 3D mode's script menu: 1 run, 2 new or edit by name, 3 edit, 4
+// delete the scripts of the folder ZSL3 beside the program folder. The 3D
+// command table reaches it under the name M3D_Macros.
+int ScriptMenu3D(int sub_code);
 }
 
 namespace zor2d {
 
-// The folder of the 2D scripts for a program folder: its last component
-// replaced by ZSL2, ended by the folder's own separator.
+// The script folder of a program folder: its last component replaced by
+// the folder name, ended by the folder's own separator.
+std::string ScriptFolderOf(const std::string& program_folder, const std::string& folder);
+// The folder of the 2D scripts for a program folder: ZSL2 beside it.
 std::string MacroFolderOf(const std::string& program_folder);
 std::string MacroFolder2D();
 // A script's path in the macro folder: the name part of name (folder and
@@ -40,6 +49,15 @@ std::string MacroDescription2D(const std::string& path);
 // The list rows of the macro folder: name left-aligned in 8 characters,
 // then the description.
 std::vector<std::string> MacroList2D();
+
+// The 3D scripts: their folder, a script's path from a typed or listed
+// name (its folder and extension dropped, the extension "zsl" given), the
+// description of its first line ("REM" in capitals: the rest, else five
+// blanks) and the list rows (name, CR, a blank, the description), by name.
+std::string ScriptFolder3D();
+std::string ScriptPath3D(const std::string& name);
+std::string ScriptDescription3D(const std::string& path);
+std::vector<std::string> ScriptList3D();
 
 struct MoveRecord {
   int kind;

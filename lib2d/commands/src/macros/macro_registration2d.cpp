@@ -285,10 +285,19 @@ ZOR2D_MACRO_FN(write_contours_to_macro) {
 ZOR2D_MACHINING_MACRO_ROWS(ZOR2D_FORWARD_ROW)
 #undef ZOR2D_FORWARD_ROW
 
-extern "C" void RegisterMacroFunctions() {
+extern "C" void RegisterMacroHost() {
   using namespace zor2d;
   ZSL_SetErrorHandler(&MacroErrorHandler2D);
   ZSL_ClearCallTable();
+  ZSL_SetBreakFxn(&zor_esc_hit);
+  ZSL_SetPrintString(&print_string);
+  ZSL_SetStringEditor(&MacroStringEditor2D);
+  ResetMacroDialog2D();
+}
+
+extern "C" void RegisterMacroFunctions() {
+  using namespace zor2d;
+  RegisterMacroHost();
   ZSL_AddCallTable(kCallTable, kRows);
   RegisterDlgFunc(GethWndGW());
   AddConstant("PNT#", 1);
@@ -298,8 +307,4 @@ extern "C" void RegisterMacroFunctions() {
   AddConstant("CTR#", 16);
   AddConstant("TXT#", 64);
   AddConstant("ALL#", 31);
-  ZSL_SetBreakFxn(&zor_esc_hit);
-  ZSL_SetPrintString(&print_string);
-  ZSL_SetStringEditor(&MacroStringEditor2D);
-  ResetMacroDialog2D();
 }

@@ -75,14 +75,16 @@ int delete_scripts() {
 
 }  // namespace
 
-std::string MacroFolderOf(const std::string& program_folder) {
+std::string ScriptFolderOf(const std::string& program_folder, const std::string& folder) {
   const size_t last = program_folder.find_last_not_of("\\/");
-  if (last == std::string::npos) return "ZSL2/";
+  if (last == std::string::npos) return folder + "/";
   const size_t sep = program_folder.find_last_of("\\/", last);
   const char separator = sep == std::string::npos ? '/' : program_folder[sep];
   const std::string parent = sep == std::string::npos ? std::string() : program_folder.substr(0, sep + 1);
-  return parent + "ZSL2" + separator;
+  return parent + folder + separator;
 }
+
+std::string MacroFolderOf(const std::string& program_folder) { return ScriptFolderOf(program_folder, "ZSL2"); }
 
 std::string MacroFolder2D() { return MacroFolderOf(plat::program_folder().string()); }
 

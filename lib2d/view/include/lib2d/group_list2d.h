@@ -57,7 +57,10 @@ int ContourInWindow2D(const Window2DBox& w, const Contour2D* c);
 int TextInWindow2D(const Window2DBox& w, const Text2D* t);
 int DimensionInWindow2D(const Window2DBox& w, const Dimension2D* d);
 int ElementCrossesFence2D(double x1, double y1, double x2, double y2, const Element2D* e);
-Element2D* ContourMemberCrossingFence2D(double x1, double y1, double x2, double y2, const Contour2D* c);
+// The first member of the contour, in member order, that the segment
+// crosses or touches; its meeting point becomes the nearest point. Null
+// when none does.
+Element2D* FindContourElementByEnds(double x1, double y1, double x2, double y2, const Contour2D* c);
 int TextCrossesFence2D(double x1, double y1, double x2, double y2, const Text2D* t);
 int DimensionCrossesFence2D(double x1, double y1, double x2, double y2, const Dimension2D* d);
 int LineInWindow2D(const Window2DBox& w, double x1, double y1, double x2, double y2);

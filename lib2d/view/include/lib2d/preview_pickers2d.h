@@ -5,8 +5,19 @@
 // point with pick_point, removes the preview and keeps a given point as
 // the last picked point (the fixed end of the slot). Results are those of
 // pick_point: 1 a point, 0 or less ended.
+#include "lib2d/draw2d.h"
+
 struct BCnt;
 struct BCntElement;
+
+// A punch imprint that follows the cursor: kind 5 a circle of diameter
+// width, 6 a width x height rectangle, 7 the shape's outline with its
+// reference point at the cursor.
+struct PunchCursor2D {
+  int kind = 6;
+  double width = 0, height = 0;
+  const PunchShape2D* shape = nullptr;
+};
 
 extern "C" {
 
@@ -30,6 +41,17 @@ int PickPointRectArray2D(int prompt, double* x, double* y, int count, int rows, 
 
 }  // extern "C"
 
+// The punch's imprint dragged by the cursor (moved by the reference-point
+// selector's offset, as the hit will be).
+int PickPointWithPunchCursor(int prompt, const PunchCursor2D& punch, double* x, double* y);
+// Imprints laid as PickPointRectArray2D lays its rectangles: a negative
+// count the sloping row from the start point to the cursor, a positive
+// count the row to the cursor's x with at most one row, else count
+// columns up to end x in rows up to the cursor. The reference-point
+// selector keeps the rectangle the caller set.
+int PickPointWithHitRowCursor(int prompt, double start_x, double start_y, int count, int rows, double end_x,
+                              const PunchCursor2D& punch, double* x, double* y);
+
 // The last picked point: the fixed end of the slot preview.
 void SetRubberFixedPoint2D(double x, double y);
 void GetRubberFixedPoint2D(double* x, double* y);
@@ -44,6 +66,8 @@ void DrawSlot2D(int colour, int ends, double r, double x1, double y1, double x2,
 // the drawing stopped.
 BCntElement* DrawContourMovePreview2D(double x, double y, BCntElement* stop);
 void DrawRectArrayPreview2D(double x, double y);
+// A punch imprint's outline with its reference point at (x, y).
+void DrawPunchOutline2D(int colour, const PunchCursor2D& punch, double x, double y);
 
 // ---- Preview callbacks (rubber band protocol) ----
 void RubberSlot2D(int px, int py, int phase);
@@ -52,6 +76,7 @@ void RubberCircleBase2D(int px, int py, int phase);
 void RubberPrimitiveLinesBase2D(int px, int py, int phase);
 void RubberContourMoveBase2D(int px, int py, int phase);
 void RubberRectArrayBase2D(int px, int py, int phase);
+void RubberPunchBase2D(int px, int py, int phase);
 
 // The primitive commands hand their line-only figure here: set gets the
 // form and the values of the primitive being placed, draw draws it at a

@@ -13,6 +13,8 @@ extern "C" {
 // Adds APPRPATH(XIN, YIN, ZIN, N#, TOL, XOUT, YOUT, ZOUT, M#, ERR#) to the
 // interpreter's call table.
 SPLFIT_API void RegisterSplfit(void);
+// Offers RegisterSplfit to the core under its name (the host calls it).
+SPLFIT_API int SplfitRegisterEntries(void);
 }
 
 namespace splfit {

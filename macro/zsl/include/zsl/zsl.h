@@ -94,6 +94,8 @@ ZSL_API FILE* GetFilePtr(int n);
 
 ZSL_API void ZSL_AddCallTable(const ZslCallEntry* rows, int count);
 ZSL_API void ZSL_ClearCallTable(void);
+// Drops the constants added for a run that did not start (none during a run).
+ZSL_API void ZSL_ClearConstants(void);
 void ZSL_SetCallTable(void);
 // Copies the path of the last DoMacro (buffer of at least 300 bytes).
 ZSL_API void ZSL_GetZslPath(char* buffer);

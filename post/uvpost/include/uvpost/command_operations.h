@@ -3,6 +3,7 @@
 // the inclusion of another CAM system's APT file.
 #include <string>
 
+#include "platform/win_types.h"
 #include "uvpost/export.h"
 
 namespace uvpost {
@@ -30,5 +31,11 @@ UVPOST_API std::string InclusionName(int dialect, const std::string& file);
 // Inserts the command of the values at the insertion point under name.
 // Returns 1, or 0 when the command kind is unknown.
 UVPOST_API int MakeCommandOperation(const CommandValues& v, const std::string& name);
+// The command point a new command starts from: the start point, moved by
+// every rotation and origin up to the insertion point.
+UVPOST_API void LastCommandPoint(double point[3]);
+// A new command through the command dialog, named by the user; a rotation
+// or origin is remembered for its point pick. 1 added, 0 not.
+UVPOST_API int AddCommandOperation(HWND owner);
 
 }  // namespace uvpost

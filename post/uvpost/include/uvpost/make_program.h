@@ -20,6 +20,10 @@ struct Composition {
   int selected_row = 0;
   HWND dialog = nullptr;
   int x = -1, y = 0;  // the dialog's place (x -1: not yet placed)
+  // The rotation or origin just added, whose point the loop picks next
+  // (-1 none), and the operation whose toolpath the loop shows.
+  int command_operation = -1;
+  int shown_operation = -1;
 };
 UVPOST_API Composition& composition();
 

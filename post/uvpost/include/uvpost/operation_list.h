@@ -44,7 +44,7 @@ UVPOST_API int NextProcIndex();
 
 // Parameter transfer between the settings and blocks.
 UVPOST_API ParamBlock SnapshotParams();
-void LoadOperationParams(const ProgOperation& op);
+UVPOST_API void LoadOperationParams(const ProgOperation& op);
 void StoreOperationParams(ProgOperation& op);
 
 // The comment of a toolpath file (ANSI); false when it cannot be read.
@@ -53,9 +53,28 @@ bool GetToolpathComment(const char* path, std::string* comment);
 // when the kind makes none.
 UVPOST_API bool OperationFromToolpath(const char* path, int kind, int number, double h1, double h2, int tool, int comp,
                            const std::string& name);
+// A point picked for the program: in the 2D mode on the drawing (z then
+// untouched; marked when `mark`), in the 3D mode a knot of the model. 1 a
+// point, 0 the user gave none, below 0 cancelled.
+UVPOST_API int PickProgramPoint(int prompt, double* x, double* y, double* z, bool mark);
+// The 2D drawing shows a toolpath moved by (dx, dy) as subroutine `index`
+// and asks the question; true when accepted (always in the 3D mode).
+bool ConfirmSubroutine(int question, const std::string& path, int index, double dx, double dy);
+
 // The composition's additions: 1 added, 0 cancelled or refused.
 int AddToolpathOperation(HWND owner);
 UVPOST_API int AddProcOperation(HWND owner);
+// Every toolpath the user ticks, each under its comment, without questions.
+UVPOST_API int AddToolpathOperations(HWND owner);
+
+// The operation shown in a composition row, or -1 for the insertion row and
+// rows outside the list.
+UVPOST_API int OperationOfRow(int row);
+// The operation of a composition row moved (or copied) to just before the
+// insertion point; the operation right after the insertion point only
+// lets the insertion point pass it. 1 done, 0 for a row of no operation.
+UVPOST_API int MoveOperation(int row);
+UVPOST_API int CopyOperation(int row);
 
 // Sorting by tool: operations of one tool follow the first of them;
 // subroutines, commands and inclusions keep their place.

@@ -35,7 +35,14 @@ struct CurveOnSurfaceRun;
 // kind) as one curve; after an end-of-pass record first, every cutting
 // move on its own. 1 done (also after Esc or a cancelled entry move);
 // 0 when the file cannot be read (error 120) or the choice of the
-// projection was cancelled.
+// projection was cancelled. In the plain projection the passes keep their
+// depth (the height mode of HeightModeOfHeader for the file's header, back
+// to what it was when the call ends).
 int FollowPathFileOnSurface(Obj3D* surface, const char* path, CurveOnSurfaceRun& run);
+
+// The curve tracer's height mode for the value of ReadPathHeader: a full
+// header (3) raises each traced point by the curve's z (1), a short one (2)
+// sets it off along the surface normal by that z (2), anything else 0.
+int HeightModeOfHeader(int header);
 
 }  // namespace zor::strategies

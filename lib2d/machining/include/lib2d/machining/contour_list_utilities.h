@@ -51,6 +51,11 @@ ZOR2D_API void AppendBCntChain(BCnt** a, BCnt** b);
 // the emptied head stays in its list without elements. A contour whose own
 // ends meet is only marked closed. 1 joined, 0 not.
 ZOR2D_API int JoinOpenBCnts(BCnt* a, BCnt* b, double gap);
+// Drops the contours that are empty after an update; every closed contour
+// gets its nesting depth (id) and the contour directly around it (owner);
+// then open contours and closed ones of even depth own their own region,
+// with id 0. 0 done, nonzero when the depths could not be had.
+int MarkBCntRegions(BCnt** list);
 // The ends meet when their distance equals the difference of the cutter
 // radii at their heights |z|.
 ZOR2D_API int JoinOpenBCntsByCutterRadius(BCnt* a, BCnt* b, double gap);

@@ -41,8 +41,9 @@ double TangentialCost(double distance, double turn, double threshold);
 // be written. Modes 0 and 2 hand the final position back in (x, y).
 int EngraveObjects(int mode, int tangential, double threshold, double* x, double* y, ObjectList2D* picks,
                    int* pointsMode);
-// The strokes of one text; nothing when its font cannot be loaded.
-void EngraveTextStrokes(Text2D* text);
+// The strokes of one text; nothing when its font cannot be loaded. 0 when
+// a curve of it could not be written (the toolpath lacks that stroke).
+int EngraveTextStrokes(Text2D* text);
 // Chains the marked free elements into new contours from (x, y); 1.
 int ChainElementsToContours(double* x, double* y);
 

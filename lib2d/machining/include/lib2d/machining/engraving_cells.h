@@ -150,6 +150,9 @@ void WriteCellPiece(const CellPiece* p);
 // ---- Walks over the built cells ----
 int TraceOffsetContours(BCnt* list, const BCnt* except);
 void WriteVCarvePasses(BCnt* list, const BCnt* except);
+// The largest distance from the contours met in the built cells of the
+// list (the half-width of its widest part, at most the cell radius).
+double LargestCellDistance(BCnt* list);
 void CapCellsAtRadius();
 void TraceCellList(int id);
 void TraceCellPiece(int id, const CellPiece* p);

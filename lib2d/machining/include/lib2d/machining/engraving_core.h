@@ -52,7 +52,8 @@ int MillCoreHasContours();
 void FreeMillCoreContours();
 void FreeStoredMillContours();
 // Copies every contour of `source` with both cells of every element into
-// the builder's list starting from `target`; the head of that list.
+// the builder's list starting from `target`; the head of that list. The
+// copies hold no arc or point record links: those die with their build.
 BCnt* CopyBCntsWithCells(BCnt* target, const BCnt* source);
 void FreeMillCoreCells();
 void SplitCellPieceAtRadius(CellPiece* piece, double r);

@@ -16,6 +16,8 @@
 
 #include "contour/records.h"
 
+struct DetailPoint;
+
 namespace zor2d {
 
 // The punch kinds of the toolpath and of the tool database.
@@ -113,6 +115,9 @@ void NibbleArc(const BCnt* near, double sx, double sy, double mx, double my, dou
 // restarted at its point nearest to (x, y), lies nearest; null for an
 // empty list or a contour without elements.
 BCnt* FindNearestContour(BCnt* list, double x, double y);
+// The same with every contour restarted at its point nearest to the
+// detail point, whether or not it starts there already.
+BCnt* FindNearestContourToPoint(BCnt* list, const DetailPoint& point);
 // The round punch along the contour of the list nearest to the start limit
 // (restarted there): lines and arcs nibbled, an arc centred on the start
 // limit passed over, one centred on the end limit ending the walk, an arc
@@ -167,6 +172,12 @@ void PlaceRectHitsOnRow(double ex, double ey, double sx, double sy, int n, const
 void AdvanceToLastAdmissible(double ax, double ay, double* tx, double* ty, double delta, const RectPunch& punch);
 void BisectToAdmissible(double ax, double ay, double* tx, double* ty, double delta, const RectPunch& punch);
 void WriteHitList(const std::vector<PunchHit>& hits, int order);
+// The hits of one straight line of the punch's centre path written at
+// once into the open toolpath: N + 1 positions from S to E tested against
+// the samples; a position finding no free samples before a run opens
+// moves the line's start on by 0.1; a run ends at the last admissible
+// position before a failing one.
+void WriteRectHitsAlongLine(double ex, double ey, double sx, double sy, int n, const RectPunch& punch);
 void RotateHits(std::vector<PunchHit>& hits, double angle);
 // The rows of the clearing: the hatch spans (each record its start point,
 // its arc-centre fields the end), in list order, turned into hits. Returns the rows added.
@@ -185,6 +196,10 @@ int PunchRoundOnContour(int number, double D, double h, double roundStep, int st
 int PunchCombined(const PunchSet& set, double h, double f, double overrun, int stepFromScallop, double roundStep,
                   int separateFiles);
 int PunchAroundContour(const PunchDescription& punch, double stepLength);
+// A rectangular punch (its width, height, corner and number; no angle)
+// along the axis-parallel lines of the path its centre takes around a
+// whole picked contour, on the side the person chose.
+int PunchRectAroundContour(const PunchDescription& punch, double f, int bothDirections);
 
 // One dialog and the run of its generator: the generator's result, -1
 // when the dialog was cancelled or the punch refused.

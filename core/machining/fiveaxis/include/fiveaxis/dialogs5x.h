@@ -1,0 +1,29 @@
+#pragma once
+#include "fiveaxis/dialog_records5x.h"
+// The 5-axis dialogs and numbered messages of the dialog library, which
+// the core reaches by entry name only.
+
+namespace zor::fiveaxis {
+
+// The record of the dialog, copied word by word; answer 0 (cancelled) when
+// the dialog library is not there (reported as unavailable).
+Mill5xDialogParams run_dialog_5x(Dialog5x which);
+// The row selection of the last accepted roughing dialog (its row word is
+// 1 when there is one): a word cannot hold the text itself. Empty without
+// the library.
+const char* row_text_5d();
+// The text of the library's message n; empty without the library.
+const char* message_text_5d(int n);
+// Message n formatted with the arguments (buffer of 1024 bytes), shown as
+// error 1000.
+void show_5x_message(int n, ...);
+// Message n in a plain message box.
+void show_5x_note(int n);
+
+// Results of the 5-axis workers.
+enum Result5x { kDone5x = 0, kZeroLength5x = 1, kNoPoints5x = 2, kNoMemory5x = 3, kEsc5x = 13 };
+// Shows a worker's result (501, errors 701, 201, 702); true when the
+// points made stand (done, a zero-length guide, Esc).
+bool report_result_5x(int result);
+
+}  // namespace zor::fiveaxis

@@ -1,0 +1,33 @@
+#pragma once
+// Surfaces and guides of the 5-axis contour tests: a cylinder patch of
+// radius 50 about the x axis over its top, and guides on it.
+#include <vector>
+
+#include "eval_fixture.h"
+#include "fiveaxis/path5x_points.h"
+
+namespace zor::fiveaxis::test {
+
+inline constexpr double kCylinderRadius = 50;
+
+// The patch: x from 0 to 60, 120 degrees round the x axis, centred on the
+// top (z = 50).
+Obj3D* make_cylinder_patch();
+// A smooth spline through the points (every third control point).
+Obj3D* make_guide(const std::vector<Point3d>& knots);
+// The guide of the host test: 60 degrees round the patch while x runs
+// from 10 to 50.
+std::vector<Point3d> helix_knots();
+
+struct PointList {
+  Path5xPoint* head = nullptr;
+  ~PointList() { Path5xPoint_FreeList(&head); }
+  std::vector<Path5xPoint> all(int code = -1) const {
+    std::vector<Path5xPoint> out;
+    for (auto* p = head; p; p = p->next)
+      if (code < 0 || p->code == code) out.push_back(*p);
+    return out;
+  }
+};
+
+}  // namespace zor::fiveaxis::test

@@ -1,0 +1,327 @@
+// The independent check of the curve strategies' toolpaths over a model:
+//   check_curve_toolpaths MODEL.dsw KIND:SURFACE:TOLERANCE:FILE ...
+// The model's surfaces are triangulated as the strategies triangulate them
+// (chord accuracy 0.01), and every position of each toolpath file is
+// checked by brute force against the triangles of one surface (SURFACE its
+// index among the model's surfaces, 1 based, the shells counted after
+// them) or of all of them (0), with
+// the ball of the file's header and a vertical axis:
+//   cut    the tip never lies below the highest tip height at which the
+//          ball touches a triangle (the drop-cutter the slow way), less
+//          TOLERANCE (the accuracy and allowance of the run);
+//   deep   the same 1 deeper: an old toolpath at z = -1 wrapped onto the
+//          surface keeps its depth;
+//   under  every cutting position (feed 1, 4 or 5) raised by 1 lies on the
+//          triangles, within TOLERANCE (measured to the nearest triangle,
+//          as a height would grow without bound where the surface turns
+//          vertical).
+//   gouge  the cutter (the ball and a shank of its radius up to the
+//          file's length) of no position reaches into a triangle deeper
+//          than TOLERANCE, measured from the triangle: an allowance and an
+//          accuracy are distances along the surface normal, which a
+//          height measure magnifies wherever the ball meets an edge or a
+//          steep face with its side;
+//   touch  the ball of every position whose centre lies within half a unit
+//          of its offset touches the triangles: its centre lies R from
+//          them within TOLERANCE; positions farther off (approach and
+//          retract moves) are counted apart.
+// and of the program made from a toolpath (the technology of the program
+// job: plunge 150, reduced 100, working 300):
+//   apt    FILE is "PROGRAM.A01,TOOLPATH": the APT file's GOTO points are
+//          the toolpath's positions in order, each after RAPID for a rapid
+//          move (feed 2 or 6) or at the feedrate of its move;
+//   nc     the same for the NC program's G00 and G01 lines.
+// Prints the worst value of each file; exit status 1 when a check fails.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "drop_reference.h"
+#include "mesh/ent_meshes.h"
+#include "mesh/surface_mesh.h"
+#include "mesh_models.h"
+#include "model/ent_list.h"
+#include "model/entity_data.h"
+#include "model/model_file.h"
+#include "model/obj3d.h"
+#include "toolpath/path_records.h"
+
+namespace {
+
+using namespace zor::mesh;
+using zor::mesh::test::Triangle;
+using zor::mesh::test::Triangles;
+
+constexpr double kChord = 0.01;
+
+// The triangles of one surface or shell entity.
+Triangles TrianglesOf(Obj3D* surface) {
+  zor::mesh::EntMeshes meshes;
+  EntListNode* list = nullptr;
+  EntList_Append(&list, surface);
+  const int status = meshes.TriangulateEntities(0, list, 2, 0, 0, kChord, kChord, 1e6);
+  EntList_Free(&list);
+  Triangles out;
+  if (status != 0) return out;
+  for (int m = 0; m < meshes.MeshCount; ++m) {
+    const SurfaceMesh& s = *meshes.Meshes[m];
+    for (int i = 0; i < s.FacetCount; ++i) {
+      const IntTripleArray* f = s.Facets[i];
+      if (!f || f->count != 3) continue;
+      MeshPoint p[3];
+      for (int k = 0; k < 3; ++k) {
+        const int v = f->a[k];
+        p[k] = v >= 0 ? s.Vertices[v] : s.ExtraVertices[-v];
+      }
+      out.push_back(Triangle{p[0], p[1], p[2]});
+    }
+  }
+  return out;
+}
+
+struct Position {
+  double x, y, z;
+  int feed;
+};
+
+bool ReadToolpath(const char* path, double* D, double* R, std::vector<Position>* out, double* length = nullptr) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  double L = 0, h = 0;
+  int code = 0;
+  bool ok = ReadPathHeader(f, D, R, &L, &code, &h) != kRecordEnd;
+  double x = 0, y = 0, z = 0, i = 0, j = 0, k = 1;
+  int feed = 0, type = 0;
+  while (ok && (type = ReadPathRecord(f, &feed, &x, &y, &z, &i, &j, &k)) != kRecordEnd)
+    if (type == 0 || type == 1) out->push_back(Position{x, y, z, feed});
+  std::fclose(f);
+  if (length) *length = L;
+  return ok && !out->empty();
+}
+
+MeshPoint Sub(const MeshPoint& a, const MeshPoint& b) { return MeshPoint{a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(const MeshPoint& a, const MeshPoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MeshPoint Along(const MeshPoint& a, const MeshPoint& d, double t) {
+  return MeshPoint{a.x + t * d.x, a.y + t * d.y, a.z + t * d.z};
+}
+
+// The distance of p from the triangle: the nearest point inside it, on an
+// edge or at a corner, by the regions of the corners and edges.
+double TriangleDistance(const MeshPoint& p, const Triangle& t) {
+  const MeshPoint ab = Sub(t.b, t.a), ac = Sub(t.c, t.a), ap = Sub(p, t.a);
+  const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
+  auto dist = [&p](const MeshPoint& q) { return std::sqrt(Dot(Sub(p, q), Sub(p, q))); };
+  if (d1 <= 0 && d2 <= 0) return dist(t.a);
+  const MeshPoint bp = Sub(p, t.b);
+  const double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return dist(t.b);
+  const double vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return dist(Along(t.a, ab, d1 / (d1 - d3)));
+  const MeshPoint cp = Sub(p, t.c);
+  const double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return dist(t.c);
+  const double vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return dist(Along(t.a, ac, d2 / (d2 - d6)));
+  const double va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+    return dist(Along(t.b, Sub(t.c, t.b), (d4 - d3) / ((d4 - d3) + (d5 - d6))));
+  const double den = 1 / (va + vb + vc);
+  return dist(Along(Along(t.a, ab, vb * den), ac, vc * den));
+}
+
+double ModelDistance(const Triangles& model, const MeshPoint& p) {
+  double best = 1e300;
+  for (const Triangle& t : model) best = std::min(best, TriangleDistance(p, t));
+  return best;
+}
+
+// The distance of the axis segment from c up by h from the triangle: the
+// distance of a point moving along a line from a convex set is convex, so
+// a golden-section search on the height finds its least value.
+double AxisDistance(const MeshPoint& c, double h, const Triangle& t) {
+  auto at = [&](double z) { return TriangleDistance(MeshPoint{c.x, c.y, c.z + z}, t); };
+  constexpr double kGolden = 0.6180339887498949;
+  double a = 0, b = h;
+  double x1 = b - kGolden * (b - a), x2 = a + kGolden * (b - a), f1 = at(x1), f2 = at(x2);
+  while (b - a > 1e-7) {
+    if (f1 <= f2) {
+      b = x2, x2 = x1, f2 = f1, x1 = b - kGolden * (b - a), f1 = at(x1);
+    } else {
+      a = x1, x1 = x2, f1 = f2, x2 = a + kGolden * (b - a), f2 = at(x2);
+    }
+  }
+  return std::min({at(0), at(h), f1, f2});
+}
+
+// How deep the cutter at tip p reaches into the triangles (negative: the
+// gap left): its radius less the distance of its axis from the centre up.
+double CutterDepth(const Triangles& model, const Position& p, double R, double L) {
+  const MeshPoint c{p.x, p.y, p.z + R};
+  const double h = std::max(L - R, 0.0);
+  double nearest = 1e300;
+  for (const Triangle& t : model) {
+    // A triangle wholly farther off than the nearest found cannot be it.
+    const double lo = std::min({t.a.z, t.b.z, t.c.z}) - (c.z + h), hi = c.z - std::max({t.a.z, t.b.z, t.c.z});
+    const double dx = std::max({0.0, std::min({t.a.x, t.b.x, t.c.x}) - c.x, c.x - std::max({t.a.x, t.b.x, t.c.x})});
+    const double dy = std::max({0.0, std::min({t.a.y, t.b.y, t.c.y}) - c.y, c.y - std::max({t.a.y, t.b.y, t.c.y})});
+    const double dz = std::max({0.0, lo, hi});
+    if (dx * dx + dy * dy + dz * dz >= nearest * nearest) continue;
+    nearest = std::min(nearest, AxisDistance(c, h, t));
+  }
+  return R - nearest;
+}
+
+bool Cutting(int feed) { return feed == 1 || feed == 4 || feed == 5; }
+
+// Checks one file; false when a position fails.
+bool CheckFile(const std::string& kind, const Triangles& model, const char* path, double tolerance) {
+  double D = 0, R = 0, L = 0;
+  std::vector<Position> points;
+  if (!ReadToolpath(path, &D, &R, &points, &L)) {
+    std::printf("%s: no toolpath\n", path);
+    return false;
+  }
+  const zor::mesh::test::ReferenceCutter cutter{D, R};
+  const double depth = kind == "deep" ? 1.0 : 0.0;
+  double worst = kind == "under" || kind == "touch" ? 0.0 : kind == "gouge" ? -1e300 : 1e300;
+  int failures = 0, checked = 0;
+  Position at{0, 0, 0, 0};
+  for (const Position& p : points) {
+    const double before = worst;
+    bool found = false;
+    if (kind == "touch") {
+      const double gap = ModelDistance(model, MeshPoint{p.x, p.y, p.z + R}) - R;
+      if (gap > 0.5) continue;
+      worst = std::min(worst, -std::fabs(gap));
+      if (std::fabs(gap) > tolerance) ++failures;
+    } else if (kind == "gouge") {
+      const double reach = CutterDepth(model, p, R, L);
+      worst = std::max(worst, reach);
+      if (reach > tolerance) ++failures;
+    } else if (kind == "under") {
+      if (!Cutting(p.feed)) continue;
+      zor::mesh::test::ReferenceSurfaceZ(model, p.x, p.y, &found);
+      if (!found) continue;
+      const double error = ModelDistance(model, MeshPoint{p.x, p.y, p.z + 1.0});
+      worst = std::max(worst, error);
+      if (error > tolerance) ++failures;
+    } else {
+      const double drop = zor::mesh::test::ReferenceDropZ(model, cutter, p.x, p.y, &found);
+      if (!found) continue;
+      const double clearance = p.z - (drop - depth);
+      worst = std::min(worst, clearance);
+      if (clearance < -tolerance && ++failures <= 5)
+        std::printf("%s: (%.4f, %.4f, %.4f) lies %.6f below the model\n", path, p.x, p.y, p.z, -clearance);
+    }
+    if (worst != before) at = p;
+    ++checked;
+  }
+  const char* measure = kind == "under" ? "deviation" : kind == "gouge" ? "depth" : "clearance";
+  std::printf("%s (%s): %d positions checked, worst %s %.6f at (%.4f, %.4f, %.4f), %d beyond %.4g\n", path,
+              kind.c_str(), checked, measure, worst, at.x, at.y, at.z, failures, tolerance);
+  return failures == 0 && checked > 0;
+}
+
+// The feedrate of a toolpath move, -1 for a rapid one.
+double FeedOf(int feed) {
+  switch (feed) {
+    case 2: case 6: return -1;
+    case 0: return 150;
+    case 5: return 100;
+    default: return 300;
+  }
+}
+
+// The moves of an APT file or an NC program: point and feedrate (-1 rapid).
+std::vector<Position> ProgramMoves(const char* path, bool apt) {
+  std::vector<Position> out;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return out;
+  char line[512];
+  double feed = -1, x = 0, y = 0, z = 0;
+  bool rapid = false;
+  while (std::fgets(line, sizeof line, f)) {
+    const std::string l = line;
+    if (apt) {
+      // RAPID holds for the next move only; the feedrate then applies again.
+      if (l.rfind("RAPID", 0) == 0) rapid = true;
+      else if (l.rfind("FEDRAT/", 0) == 0) feed = std::atof(l.c_str() + 7), rapid = false;
+      else if (l.rfind("GOTO/", 0) == 0 && std::sscanf(l.c_str() + 5, " %lf , %lf , %lf", &x, &y, &z) == 3) {
+        out.push_back(Position{x, y, z, rapid ? -1 : static_cast<int>(feed)});
+        rapid = false;
+      }
+    } else {
+      const size_t g = l.find('G');
+      if (g == std::string::npos || (l.compare(g, 3, "G00") && l.compare(g, 3, "G01"))) continue;
+      for (const char axis : {'X', 'Y', 'Z', 'F'}) {
+        const size_t a = l.find(axis, g);
+        if (a == std::string::npos) continue;
+        const double v = std::atof(l.c_str() + a + 1);
+        (axis == 'X' ? x : axis == 'Y' ? y : axis == 'Z' ? z : feed) = v;
+      }
+      out.push_back(Position{x, y, z, l.compare(g, 3, "G00") == 0 ? -1 : static_cast<int>(feed)});
+    }
+  }
+  std::fclose(f);
+  return out;
+}
+
+bool CheckProgram(const std::string& kind, const std::string& files) {
+  const size_t comma = files.find(',');
+  const std::string program = files.substr(0, comma), path = files.substr(comma + 1);
+  double D = 0, R = 0;
+  std::vector<Position> points;
+  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &points)) return false;
+  const std::vector<Position> moves = ProgramMoves(program.c_str(), kind == "apt");
+  double worst = 0;
+  size_t bad = moves.size() == points.size() ? 0 : 1;
+  for (size_t i = 0; i < std::min(moves.size(), points.size()); ++i) {
+    const Position& m = moves[i];
+    const Position& p = points[i];
+    worst = std::max({worst, std::fabs(m.x - p.x), std::fabs(m.y - p.y), std::fabs(m.z - p.z)});
+    if (m.feed != static_cast<int>(FeedOf(p.feed))) ++bad;
+  }
+  std::printf("%s (%s): %zu moves for %zu positions, worst %.6f, %zu feedrates wrong\n", program.c_str(),
+              kind.c_str(), moves.size(), points.size(), worst, bad);
+  return bad == 0 && worst <= 0.0006;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s MODEL.dsw KIND:SURFACE:TOLERANCE:FILE ...\n", argv[0]);
+    return 2;
+  }
+  if (LoadModel3D(argv[1], 0) != 1) {
+    std::fprintf(stderr, "%s: not read\n", argv[1]);
+    return 2;
+  }
+  std::vector<Triangles> surfaces;
+  Triangles all;
+  // The surfaces first, then each shell as one more (indices after them).
+  for (const bool shells : {false, true})
+    for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
+      if (shells ? !ShellOf(e) : !SurfaceOf(e)) continue;
+      surfaces.push_back(TrianglesOf(e));
+      all.insert(all.end(), surfaces.back().begin(), surfaces.back().end());
+    }
+  bool ok = true;
+  for (int a = 2; a < argc; ++a) {
+    const std::string arg = argv[a];
+    const size_t c1 = arg.find(':'), c2 = arg.find(':', c1 + 1), c3 = arg.find(':', c2 + 1);
+    if (c3 == std::string::npos) return 2;
+    const int surface = std::atoi(arg.substr(c1 + 1, c2 - c1 - 1).c_str());
+    const double tolerance = std::atof(arg.substr(c2 + 1, c3 - c2 - 1).c_str());
+    if (surface < 0 || surface > static_cast<int>(surfaces.size())) return 2;
+    if (arg.rfind("apt:", 0) == 0 || arg.rfind("nc:", 0) == 0) {
+      ok = CheckProgram(arg.substr(0, c1), arg.substr(c3 + 1)) && ok;
+      continue;
+    }
+    const Triangles& model = surface == 0 ? all : surfaces[surface - 1];
+    ok = CheckFile(arg.substr(0, c1), model, arg.substr(c3 + 1).c_str(), tolerance) && ok;
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+# The layer strategies' host run over the hemisphere model:
+# cmake -DZOR=... -DCHECKER=... -DSCRIPT=... -DPROGRAM_SCRIPT=... -DDATA=...
+#       -DDIR=... -P layer_hemisphere_run.cmake
+# 1. zor runs SCRIPT over hemisphere.dsw in a fresh folder: every command
+#    accepted, the toolpaths hemisphere.2 (Z-level in zigzag layers), .3
+#    (hatch), .4 (equidistant) and .5 (Z-level in contour passes) equal to
+#    the expected ones, headers included.
+# 2. CHECKER checks every position against the model's triangles: the
+#    Z-level layers and contours never below the surfaces by more than the run's
+#    accuracy (0.1); the hatch and equidistant passes, run at accuracy
+#    0.05 on the strategies' own triangles (themselves within the accuracy
+#    of the surfaces), by no more than twice that.
+# 3. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
+#    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
+#    files, and each move of both on the toolpath's positions.
+include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
+strategy_fresh_folder(hemisphere.dsw hemisphere.1)
+strategy_run_zor(150 hemisphere.dsw)
+strategy_compare(${DIR} hemisphere.2 hemisphere_zlevel.2 hemisphere.3 hemisphere_hatch.3
+  hemisphere.4 hemisphere_equidistant.4 hemisphere.5 hemisphere_zlevel_contour.5)
+strategy_check(${DIR} "a toolpath cuts into the model" hemisphere.dsw
+  cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5)
+strategy_program_job(hemisphere.dsw hemisphere.2 hemisphere_zlevel "the program does not follow the Z-level path")
