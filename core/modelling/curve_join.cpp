@@ -137,6 +137,25 @@ Obj3D* CurveCopyInSpace(Obj3D* e) {
   return c;
 }
 
+}  // extern "C"
+
+const CurveRecord* zor::modelling::spline_in_space(Obj3D* e, Obj3D** temp) {
+  *temp = nullptr;
+  if (!e) return nullptr;
+  if ((e->type & kTypeBits) == kTypeSpline && !(e->type & kTypeOnSurface)) return CurveOf(e);
+  Obj3D* space = CurveCopyInSpace(e);
+  if (!space) return nullptr;
+  if ((space->type & kTypeBits) == kTypeSpline) {
+    *temp = space;
+  } else {
+    *temp = Obj3D_PolylineToSpline(space);
+    Obj3D_Delete(space);
+  }
+  return *temp ? CurveOf(*temp) : nullptr;
+}
+
+extern "C" {
+
 Obj3D* JoinTwoCurves(Obj3D* a, Obj3D* b) {
   if (!a || !b) return nullptr;
   const Point3d A0 = end_point(a, 0), A1 = end_point(a, 1), B0 = end_point(b, 0), B1 = end_point(b, 1);

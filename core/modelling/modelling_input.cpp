@@ -74,14 +74,14 @@ int select_group(int prompt, int selector, EntListNode** list) {
   return status == kStatusPoint ? kStatusEnd : status;
 }
 
-int edit_double(int template_message, double* value) {
+int edit_double(int template_message, double* value, bool blank) {
   // The parameter dialogs belong to the shell, which registers them.
   auto edit = shell::entry<int(int, int, ...)>("zor_edit_params");
   if (!edit) {
     model::unanswered("parameter dialog");
     return 0;
   }
-  return edit(0, template_message, value) == 1 ? 1 : 0;
+  return edit(blank ? 1 : 0, template_message, value) == 1 ? 1 : 0;
 }
 
 int edit_int_in_range(int dialog, int* value, int min, int max) {

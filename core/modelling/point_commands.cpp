@@ -71,21 +71,7 @@ void points_at(Obj3D* curve, const double* t, int n) {
 
 bool is_curve(const Obj3D* e) { return e && (e->type & kMaskCurves); }
 
-// The curve as a spline record in space (a temporary entity kept in
-// *temp for the caller to delete).
-const CurveRecord* spline_of(Obj3D* e, Obj3D** temp) {
-  *temp = nullptr;
-  if ((e->type & kTypeBits) == kTypeSpline && !(e->type & kTypeOnSurface)) return CurveOf(e);
-  Obj3D* space = CurveCopyInSpace(e);
-  if (!space) return nullptr;
-  if ((space->type & kTypeBits) == kTypeSpline) {
-    *temp = space;
-  } else {
-    *temp = Obj3D_PolylineToSpline(space);
-    Obj3D_Delete(space);
-  }
-  return CurveOf(*temp);
-}
+const CurveRecord* spline_of(Obj3D* e, Obj3D** temp) { return zor::modelling::spline_in_space(e, temp); }
 
 // Where two picked entities meet: the point, or false for a pair that
 // gives none.

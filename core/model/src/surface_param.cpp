@@ -108,6 +108,28 @@ double nearest_on_iso_line(const SurfaceData* s, const double P[3], double fixed
   return best;
 }
 
+// Whether (u, v) is the foot of P: from there no move over the surface
+// comes nearer. Inside the domain both parameter directions stand (nearly)
+// square to the way to P; on an edge the one across it may point out of
+// the domain. A point within the tolerance of P is its own foot. The slack
+// lets the iso-line search's refinement pass.
+bool is_foot(const SurfaceData* s, const double P[3], double u, double v) {
+  constexpr double kCosSlack = 0.1;
+  SurfacePointRecord r = record_at(u, v);
+  EvalSurfaceClamped(u, v, s, s->u_range, s->v_range, &r);
+  const Point3d d = P3(r.S) - P3(P);
+  const double dist = len(d);
+  if (!std::isfinite(dist)) return false;
+  if (dist <= global_tolerance()) return true;
+  auto stands = [&](const double D[3], double x, double end) {
+    const double g = vec3_dot(P3(D), d), slack = kCosSlack * len(P3(D)) * dist;
+    if (x <= kEps) return g >= -slack;
+    if (x >= end - kEps) return g <= slack;
+    return std::fabs(g) <= slack;
+  };
+  return stands(r.Su, u, s->u_range) && stands(r.Sv, v, s->v_range);
+}
+
 }  // namespace
 
 extern "C" {
@@ -172,7 +194,7 @@ int NearestSurfaceParam(const SurfaceData* s, const double P[3], double* u, doub
   NearestOnIsoLines(s, P, &uc, &vc);
   if (const double d = distance(s, P, uc, vc); d < best_d) best_u = uc, best_v = vc;
   *u = best_u, *v = best_v;
-  return 0;
+  return is_foot(s, P, best_u, best_v) ? 0 : 1;
 }
 
 int NearestOnIsoLines(const SurfaceData* s, const double P[3], double* u, double* v) {

@@ -57,6 +57,8 @@ namespace {
   ZorRegisterEntry("SetUvPanelRead", reinterpret_cast<void*>(&SetUvPanelRead));
   ZorRegisterEntry("SetUvPanelClose", reinterpret_cast<void*>(&SetUvPanelClose));
   ZorRegisterEntry("UvCoorDialog", reinterpret_cast<void*>(&UvCoorDialog));
+  // The curves panel's curve from expressions of t.
+  ZorRegisterEntry("FunctParamDialog", reinterpret_cast<void*>(&FunctParamDialog));
   return true;
 }();
 

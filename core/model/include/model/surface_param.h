@@ -47,8 +47,10 @@ void EvalSurfaceClamped(double u, double v, const SurfaceData* s, double u_max, 
 // included; else 0.
 int IsInsideTrimmedSurface(double u, double v, const SurfaceData* s);
 
-// The foot of P: always 0, with (u, v) overwritten by the nearest of the
-// candidates tried. restart 0 starts the projection from the (u, v) given,
+// The foot of P: 0, with (u, v) overwritten by the nearest of the
+// candidates tried; 1 (the nearest candidate still given) when that
+// candidate is no foot (moving over the surface from it comes nearer to
+// P), so that callers can skip the point instead of using a wrong one. restart 0 starts the projection from the (u, v) given,
 // any other value lets the projector choose its starts (the (u, v) given
 // are then ignored). A projection that finds the foot is taken at once;
 // when two fail, a third (random starts) and the patch-boundary search

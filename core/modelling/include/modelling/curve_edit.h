@@ -88,3 +88,13 @@ int EntitiesEqual(Obj3D* a, Obj3D* b);
 int RemoveDuplicateEntities();
 
 }  // extern "C"
+
+namespace zor::modelling {
+
+// The curve as a spline record in space: a spline's own record, else that
+// of a temporary spline (kept in *temp for the caller to delete) made from
+// its copy in space, so that lines, polylines, point chains and curves on
+// a surface all walk the same way. Null when making it fails.
+const CurveRecord* spline_in_space(Obj3D* curve, Obj3D** temp);
+
+}  // namespace zor::modelling

@@ -41,8 +41,9 @@ enum Selector : int { kSelPoints = 1, kSelLines = 2, kSelSplines = 4, kSelSurfac
 int select_group(int prompt, int selector, EntListNode** list);
 
 // The parameter dialog of a template message with one double field (the
-// value shown first); 1 when confirmed (the value written back).
-int edit_double(int template_message, double* value);
+// value shown first, or an empty field when blank is set, so that nothing
+// is proposed); 1 when confirmed (the value written back).
+int edit_double(int template_message, double* value, bool blank = false);
 
 // The integer dialog with the value shown first, accepted within
 // [min, max]; 1 when confirmed (the value written back).
