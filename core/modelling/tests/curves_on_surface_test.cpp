@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_fixture.h"
+#include "base/entry_table.h"
 #include "model/curve_convert.h"
 #include "model/curve_eval.h"
 #include "model/entity_data.h"
@@ -20,6 +21,7 @@
 #include "modelling/expression_curve.h"
 #include "modelling/modelling_input.h"
 #include "modelling/offset_curves.h"
+#include "modelling/panel_handlers.h"
 #include "modelling/surface_isolines.h"
 #include "../../model/tests/eval_fixture.h"
 #include "../../model/tests/projection_fixture.h"
@@ -134,6 +136,16 @@ TEST_F(CurvesOnSurface, ExpressionCurveCommandRepeatsUntilCancel) {
   EXPECT_EQ(expression_curve_settings().first, 0.5) << "the last values confirmed are offered again";
 }
 
+// The curves panels reach the four commands by their registered names.
+TEST_F(CurvesOnSurface, PanelsReachTheCommands) {
+  for (const char* name : {"WrapCurvesOnSurface", "DevelopCurve", "OffsetCurves", "ExpressionCurve"})
+    EXPECT_TRUE(zor::shell::find_entry(name)) << name;
+  cancel_function_dialog();
+  EXPECT_EQ(M3D_Curves(13), 0);
+  input(-1);
+  EXPECT_EQ(M3D_Curves(8), 0) << "Esc at the surface pick ends the offsets";
+}
+
 // 7.102: a line across the sheet's hole gives two stretches, each in an
 // undo step of its own, smoothed at the usual tolerance; base and target
 // coincide, so the drawing stays where it is.
@@ -172,6 +184,26 @@ TEST_F(CurvesOnSurface, WrapAtAFineToleranceKeepsThePolyline) {
   EXPECT_LT(distance_xy(end_point(made[0], false), 25, 37), 1e-3);
   EXPECT_LT(distance_xy(end_point(made[0], true), 28, 37.3), 1e-3);
   EXPECT_EQ(Undo_Current(), 1);
+}
+
+// The foot probe: the foot of a point given on a picked sheet, committed
+// in an undo step of its own.
+TEST_F(CurvesOnSurface, FootProbeCommitsTheFoot) {
+  Obj3D* sheet = test::make_flat_sheet(2, 2, 100, 100, 5);
+  BuildSurfaceIsoLines(sheet);
+  Obj3D_UpdateExtent(sheet);
+  shown(sheet);
+  click(100, 30), input(1), click(40, 70);
+  EXPECT_EQ(ProbeFootPoint(), 1);
+  const auto feet = results(kTypePoint);
+  ASSERT_EQ(feet.size(), 1u);
+  const Point3d p = PointOf(feet[0])->point;
+  EXPECT_NEAR(p.x, 40, 1e-3);  // the projection's precision
+  EXPECT_NEAR(p.y, 70, 1e-3);
+  EXPECT_NEAR(p.z, 5, 1e-9);
+  EXPECT_EQ(Undo_Current(), 1);
+  input(-1);
+  EXPECT_EQ(ProbeFootPoint(), 0);
 }
 
 // 7.123: the right button at the surface pick offsets in the work plane,

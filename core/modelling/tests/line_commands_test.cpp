@@ -141,10 +141,12 @@ TEST_F(LineCommands, RepetitionRules) {
     SCOPED_TRACE(c.entry);
     results = c.results;
     calls = 0;
+    // The real operation (where one is registered) comes back afterwards.
+    void* const real = zor::shell::find_entry(c.entry);
     ZorRegisterEntry(c.entry, c.takes_argument ? reinterpret_cast<void*>(next_of) : reinterpret_cast<void*>(next));
     EXPECT_EQ(c.handler(c.arg), c.results[c.calls - 1]);
     EXPECT_EQ(calls, c.calls);
-    ZorRegisterEntry(c.entry, nullptr);
+    ZorRegisterEntry(c.entry, real);
   }
   // Operations that take an argument get the one of their row.
   static int got = -1;
