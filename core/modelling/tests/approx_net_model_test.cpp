@@ -46,15 +46,7 @@ TEST_F(ApproxNetModel, HostModelIsTheFixture) {
   commit(spline({50, 65, 0, 50, 75, 0, 50, 85, 0, 50, 95, 0}));
   commit(Obj3D_CreatePoint(10, 10, 0));
   commit(Obj3D_CreatePoint(110, 110, 0));
-  Undo_Clear();
-  const fs::path dir = fs::temp_directory_path() / "zor_approx_net_model";
-  fs::create_directories(dir);
-  const fs::path out = dir / "approx_net.dsw";
-  ASSERT_EQ(SaveModel3D(out.string().c_str()), 1);
-  const fs::path golden = fs::path(ZOR_MODELLING_TEST_DATA) / "approx_net.dsw";
-  if (std::getenv("ZOR_UPDATE_GOLDEN")) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(read_all(out), read_all(golden));
-  fs::remove_all(dir);
+  expect_saved_model_is(ZOR_MODELLING_TEST_DATA, "approx_net.dsw");
 }
 
 }  // namespace

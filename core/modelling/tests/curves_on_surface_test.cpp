@@ -13,6 +13,7 @@
 #include "model/curve_eval.h"
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
+#include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/undo.h"
 #include "model/views.h"
@@ -46,6 +47,7 @@ class CurvesOnSurface : public modelling_test::GroupSelectionTest {
     saved_settings_ = expression_curve_settings();
   }
   void TearDown() override {
+    set_esc_probe(nullptr);
     expression_curve_settings() = saved_settings_;
     SetWorkView(0);
     GroupSelectionTest::TearDown();
@@ -166,6 +168,21 @@ TEST_F(CurvesOnSurface, WrapGivesAStretchOnEachSideOfTheHole) {
   EXPECT_LT(distance_xy(end_point(made[1], true), 80, 50), 0.05);
   EXPECT_EQ(asked_types, kSelLines | kSelSplines);
   EXPECT_EQ(results(kTypePolyline).size(), 1u) << "the selected line is not changed";
+}
+
+// 7.102: Esc once the first stretch is committed ends the command with 0;
+// that stretch stays in the model.
+TEST_F(CurvesOnSurface, EscAfterTheFirstStretchKeepsIt) {
+  sheet_with_hole();
+  selection = {curve_from({{20, 50, 0}, {80, 50, 0}})};
+  click(100, 30), input(1);
+  click(20, 50), click(20, 50);
+  set_esc_probe([] { return Undo_Current() >= 1 ? 1 : 0; });
+  EXPECT_EQ(WrapCurvesOnSurface(), 0);
+  set_esc_probe(nullptr);
+  ASSERT_EQ(results(kTypeSpline).size(), 1u);
+  EXPECT_LT(end_point(results(kTypeSpline)[0], true).x, 40);
+  EXPECT_EQ(Undo_Current(), 1);
 }
 
 // 7.102: below a tolerance of 0.0001 the stretch is the polyline of the

@@ -44,15 +44,7 @@ TEST_F(IntersectionModel, HostModelIsTheFixture) {
   commit(make_surface(plane(wo, wa, wb)));
   commit(Obj3D_CreatePoint(10, 10, 0));
   commit(Obj3D_CreatePoint(110, 110, 0));
-  Undo_Clear();
-  const fs::path dir = fs::temp_directory_path() / "zor_intersection_model";
-  fs::create_directories(dir);
-  const fs::path out = dir / "intersection.dsw";
-  ASSERT_EQ(SaveModel3D(out.string().c_str()), 1);
-  const fs::path golden = fs::path(ZOR_MODELLING_TEST_DATA) / "intersection.dsw";
-  if (std::getenv("ZOR_UPDATE_GOLDEN")) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(read_all(out), read_all(golden));
-  fs::remove_all(dir);
+  expect_saved_model_is(ZOR_MODELLING_TEST_DATA, "intersection.dsw");
 }
 
 }  // namespace
