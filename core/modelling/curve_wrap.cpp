@@ -362,6 +362,8 @@ class WrapRun {
       }
       w_.last = i - 1;
       if (w_.t[w_.last] >= in_.t_max) return 1;
+      // A surface that evaluates to no number gives no parameter to go on.
+      if (!std::isfinite(w_.t[w_.last])) return 0;
     }
   }
 
