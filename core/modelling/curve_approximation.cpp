@@ -178,7 +178,8 @@ Obj3D* ApproximateCurve(Obj3D* entity) {
       zor_message(kMsgStopped);
       break;
     }
-    zor_message(kMsgProgress, static_cast<int>((i + 2) * 100.0 / k));
+    // The text formats a double ("%.0lf%%"): an int here would be read as garbage.
+    zor_message(kMsgProgress, std::floor((i + 2) * 100.0 / k));
     Point3d B[4];
     const int start = i;
     if (!FitBezierSpan(P.data(), &T, D.data(), &i, k, tol, B)) {

@@ -16,6 +16,7 @@
 #include "model/eval_services.h"
 #include "model/spline_nearest.h"
 #include "model/vec3.h"
+#include "shell/status_bar.h"
 
 namespace {
 
@@ -81,6 +82,17 @@ TEST_F(CurveApproximation, HandlesAreFourTenthsOfTheChord) {
   // Consecutive spans share their tangent direction at the joint.
   const Point3d in = B[3] - B[2], out = B[4] - B[3];
   EXPECT_NEAR(len(vec3_cross(in, out)), 0, 1e-12);
+}
+
+// The progress text formats a double: the percentage shown is the share
+// of the points fitted, never a number read from the wrong register.
+TEST_F(CurveApproximation, ProgressShowsThePercentageFitted) {
+  ToleranceScope scope(0);
+  Obj3D* poly = make_polyline({{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}});
+  ASSERT_NE(ApproximateCurve(poly), nullptr);
+  const std::string text = zor::shell::status_pane_text(zor::shell::kMessagePane);
+  ASSERT_GE(text.size(), 4u) << text;
+  EXPECT_EQ(text.substr(text.size() - 4), "100%") << text;
 }
 
 TEST_F(CurveApproximation, TwoPointsGiveTheSmoothCurve) {
