@@ -63,7 +63,10 @@ struct FilletState {
   int keep_param_chains = 0;
   double march_factor = 1;
   int closed_chain = 0;
+  // The start list keeps its records behind the count (dropping covered
+  // starts compacts the front); the tracing works on the first start_count.
   std::vector<FilletStartPair> starts;
+  int start_count = 0;
   FilletSection sections[2];
   // Current pair.
   FilletSurface s[2];
