@@ -64,19 +64,16 @@ Point3d derivative(const CurveRecord* c, double t) {
 }
 
 // The curve of one column of the section arcs (control point 3j of each),
-// approximated; none on failure.
+// approximated; none on failure. The column goes to the fitter as a
+// polyline: a chain would be walked node by node for every point read.
 Obj3D* longitudinal_curve(const std::vector<Obj3D*>& arcs, int j) {
-  Obj3D* chain = Obj3D_CreateChain();
-  if (!chain) return nullptr;
-  for (Obj3D* arc : arcs) {
-    const Point3d p = CurveOf(arc)->points[3 * j];
-    if (Obj3D_ChainAddPoint(chain, p.x, p.y, p.z) != 1) {
-      Obj3D_Delete(chain);
-      return nullptr;
-    }
-  }
-  Obj3D* curve = ApproximateCurve(chain);
-  Obj3D_Delete(chain);
+  std::vector<Point3d> column;
+  column.reserve(arcs.size());
+  for (Obj3D* arc : arcs) column.push_back(CurveOf(arc)->points[3 * j]);
+  Obj3D* polyline = Obj3D_PolylineFromPoints(&column[0].x, static_cast<int>(column.size()));
+  if (!polyline) return nullptr;
+  Obj3D* curve = ApproximateCurve(polyline);
+  Obj3D_Delete(polyline);
   return curve;
 }
 

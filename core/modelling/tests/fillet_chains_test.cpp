@@ -100,6 +100,28 @@ TEST_F(FilletChains, FacingAwaySurfacesGiveNoStart) {
   EXPECT_EQ(EntList_Count(lists.l[kListContacts]), 0);
 }
 
+TEST_F(FilletChains, EscEndsTheSearchesAndTheMarch) {
+  // Esc during a start search gives 0, during a march -1; either way the
+  // tolerance is as it was.
+  bool search = false, march = false;
+  for (int polls = 0; polls < 3000; polls += 25) {
+    floor_and_wall();
+    PairLists lists;
+    int r;
+    {
+      fillet_test::EscAfter esc(polls);
+      r = ContactChainsForPair(lists.l);
+    }
+    if (r == 1) break;
+    EXPECT_TRUE(r == 0 || r == -1) << polls;
+    search = search || r == 0;
+    march = march || r == -1;
+    EXPECT_DOUBLE_EQ(zor::model::global_tolerance(), kTol);
+  }
+  EXPECT_TRUE(search);
+  EXPECT_TRUE(march);
+}
+
 TEST(FilletThresholds, LimitsOfTheEngine) {
   EXPECT_DOUBLE_EQ(ChainCollapseLimit(0.005), 0.0001);
   EXPECT_DOUBLE_EQ(ChainCollapseLimit(0.6), 1);

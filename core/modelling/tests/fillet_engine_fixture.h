@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/command_queries.h"
 #include "model/ent_list.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
@@ -66,5 +67,24 @@ inline std::vector<Point3d> points_of(Obj3D* chain) {
   if (const CurveRecord* c = CurveOf(chain)) out.assign(c->points, c->points + c->count);
   return out;
 }
+
+// Esc pressed after `polls` polls, for the life of the scope.
+class EscAfter {
+ public:
+  explicit EscAfter(int polls) : saved_(zor::base::registered_command_queries()) {
+    left() = polls;
+    auto q = saved_;
+    q.esc_hit = [] { return --left() < 0 ? 1 : 0; };
+    zor::base::register_command_queries(q);
+  }
+  ~EscAfter() { zor::base::register_command_queries(saved_); }
+
+ private:
+  static int& left() {
+    static int n = 0;
+    return n;
+  }
+  zor::base::CommandQueries saved_;
+};
 
 }  // namespace fillet_test

@@ -81,6 +81,17 @@ TEST_F(FilletTrim, CuttingAPlaneBackAlongALine) {
   EXPECT_TRUE(plat::take_reports().empty());
 }
 
+TEST_F(FilletTrim, EscDuringTheCutLeavesTheSurfaceUntrimmed) {
+  Obj3D* floor = plane_entity(kO, kX, kY);
+  const Point3d p[4] = {{5, 5, -1}, {5, 5, 1}, {5, 0, 1}, {5, 10, 1}};
+  {
+    fillet_test::EscAfter esc(0);
+    TrimSurfaceAlongLine(floor, p, 2);
+  }
+  EXPECT_FALSE(floor->type & kTypeTrimmed);
+  EXPECT_EQ(SurfaceOf(floor)->curves, nullptr);
+}
+
 TEST_F(FilletTrim, SideOfAParameterCurve) {
   Obj3D* floor = plane_entity(kO, kX, kY);
   const SurfaceData* s = SurfaceOf(floor);
