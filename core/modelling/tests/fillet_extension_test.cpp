@@ -29,13 +29,7 @@ using zor::model::operator-;
 const double kO[] = {0, 0, 0}, kX[] = {10, 0, 0}, kY[] = {0, 10, 0}, kZ[] = {0, 0, 10}, kY8[] = {0, 8, 0};
 constexpr double kTol = 0.05;
 
-class FilletExtension : public zor::model::test::ModelTest {
- protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    zor::model::set_global_tolerance(kTol);
-  }
-};
+class FilletExtension : public fillet_test::FilletEngineTest {};
 
 bool unset(const Point3d& p) { return p.x == DBL_MAX && p.y == DBL_MAX && p.z == DBL_MAX; }
 
