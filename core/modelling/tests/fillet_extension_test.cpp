@@ -145,6 +145,25 @@ TEST_F(FilletExtension, StraightMarchInTheParameterPlaneOfARuledFloor) {
   EXPECT_DOUBLE_EQ(zor::model::global_tolerance(), kTol);
 }
 
+TEST_F(FilletExtension, TangentMarchStopsAtATrimBoundaryRightAfterTheEnd) {
+  // The floor's hole begins at y = 8.2, 0.2 past the chain's end: the first
+  // step (0.33) falls into it and the bisection finds its edge.
+  Obj3D* floor = fillet_test::plane_with_hole(kO, kX, kY, 0.1, 0.82, 0.3, 0.99);
+  Obj3D* piece[3] = {Obj3D_CreateChain(), Obj3D_CreateChain(), Obj3D_CreateChain()};
+  for (int i = 0; i <= 8; ++i) {
+    Obj3D_ChainAddPoint(piece[0], 2, i, 0);
+    Obj3D_ChainAddPoint(piece[1], 0, i, 2);
+    Obj3D_ChainAddPoint(piece[2], 2, i, 2);
+  }
+  EndExtension ext;
+  ASSERT_EQ(ExtendPieceEnd(0, 0, piece, SurfaceOf(floor), {0.2, 0.8, 0}, {0.2, 0.7, 0}, &ext, 2), 1);
+  ASSERT_EQ(ext.uv.size(), 1u);
+  EXPECT_NEAR(ext.far.y, 8.2, 1e-4);
+  EXPECT_NEAR(ext.far.x, 2, 1e-6);
+  EXPECT_NEAR(ext.c[0].z, 2, 1e-6);
+  EXPECT_DOUBLE_EQ(zor::model::global_tolerance(), kTol);
+}
+
 TEST_F(FilletExtension, PrependingRunsFromTheOutermostPoint) {
   Obj3D* chain = Obj3D_CreateChain();
   for (int i = 0; i < 3; ++i) Obj3D_ChainAddPoint(chain, i, 0, 0);
