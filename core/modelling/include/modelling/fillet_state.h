@@ -63,7 +63,10 @@ struct FilletState {
   int keep_param_chains = 0;
   double march_factor = 1;
   int closed_chain = 0;
+  // The start list keeps its records behind the count (dropping covered
+  // starts compacts the front); the tracing works on the first start_count.
   std::vector<FilletStartPair> starts;
+  int start_count = 0;
   FilletSection sections[2];
   // Current pair.
   FilletSurface s[2];
@@ -103,6 +106,9 @@ struct FilletState {
   double travelled = 0;
   // Edge search.
   double scan_fraction = 0.05;
+  // What the last start searches did: edge samples taken, random draws
+  // and accepted points of surface 1, minimum-norm solves.
+  int edge_samples = 0, seed_draws = 0, seed_points = 0, seed_solves = 0;
 };
 
 // The engine's one state record.
