@@ -57,6 +57,8 @@ namespace {
   ZorRegisterEntry("SetUvPanelRead", reinterpret_cast<void*>(&SetUvPanelRead));
   ZorRegisterEntry("SetUvPanelClose", reinterpret_cast<void*>(&SetUvPanelClose));
   ZorRegisterEntry("UvCoorDialog", reinterpret_cast<void*>(&UvCoorDialog));
+  // The bridge surface's tangent factors, exponent, counts and action.
+  ZorRegisterEntry("PripasParamDialog", reinterpret_cast<void*>(&PripasParamDialog));
   return true;
 }();
 
