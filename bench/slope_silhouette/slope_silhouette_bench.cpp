@@ -36,10 +36,11 @@ void BM_SlopeTracerAtZero(benchmark::State& state) {
   zor::model::set_global_tolerance(0.01);
   Obj3D* e = intersection_test::make_surface(wall(int(state.range(0))));
   const double A[3] = {0, 0, 1};
-  size_t points = 0;
+  size_t points = 0, curves = 0;
   for (auto _ : state) {
     EntListNode* list = nullptr;
     TraceSlopeCurves(e, A, &list, 1.5707963267948966, 1.0);
+    curves = size_t(EntList_Count(list));
     points = 0;
     for (EntListNode* n = list; n; n = n->next) {
       points += size_t(CurveOf(n->entity)->count);
@@ -48,6 +49,8 @@ void BM_SlopeTracerAtZero(benchmark::State& state) {
     EntList_Free(&list);
   }
   state.counters["points"] = double(points);
+  state.counters["curves"] = double(curves);
+  state.counters["curves"] = double(curves);
   zor::model::test::reset_model();
 }
 

@@ -201,24 +201,29 @@ Obj3D* polyline_of(const std::vector<Point3d>& pts) {
 // ---- The scan ----
 
 // The root of F on the edge from a to b (along u when on_u) at the fixed
-// other parameter; false when it does not converge.
+// other parameter; false when it does not converge. Newton steps from the
+// lower end, else a secant step on the bracket's present values, else
+// halving: every step keeps a sign change between a and b, so the root
+// found is a root (a step accepted only for landing near an end of the
+// bracket could lie far from it, and its seed would trace a curve again).
 bool refine_edge(const Slope& p, double a, double b, double Fa, double Fb, bool on_u, double fixed, double* root,
                  bool* esc) {
   auto F = [&](double x) { return on_u ? value_at(p, x, fixed) : value_at(p, fixed, x); };
   auto dF = [&](double x) { return on_u ? du_at(p, x, fixed) : dv_at(p, fixed, x); };
   double h = b - a;
   for (int k = 0; k < kMaxEdgeSteps; ++k) {
-    if (std::fabs(h) <= kEdgeZero) return *root = a, true;
+    if (std::fabs(h) <= kEdgeZero) return *root = std::fabs(Fa) <= std::fabs(Fb) ? a : b, true;
     if (esc_pressed()) return *esc = true, false;
     const double d = dF(a);
-    double w = d != 0 ? -F(a) / d : -1;
-    if (w < 0 || w > h) w = -h * Fa / (Fb - Fa);
-    if (w > h - kEdgeZero || w < kEdgeZero) return *root = a + w, true;
-    const double m = a + w;
-    if (F(m) * Fb < 0)
-      a = m;
+    double w = d != 0 ? -Fa / d : -1;
+    if (!(w > 0 && w < h)) w = -h * Fa / (Fb - Fa);
+    if (!(w > kEdgeZero && w < h - kEdgeZero)) w = h / 2;
+    const double m = a + w, Fm = F(m);
+    if (std::fabs(Fm) < kZero) return *root = m, true;
+    if (Fm * Fb < 0)
+      a = m, Fa = Fm;
     else
-      b = m;
+      b = m, Fb = Fm;
     h = b - a;
   }
   return false;

@@ -157,6 +157,22 @@ TEST_F(SlopeSilhouette, SlopeAtZeroIsTheSilhouette) {
   EntList_Free(&list);
 }
 
+// Every seed the scan refines on a cell edge lies on the curve: the
+// folded wall's one silhouette line is traced once, not once per strip.
+TEST_F(SlopeSilhouette, EdgeSeedsLieOnTheCurve) {
+  for (int n : {4, 6}) {
+    Obj3D* e = intersection_test::make_surface(slope_test::folded_wall(n));
+    EntListNode* list = nullptr;
+    const double A[3] = {0, 0, 1};
+    set_global_tolerance(0.01);
+    ASSERT_EQ(TraceSlopeCurves(e, A, &list, kPi / 2, 1.0), 1);
+    EXPECT_EQ(EntList_Count(list), 1) << n;
+    for (EntListNode* node = list; node; node = node->next) Obj3D_Delete(node->entity);
+    EntList_Free(&list);
+    Obj3D_Delete(e);
+  }
+}
+
 struct SilhouetteCase {
   int work_view;
   size_t curves;
