@@ -39,21 +39,18 @@ inline SplineNet parabolic_cylinder(double x0 = -1, double x1 = 1) {
 
 // A bicubic wall of p x p patches standing over y in [0, 2p], z in
 // [-10, 10]: x = 1.5 sin(0.1 z + 1) + 0.5 sin(0.3 y). Its x is largest at
-// z = 10 (pi/2 - 1), about 5.71, so seen from above its outline is the wavy line
-// x = 1.5 + 0.5 sin(0.3 y) at that height.
+// z = 10 (pi/2 - 1), about 5.71, so seen from above its outline is the
+// wavy line x = 1.5 + 0.5 sin(0.3 y) at that height.
 inline SplineNet folded_wall(int p) {
-  SplineNet n;
-  n.du = n.dv = 3;
-  n.nu = n.nv = p + 3;
-  std::vector<double> k(4, 0.0);
-  for (int i = 1; i < p; ++i) k.push_back(i);
-  for (int i = 0; i < 4; ++i) k.push_back(p);
-  n.ku = n.kv = k;
-  for (int i = 0; i < n.nu; ++i)
-    for (int j = 0; j < n.nv; ++j) {
-      const double y = 2.0 * p * i / (n.nu - 1.0), z = -10 + 20.0 * j / (n.nv - 1.0);
-      n.add(1.5 * std::sin(0.1 * z + 1) + 0.5 * std::sin(0.3 * y), y, z);
-    }
+  // The flat bicubic sheet over [0, p]^2 stood up: its x becomes y, its y
+  // the height.
+  SplineNet n = intersection_test::wavy(p, 0, 0, 0, 0, 0);
+  for (size_t i = 0; i < n.poles.size(); i += 3) {
+    const double y = 2.0 * n.poles[i], z = -10 + 20.0 * n.poles[i + 1] / p;
+    n.poles[i] = 1.5 * std::sin(0.1 * z + 1) + 0.5 * std::sin(0.3 * y);
+    n.poles[i + 1] = y;
+    n.poles[i + 2] = z;
+  }
   return n;
 }
 
