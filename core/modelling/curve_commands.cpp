@@ -26,6 +26,17 @@
 using namespace zor::model;
 using namespace zor::modelling;
 
+Obj3D* zor::modelling::spline_through(Obj3D* chain) {
+  const CurveRecord* c = CurveOf(chain);
+  const PointChain* pc = ChainOf(chain);
+  if (!chain || (pc ? pc->count : c ? c->count : 0) < 2) return nullptr;
+  Obj3D* spline = Obj3D_PolylineToSpline(chain);
+  if (!spline) return nullptr;
+  bezier_spline_through_points({0, 0, 0}, {0, 0, 0}, CurveOf(spline));
+  Obj3D_UpdateExtent(spline);
+  return spline;
+}
+
 namespace {
 
 constexpr int kPromptSplinePoint = 144;
@@ -36,16 +47,6 @@ constexpr uint32_t kCurveTypes = kTypeSpline | kTypeLine | kTypePolyline | kType
 constexpr uint32_t kSurfaceOrShell = kTypeSurface | kTypeShell;
 constexpr int kSelCurves = kSelLines | kSelSplines;
 constexpr double kFineTolerance = 1e-4;
-
-// The smooth spline through the points of a chain, zero end tangents.
-Obj3D* spline_through(Obj3D* chain) {
-  if (!chain || ChainOf(chain)->count < 2) return nullptr;
-  Obj3D* spline = Obj3D_PolylineToSpline(chain);
-  if (!spline) return nullptr;
-  bezier_spline_through_points({0, 0, 0}, {0, 0, 0}, CurveOf(spline));
-  Obj3D_UpdateExtent(spline);
-  return spline;
-}
 
 bool commit_in_new_step(Obj3D* e) {
   if (!e || !Undo_NewStep()) return false;

@@ -59,6 +59,8 @@ namespace {
   ZorRegisterEntry("UvCoorDialog", reinterpret_cast<void*>(&UvCoorDialog));
   // The curves panel's curve from expressions of t.
   ZorRegisterEntry("FunctParamDialog", reinterpret_cast<void*>(&FunctParamDialog));
+  // The bridge surface's tangent factors, exponent, counts and action.
+  ZorRegisterEntry("PripasParamDialog", reinterpret_cast<void*>(&PripasParamDialog));
   return true;
 }();
 

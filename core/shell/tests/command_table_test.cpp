@@ -231,7 +231,7 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
     unsigned id;
     const char* handler;
     const char* dialog;  // asked before the missing part is reached
-  } cases[] = {{2329, "BridgeSurface", nullptr},
+  } cases[] = {{40030, "BoundaryFromCurveOnSurface", nullptr},
                {40071, "M2D_Points", nullptr},
                {40310, "DncSend", nullptr}};
   for (const auto& c : cases) {

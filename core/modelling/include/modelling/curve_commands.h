@@ -3,6 +3,7 @@
 // splines through points, curves projected onto surfaces and shells (by
 // the trace, along the view), curves turned into smooth point sequences.
 // Each returns the result the curves handler repeats on (non-zero: again).
+#include "model/obj3d.h"
 
 extern "C" {
 
@@ -33,3 +34,9 @@ int ProjectCurvesAlongView();
 int SectionsThroughLines();
 
 }  // extern "C"
+
+namespace zor::modelling {
+// The smooth spline (zero end tangents) through the points of a point
+// chain or polyline, a new pending entity; null for fewer than two points.
+Obj3D* spline_through(Obj3D* chain);
+}  // namespace zor::modelling
