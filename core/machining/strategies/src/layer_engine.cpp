@@ -190,6 +190,7 @@ void free_layers() {
   st.parent.clear();
   st.start.clear();
   st.piece_region.clear();
+  st.piece_along.clear();
   st.piece_order.clear();
 }
 

@@ -9,7 +9,10 @@
 #    Z-level layers and contours never below the surfaces by more than the run's
 #    accuracy (0.1); the hatch and equidistant passes, run at accuracy
 #    0.05 on the strategies' own triangles (themselves within the accuracy
-#    of the surfaces), by no more than twice that.
+#    of the surfaces), never reach into the surfaces deeper than that
+#    accuracy along the normal (gouge). Measured upright (cut) the same
+#    depth grows where the ball meets the hemisphere's steep foot: there they
+#    may lie up to twice the accuracy below the drop of the ball.
 # 3. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
 #    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
 #    files, and each move of both on the toolpath's positions.
@@ -19,5 +22,6 @@ strategy_run_zor(150 hemisphere.dsw)
 strategy_compare(${DIR} hemisphere.2 hemisphere_zlevel.2 hemisphere.3 hemisphere_hatch.3
   hemisphere.4 hemisphere_equidistant.4 hemisphere.5 hemisphere_zlevel_contour.5)
 strategy_check(${DIR} "a toolpath cuts into the model" hemisphere.dsw
-  cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5)
+  cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5
+  gouge:0:0.05:hemisphere.3 gouge:0:0.05:hemisphere.4)
 strategy_program_job(hemisphere.dsw hemisphere.2 hemisphere_zlevel "the program does not follow the Z-level path")
