@@ -397,17 +397,9 @@ void set_leads(BCnt* c, BCntElement* in, BCntElement* out) {
   c->tag = reinterpret_cast<std::intptr_t>(out);
 }
 
-void free_leads(BCnt* c) {
-  BCntElement* in = lead_in(c);
-  BCntElement* out = lead_out(c);
-  FreeBCntElements(&in);
-  FreeBCntElements(&out);
-  set_leads(c, nullptr, nullptr);
-}
-
 void free_all_leads() {
   for (LayerRecord* l = layer_mill_state().layers; l; l = l->next)
-    for (BCnt* c = l->pieces; c; c = c->next) free_leads(c);
+    for (BCnt* c = l->pieces; c; c = c->next) FreePieceLeads(c);
 }
 
 int module_code(int r) { return r == kPassCCancelled ? kLayerEsc : r ? kLayerFailed : kLayerOk; }
@@ -482,7 +474,7 @@ int module_leads(BCnt* c, const std::vector<BCnt*>& layer, const LayerRecord* l)
     set_leads(c, lead_in(copy), lead_out(copy));
     set_leads(copy, nullptr, nullptr);
   }
-  for (BCnt* k = copy; k; k = k->next) free_leads(k);
+  for (BCnt* k = copy; k; k = k->next) FreePieceLeads(k);
   FreeBCntList(&copy);
   return module_code(r);
 }
@@ -564,7 +556,7 @@ int module_by_regions(const PieceTable& t, const PieceRefs& refs, BCntElement* s
       BCntElement* in = lead_in(c);
       if (SwapPierceAndSwitch(in)) return kLayerFailed;
     } else {
-      free_leads(c);
+      FreePieceLeads(c);
     }
   }
   return kLayerOk;
@@ -663,6 +655,14 @@ int ContourPieceCode(BCnt* piece, int direction) {
     UpdateBCnt(piece);
   }
   return code;
+}
+
+void FreePieceLeads(BCnt* c) {
+  BCntElement* in = lead_in(c);
+  BCntElement* out = lead_out(c);
+  FreeBCntElements(&in);
+  FreeBCntElements(&out);
+  set_leads(c, nullptr, nullptr);
 }
 
 int EmitContourPiece(const BCnt* c, int* first, BCnt** path, bool* added) {

@@ -63,8 +63,24 @@ class LayerEngine : public ::testing::Test {
     s.entry_flags = 2;
     return s;
   }
+  // One layer at -1: the round part of radius 20 about (50, 50) in a
+  // square of stock 100 x 100, the start point (10, 50) and the second
+  // point (second_x, 50) given with the entry flags.
+  static void RingLayerFrom(LayerMillSetup s, int entry_flags, double second_x) {
+    s.entry_flags = entry_flags;
+    s.start[0] = 10;
+    s.start[1] = 50;
+    s.second[0] = second_x;
+    s.second[1] = 50;
+    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
+    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
+    int exhausted = 0;
+    ASSERT_EQ(LayerMillAddLayer(-1.0, MakeCircle(50, 50, 20, -1), nullptr, nullptr, &exhausted), kLayerOk);
+  }
   // The points of "path.tmp" that the cutter cuts at (not the rises).
-  static std::vector<std::pair<double, double>> CutPoints() {
+  static std::vector<std::pair<double, double>> CutPoints() { return PathPoints(1.0); }
+  // The points of "path.tmp" below the height, in the order written.
+  static std::vector<std::pair<double, double>> PathPoints(double below) {
     std::vector<std::pair<double, double>> out;
     std::ifstream in(kPathTempFileName);
     std::string line;
@@ -73,7 +89,7 @@ class LayerEngine : public ::testing::Test {
     while (std::getline(in, line)) {
       double x, y, z;
       int k;
-      if (std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &z, &k) == 4 && z < 1.0) out.push_back({x, y});
+      if (std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &z, &k) == 4 && z < below) out.push_back({x, y});
     }
     return out;
   }
@@ -403,29 +419,9 @@ TEST_F(LayerEngine, OpenPieceWithExitBeforeEntryIsSkipped) {
     EXPECT_EQ(added, c.cut) << c.in_x << " -> " << c.out_x;
     EXPECT_EQ(path != nullptr && path->first != nullptr, c.cut) << c.in_x << " -> " << c.out_x;
     PathPointsFree(&path);
-    auto* in = static_cast<BCntElement*>(piece->owner);
-    auto* out = reinterpret_cast<BCntElement*>(piece->tag);
-    FreeBCntElements(&in);
-    FreeBCntElements(&out);
-    piece->owner = nullptr;
-    piece->tag = 0;
+    FreePieceLeads(piece);
     FreeBCntList(&piece);
   }
-}
-
-// All points of "path.tmp" in the order written.
-std::vector<std::pair<double, double>> AllPoints() {
-  std::vector<std::pair<double, double>> out;
-  std::ifstream in(kPathTempFileName);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    double x, y, z;
-    int k;
-    if (std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &z, &k) == 4) out.push_back({x, y});
-  }
-  return out;
 }
 
 // By regions the open pieces of a column are chained: each next piece
@@ -472,21 +468,12 @@ TEST_F(LayerEngine, ContourModeChainsOpenPiecesToAndFro) {
 // point itself.
 TEST_F(LayerEngine, ContourModeEntersFromTheStartPoint) {
   for (int flags : {kLayerByRegions, 0}) {
-    LayerMillSetup s = Setup(kLayerContour, flags);
-    s.entry_flags = 2 | 4;
-    s.start[0] = 10;
-    s.start[1] = 50;
-    s.second[0] = 10;
-    s.second[1] = 50;
-    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
-    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
-    int exhausted = 0;
-    ASSERT_EQ(LayerMillAddLayer(-1.0, MakeCircle(50, 50, 20, -1), nullptr, nullptr, &exhausted), kLayerOk);
+    RingLayerFrom(Setup(kLayerContour, flags), 2 | 4, 10);
     int status = 1;
     double z = 0;
     ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk) << flags;
     ASSERT_EQ(status, 0) << flags;
-    const auto pts = AllPoints();
+    const auto pts = PathPoints(1e300);
     ASSERT_FALSE(pts.empty());
     bool from_start = false;
     for (auto [x, y] : pts) from_start = from_start || std::hypot(x - 10, y - 50) < 1e-6;
@@ -528,16 +515,7 @@ TEST_F(LayerEngine, StartRegionNeedsAClearEntry) {
   };
   const Case cases[] = {{15.0, true}, {60.0, false}};
   for (const Case& c : cases) {
-    LayerMillSetup s = Setup(kLayerOffset);
-    s.entry_flags = 3 | 4;
-    s.start[0] = 10;
-    s.start[1] = 50;
-    s.second[0] = c.second_x;
-    s.second[1] = 50;
-    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
-    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
-    int exhausted = 0;
-    ASSERT_EQ(LayerMillAddLayer(-1.0, MakeCircle(50, 50, 20, -1), nullptr, nullptr, &exhausted), kLayerOk);
+    RingLayerFrom(Setup(kLayerOffset), 3 | 4, c.second_x);
     int status = 1;
     double z = 0;
     ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk);

@@ -133,6 +133,8 @@ int ClipLayerPieces(LayerRecord* layer);
 int PrepareContourPieces();
 // The next piece (by regions) or the next layer's pieces into *path.
 int EmitContourPieces(double* z, BCnt** path);
+// Frees the entry and exit chains a piece holds in its two link words.
+void FreePieceLeads(BCnt* piece);
 // One piece's cut between its entry and exit chains into *path (*added set
 // when it added moves); an open piece whose exit lies before its entry
 // plus the accuracy adds nothing. 0, 1, 10.
