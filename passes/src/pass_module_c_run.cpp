@@ -29,6 +29,23 @@ int KindPassMasks(int masks[2]) {
   return 2;
 }
 
+// The pierce point comes before the correction switch point; where the
+// switch point ends the leg (or an arc follows) they change places so the
+// correction is switched on before the pierce, with a plain point after.
+int SwapPierceAndSwitch(BCntElement* in) {
+  for (BCntElement* a = in; a && a->next; a = a->next) {
+    BCntElement* b = a->next;
+    if (a->id != 3 || b->id != 1 || (b->next && b->next->arcDir == 0)) continue;
+    std::swap(a->x, b->x);
+    std::swap(a->y, b->y);
+    BCntElement* cur = b;
+    if (AddLeadPoint(&cur, 0, b->kind, a->x, a->y)) return 1;
+    break;
+  }
+  FinishLeadChain(in);
+  return 0;
+}
+
 namespace {
 
 // A planned contour holds its lead-in in the owner link and its lead-out
@@ -45,23 +62,6 @@ void ClearLeads(BCnt* c) {
   BCntElement* out = LeadOutOf(c);
   DropLeads(&in, &out);
   SetLeads(c, nullptr, nullptr);
-}
-
-// The pierce point comes before the correction switch point; where the
-// switch point ends the leg (or an arc follows) they change places so the
-// correction is switched on before the pierce, with a plain point after.
-int SwapPierceAndSwitch(BCntElement* in) {
-  for (BCntElement* a = in; a && a->next; a = a->next) {
-    BCntElement* b = a->next;
-    if (a->id != 3 || b->id != 1 || (b->next && b->next->arcDir == 0)) continue;
-    std::swap(a->x, b->x);
-    std::swap(a->y, b->y);
-    BCntElement* cur = b;
-    if (AddLeadPoint(&cur, 0, b->kind, a->x, a->y)) return 1;
-    break;
-  }
-  FinishLeadChain(in);
-  return 0;
 }
 
 int Accept(BCnt* c, BCntElement* in, BCntElement* out) {

@@ -48,6 +48,12 @@ struct PieceOrder {
   // forward search: a piece never gets spans again once it has lost them,
   // so a skip, once learnt, holds (and is shortened as it is followed).
   mutable std::vector<std::uint32_t> skip;
+  // The same for the backward search over dead pieces (a piece never lives
+  // again once killed): back[i] is one past the place to go on from when
+  // the piece at i is dead (0: none left before it). A pass that kills a
+  // run of pieces one after another looks back past all of them each time.
+  mutable std::vector<std::uint32_t> back;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
 
   int Build(BCnt* list) {
     try {
@@ -60,6 +66,8 @@ struct PieceOrder {
       marked.assign((pieces.size() + 63) / 64, ~std::uint64_t{0});
       skip.resize(pieces.size());
       for (size_t i = 0; i < skip.size(); ++i) skip[i] = static_cast<std::uint32_t>(i + 1);
+      back.resize(pieces.size());
+      for (size_t i = 0; i < back.size(); ++i) back[i] = static_cast<std::uint32_t>(i);
     } catch (const std::bad_alloc&) {
       return 1;
     }
@@ -79,6 +87,17 @@ struct PieceOrder {
       i = next;
     }
     return r;
+  }
+  // The last place at or before i whose piece is live; kNone when none is.
+  size_t PrevLive(size_t i) const {
+    size_t r = i + 1;  // one past the place looked at
+    while (r > 0 && !Live(pieces[r - 1])) r = back[r - 1];
+    for (size_t k = i + 1; k > r;) {
+      const size_t next = back[k - 1];
+      back[k - 1] = static_cast<std::uint32_t>(r);
+      k = next;
+    }
+    return r == 0 ? kNone : r - 1;
   }
   // The first marked place from i on; the number of pieces when none is.
   size_t NextMarked(size_t i) const {
@@ -107,6 +126,20 @@ int FindLivePiece(const PieceOrder& order, size_t startAt, bool forward, int wra
       *wrapped = true;
       j = order.NextWithSpans(0);
       if (j > startAt) return 0;  // back at the start, which has none
+    }
+    *found = all[j];
+    *foundAt = j;
+    return 1;
+  }
+  if (!forward && all.size() < 0xffffffffu) {
+    // As the walk below, stepping back over the dead pieces at once; after
+    // wrapping, coming to the start (or below it) ends the search.
+    size_t j = startAt > 0 ? order.PrevLive(startAt - 1) : PieceOrder::kNone;
+    if (j == PieceOrder::kNone) {
+      if (!wrap || *wrapped) return 1;
+      *wrapped = true;
+      j = order.PrevLive(all.size() - 1);
+      if (j == PieceOrder::kNone || j <= startAt) return 0;
     }
     *found = all[j];
     *foundAt = j;
@@ -158,11 +191,8 @@ size_t NextToExamine(PieceOrder& order, size_t from, int ownFlag, int nextFlag,
       // Unmarked places hold dead pieces and quiet live ones with spans,
       // which only take the turn to wait: the last of them keeps it.
       const size_t m = order.NextMarked(i);
-      for (size_t j = m; j > i; --j)
-        if (Live(all[j - 1])) {
-          waiting = j - 1;
-          break;
-        }
+      const size_t last = order.PrevLive(m - 1);
+      if (last != PieceOrder::kNone && last >= i) waiting = last;
       i = m - 1;
       continue;
     }

@@ -94,9 +94,9 @@ PASSES_API void PassCSetParams(double shift, int cutFlags, double minlength, dou
                     double inclinationDeg, double radius, double anglDeg, double radiusRet,
                     double lengthRetAnglDeg, double minRetreat, int correctMode,
                     double length_on, double length_off);
-int PassModuleCSetContours(const BCnt* listA, const BCnt* listB);
-void PassModuleCFree();
-void PassModuleCSetLimits(int on, BCntRegion* regions);
+PASSES_API int PassModuleCSetContours(const BCnt* listA, const BCnt* listB);
+PASSES_API void PassModuleCFree();
+PASSES_API void PassModuleCSetLimits(int on, BCntRegion* regions);
 // Where the module reads the core's global tolerance (the host sets it).
 PASSES_API void SetPassModuleCTolerance(double (*source)());
 // The instance options above (nonzero on).
@@ -202,7 +202,7 @@ int PassCOpenLeads(int type, const BCnt* contour, BCntElement** leadIn, double* 
 // Leads of a contour for a given start point A (B: a second point, the
 // pierce point with pierce marks), with A put in front of the lead-in.
 // 0 (both leads or neither), 1 failure, 10 Esc.
-int MakeEntryElements(int type, const BCnt* contour, const BCntElement* start, double ax,
+PASSES_API int MakeEntryElements(int type, const BCnt* contour, const BCntElement* start, double ax,
                       double ay, double bx, double by, BCntElement** leadIn, double* inPos,
                       BCntElement** leadOut, double* outPos);
 // The best of the module's start points for a contour (nearest within
@@ -216,6 +216,12 @@ int PassCAddEntry(const BCnt* contour, double* inPos, BCntElement** leadIn, doub
 // 0, 1 failure, 10 Esc, 5 path failure; on failure the path is freed.
 PASSES_API int PassModuleCRun(BCnt* contours, int firstOnly, int emit, const BCnt* obstacles,
                    BCntRegion* regions, BCnt** path);
+
+// In a lead-in, a pierce point followed by the correction switch point that
+// ends the leg (or comes before an arc) changes places with it, a plain
+// point back to the switch point's place after them: the correction is on
+// before the pierce. 0, 1 out of memory.
+PASSES_API int SwapPierceAndSwitch(BCntElement* leadIn);
 
 // Writes one planned cut into the path; `first` set begins the path.
 // 0, or 5 when a move cannot be added (the path is freed).

@@ -226,12 +226,19 @@ int zlevel_passes(MeshRun& run, void* context) {
   import.clearance = v.clearance;
   import.jump_at_minimum = v.clr_jump_min != 0;
   import.start_point = v.point_type == 1;
-  for (bool first_import = true;; first_import = false) {
+  bool first_import = true;
+  for (;; first_import = false) {
     int status = 1;
     double z = 0.0;
     if (ZLevelLayerDriver(&status, &z)) return 0;
     if (status != 0 && status != 2) break;
     if (ImportPathTmp(import, z + v.allowance, first_import, step) != 1) return 0;
+  }
+  if (first_import) {
+    // No layer left anything to machine (a stock model no larger than the
+    // part): that is told, not written as an empty toolpath.
+    zor_error_message(kMsgNoArea);
+    return 0;
   }
   return 1;
 }

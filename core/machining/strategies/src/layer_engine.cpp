@@ -171,15 +171,7 @@ void free_layers() {
     FreeBCntList(&l->part);
     FreeBCntList(&l->stock);
     FreeBCntList(&l->extra);
-    for (BCnt* c = l->pieces; c; c = c->next) {
-      // A piece holds its entry and exit chains in its two link words.
-      auto* in = static_cast<BCntElement*>(c->owner);
-      auto* out = reinterpret_cast<BCntElement*>(c->tag);
-      FreeBCntElements(&in);
-      FreeBCntElements(&out);
-      c->owner = nullptr;
-      c->tag = 0;
-    }
+    for (BCnt* c = l->pieces; c; c = c->next) FreePieceLeads(c);
     FreeBCntList(&l->pieces);
     FreeBCntRegions(&l->regions);
     FreeBCntRegions(&l->area);
@@ -190,6 +182,7 @@ void free_layers() {
   st.parent.clear();
   st.start.clear();
   st.piece_region.clear();
+  st.piece_along.clear();
   st.piece_order.clear();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "base/shell_state.h"
 #include "contour/regions.h"
 #include "passes/pass_module_b.h"
+#include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
@@ -61,8 +63,24 @@ class LayerEngine : public ::testing::Test {
     s.entry_flags = 2;
     return s;
   }
+  // One layer at -1: the round part of radius 20 about (50, 50) in a
+  // square of stock 100 x 100, the start point (10, 50) and the second
+  // point (second_x, 50) given with the entry flags.
+  static void RingLayerFrom(LayerMillSetup s, int entry_flags, double second_x) {
+    s.entry_flags = entry_flags;
+    s.start[0] = 10;
+    s.start[1] = 50;
+    s.second[0] = second_x;
+    s.second[1] = 50;
+    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
+    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
+    int exhausted = 0;
+    ASSERT_EQ(LayerMillAddLayer(-1.0, MakeCircle(50, 50, 20, -1), nullptr, nullptr, &exhausted), kLayerOk);
+  }
   // The points of "path.tmp" that the cutter cuts at (not the rises).
-  static std::vector<std::pair<double, double>> CutPoints() {
+  static std::vector<std::pair<double, double>> CutPoints() { return PathPoints(1.0); }
+  // The points of "path.tmp" below the height, in the order written.
+  static std::vector<std::pair<double, double>> PathPoints(double below) {
     std::vector<std::pair<double, double>> out;
     std::ifstream in(kPathTempFileName);
     std::string line;
@@ -71,7 +89,7 @@ class LayerEngine : public ::testing::Test {
     while (std::getline(in, line)) {
       double x, y, z;
       int k;
-      if (std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &z, &k) == 4 && z < 1.0) out.push_back({x, y});
+      if (std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &z, &k) == 4 && z < below) out.push_back({x, y});
     }
     return out;
   }
@@ -320,6 +338,150 @@ TEST_F(LayerEngine, ContourModeClipsSectionsToTheArea) {
   LayerMillFree();
 }
 
+// Position ranges along a region contour: touching is no overlap; on a
+// closed contour a range past the end wraps around to its start.
+TEST(PieceRangesOverlap, ByPositionAndWrap) {
+  struct Case {
+    double a0, a1, b0, b1;
+    bool closed, want;
+  };
+  const Case cases[] = {
+      {0, 10, 5, 15, false, true},   {0, 10, 10, 20, false, false}, {0, 10, 95, 105, false, false},
+      {0, 10, 95, 105, true, true},  {90, 110, 2, 5, true, true},   {20, 30, 95, 105, true, false},
+      {0, 100, 40, 60, true, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PieceRangesOverlap(c.a0, c.a1, c.b0, c.b1, 100.0, c.closed), c.want)
+        << c.a0 << ".." << c.a1 << " / " << c.b0 << ".." << c.b1 << " closed " << c.closed;
+}
+
+// The pieces of a layer along one contour continue the columns of the
+// pieces above them: the highest number overlapped; a second piece under
+// one number takes the next, greater numbers moving up; a single closed
+// piece above leads the group; what overlaps nothing is marked.
+TEST(RenumberPieceRuns, ColumnsThroughTheLayers) {
+  struct Case {
+    const char* name;
+    std::vector<int> above_numbers;  // layer 0, all above the group
+    std::vector<std::vector<char>> overlaps;
+    bool single_closed;
+    std::vector<int> want_above, want_group;
+    std::vector<char> want_marked;
+  };
+  const Case cases[] = {
+      {"one each", {1, 2}, {{1, 0}, {0, 1}}, false, {1, 2}, {1, 2}, {0, 0}},
+      {"highest overlapped", {1, 2}, {{1, 1}, {0, 0}}, false, {1, 2}, {2, 0}, {0, 1}},
+      {"two under one", {1, 2}, {{1, 0}, {1, 0}}, false, {1, 3}, {1, 2}, {0, 0}},
+      {"single closed above", {4}, {{0}, {0}, {0}}, true, {4}, {4, 5, 6}, {0, 0, 0}},
+      {"nothing above", {}, {{}, {}}, false, {}, {0, 0}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<int>> order{c.above_numbers, std::vector<int>(c.want_group.size(), 0)};
+    std::vector<int> group, above;
+    for (size_t i = 0; i < c.want_group.size(); ++i) group.push_back(static_cast<int>(i));
+    for (size_t i = 0; i < c.above_numbers.size(); ++i) above.push_back(static_cast<int>(i));
+    std::vector<char> marked(group.size(), 0);
+    RenumberPieceRuns(order, 1, group, above, c.overlaps, c.single_closed, marked);
+    EXPECT_EQ(order[0], c.want_above) << c.name;
+    EXPECT_EQ(order[1], c.want_group) << c.name;
+    EXPECT_EQ(marked, c.want_marked) << c.name;
+  }
+}
+
+// Marked pieces take the numbers after their layer's highest; a number
+// that first appears below greater ones above moves past them all, so a
+// new column is cut after the columns already running.
+TEST(RenumberPieceRuns, NewColumnsComeAfterTheOthers) {
+  std::vector<std::vector<int>> order{{1, 2}, {1, 0}};
+  InsertMarkedPieces(order, 1, {0, 1});
+  EXPECT_EQ(order, (std::vector<std::vector<int>>{{1, 3}, {1, 2}}));
+  MoveLateColumns(order);
+  EXPECT_EQ(order, (std::vector<std::vector<int>>{{1, 3}, {1, 4}}));
+}
+
+// An open piece is cut between its entry and its exit; when its exit lies
+// before its entry plus the accuracy along it, nothing is cut.
+TEST_F(LayerEngine, OpenPieceWithExitBeforeEntryIsSkipped) {
+  ASSERT_EQ(LayerMillSetParams(Setup(kLayerContour)), kLayerOk);
+  struct Case {
+    double in_x, out_x;
+    bool cut;
+  };
+  const Case cases[] = {{2, 8, true}, {8, 2, false}, {5, 5.005, false}, {5, 5.02, true}};
+  for (const Case& c : cases) {
+    BCnt* piece = MakeContour(MakeChain(0, 0, {L(10, 0)}), 1);
+    piece->owner = MakeChain(c.in_x, -3, {L(c.in_x, 0)});
+    piece->tag = reinterpret_cast<std::intptr_t>(MakeChain(c.out_x, 0, {L(c.out_x, -3)}));
+    BCnt* path = nullptr;
+    int first = 1;
+    bool added = false;
+    EXPECT_EQ(EmitContourPiece(piece, &first, &path, &added), kLayerOk);
+    EXPECT_EQ(added, c.cut) << c.in_x << " -> " << c.out_x;
+    EXPECT_EQ(path != nullptr && path->first != nullptr, c.cut) << c.in_x << " -> " << c.out_x;
+    PathPointsFree(&path);
+    FreePieceLeads(piece);
+    FreeBCntList(&piece);
+  }
+}
+
+// By regions the open pieces of a column are chained: each next piece
+// starts at its end nearer to where the cut before it left, so the cuts
+// run to and fro down the layers; with one-way passes (option bit 1)
+// every piece keeps the milling direction.
+TEST_F(LayerEngine, ContourModeChainsOpenPiecesToAndFro) {
+  for (int options : {0, 2}) {
+    LayerMillSetup s = Setup(kLayerContour, kLayerByRegions);
+    s.options = options;
+    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
+    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
+    int exhausted = 0;
+    for (double z : {-1.0, -2.0, -3.0})
+      ASSERT_EQ(LayerMillAddLayer(z, MakeCircle(100, 50, 20 - 2 * z, -1), nullptr, nullptr, &exhausted), kLayerOk);
+    std::vector<std::pair<double, double>> firsts, lasts;
+    for (double want : {-1.0, -2.0, -3.0}) {
+      int status = 1;
+      double z = 0;
+      ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk) << options;
+      ASSERT_EQ(status, 0) << options;
+      EXPECT_EQ(z, want) << options;
+      const auto pts = CutPoints();
+      ASSERT_GT(pts.size(), 2u);
+      firsts.push_back(pts.front());
+      lasts.push_back(pts.back());
+    }
+    int status = 0;
+    double z = 0;
+    ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk);
+    EXPECT_EQ(status, 1);
+    for (size_t j = 1; j < firsts.size(); ++j) {
+      // Which half of the square the cut starts in: to and fro alternate,
+      // one way keeps it.
+      const bool same_side = (firsts[j].second > 50) == (firsts[j - 1].second > 50);
+      EXPECT_EQ(same_side, options == 2) << "layer " << j;
+      if (!options) EXPECT_EQ((firsts[j].second > 50), (lasts[j - 1].second > 50)) << "layer " << j;
+    }
+    LayerMillFree();
+  }
+}
+
+// A closed piece in the start point's region is entered from the start
+// point itself.
+TEST_F(LayerEngine, ContourModeEntersFromTheStartPoint) {
+  for (int flags : {kLayerByRegions, 0}) {
+    RingLayerFrom(Setup(kLayerContour, flags), 2 | 4, 10);
+    int status = 1;
+    double z = 0;
+    ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk) << flags;
+    ASSERT_EQ(status, 0) << flags;
+    const auto pts = PathPoints(1e300);
+    ASSERT_FALSE(pts.empty());
+    bool from_start = false;
+    for (auto [x, y] : pts) from_start = from_start || std::hypot(x - 10, y - 50) < 1e-6;
+    EXPECT_TRUE(from_start) << flags;
+    LayerMillFree();
+  }
+}
+
 // Heights along a curve: from its higher end, one step of length apart,
 // the end taken last; a stretch that does not descend adds no height.
 TEST(ZLevelHeights, AlongAPolylineFromItsHigherEnd) {
@@ -353,16 +515,7 @@ TEST_F(LayerEngine, StartRegionNeedsAClearEntry) {
   };
   const Case cases[] = {{15.0, true}, {60.0, false}};
   for (const Case& c : cases) {
-    LayerMillSetup s = Setup(kLayerOffset);
-    s.entry_flags = 3 | 4;
-    s.start[0] = 10;
-    s.start[1] = 50;
-    s.second[0] = c.second_x;
-    s.second[1] = 50;
-    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
-    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
-    int exhausted = 0;
-    ASSERT_EQ(LayerMillAddLayer(-1.0, MakeCircle(50, 50, 20, -1), nullptr, nullptr, &exhausted), kLayerOk);
+    RingLayerFrom(Setup(kLayerOffset), 3 | 4, c.second_x);
     int status = 1;
     double z = 0;
     ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk);

@@ -3,13 +3,20 @@
 #       -DDIR=... -P layer_hemisphere_run.cmake
 # 1. zor runs SCRIPT over hemisphere.dsw in a fresh folder: every command
 #    accepted, the toolpaths hemisphere.2 (Z-level in zigzag layers), .3
-#    (hatch), .4 (equidistant) and .5 (Z-level in contour passes) equal to
-#    the expected ones, headers included.
+#    (hatch), .4 (equidistant), .5 (Z-level in contour passes) and .6
+#    (Z-level of the plate with the hemisphere as the stock model) equal to
+#    the expected ones, headers included; the last run, which leaves nothing
+#    to machine, writes no toolpath.
 # 2. CHECKER checks every position against the model's triangles: the
 #    Z-level layers and contours never below the surfaces by more than the run's
 #    accuracy (0.1); the hatch and equidistant passes, run at accuracy
 #    0.05 on the strategies' own triangles (themselves within the accuracy
-#    of the surfaces), by no more than twice that.
+#    of the surfaces), never reach into the surfaces deeper than that
+#    accuracy along the normal (gouge). Measured upright (cut) the same
+#    depth grows where the ball meets the hemisphere's steep foot: there they
+#    may lie up to twice the accuracy below the drop of the ball. The
+#    stock model's layers cut through the hemisphere (it is the stock) but
+#    never into the plate (surface 1).
 # 3. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
 #    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
 #    files, and each move of both on the toolpath's positions.
@@ -17,7 +24,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
 strategy_fresh_folder(hemisphere.dsw hemisphere.1)
 strategy_run_zor(150 hemisphere.dsw)
 strategy_compare(${DIR} hemisphere.2 hemisphere_zlevel.2 hemisphere.3 hemisphere_hatch.3
-  hemisphere.4 hemisphere_equidistant.4 hemisphere.5 hemisphere_zlevel_contour.5)
+  hemisphere.4 hemisphere_equidistant.4 hemisphere.5 hemisphere_zlevel_contour.5
+  hemisphere.6 hemisphere_zlevel_stock.6)
+if(EXISTS ${DIR}/hemisphere.7)
+  message(FATAL_ERROR "a Z-level run with nothing to machine wrote hemisphere.7")
+endif()
 strategy_check(${DIR} "a toolpath cuts into the model" hemisphere.dsw
-  cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5)
+  cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5
+  gouge:0:0.05:hemisphere.3 gouge:0:0.05:hemisphere.4 cut:1:0.1:hemisphere.6 gouge:1:0.1:hemisphere.6)
 strategy_program_job(hemisphere.dsw hemisphere.2 hemisphere_zlevel "the program does not follow the Z-level path")

@@ -8,6 +8,7 @@
 // the zigzag or offset pass module, writing each result as "path.tmp".
 //
 // Every operation returns 0 on success, 1 out of memory or failure, 10 Esc.
+#include <cstddef>
 #include <vector>
 
 #include "contour/records.h"
@@ -94,6 +95,7 @@ struct LayerMillState {
   // Contour mode, by layer and piece position: the region each piece runs
   // along (-1 none) and its order number (0 done or without entry).
   std::vector<std::vector<int>> piece_region;
+  std::vector<std::vector<BCnt*>> piece_along;  // that region's contour
   std::vector<std::vector<int>> piece_order;
   int current_piece = 0;
 };
@@ -131,5 +133,33 @@ int ClipLayerPieces(LayerRecord* layer);
 int PrepareContourPieces();
 // The next piece (by regions) or the next layer's pieces into *path.
 int EmitContourPieces(double* z, BCnt** path);
+// Frees the entry and exit chains a piece holds in its two link words.
+void FreePieceLeads(BCnt* piece);
+// One piece's cut between its entry and exit chains into *path (*added set
+// when it added moves); an open piece whose exit lies before its entry
+// plus the accuracy adds nothing. 0, 1, 10.
+int EmitContourPiece(const BCnt* piece, int* first, BCnt** path, bool* added);
+
+// Whether two position ranges along a contour of the given length overlap;
+// on a closed contour a range may run past the end and wraps around.
+bool PieceRangesOverlap(double a0, double a1, double b0, double b1, double length, bool closed);
+// The pieces of layer k that run along one region contour (`group`, in the
+// order of their positions) continue the columns of the pieces of layer
+// k - 1 along its parent contour (`above`): each takes the highest number
+// of the pieces above it overlaps (overlaps[g][a]); later pieces of one
+// number take the numbers after it, every greater number of the layers so
+// far moving up. A single closed piece above hands its number to the first
+// piece and the others follow. A piece that overlaps nothing (all of them
+// when nothing lies above) is marked for a new column instead.
+void RenumberPieceRuns(std::vector<std::vector<int>>& order, std::size_t k, const std::vector<int>& group,
+                       const std::vector<int>& above, const std::vector<std::vector<char>>& overlaps,
+                       bool single_closed_above, std::vector<char>& marked);
+// The marked pieces of layer k take the numbers after the layer's highest,
+// every greater number of the layers above moving up by their count.
+void InsertMarkedPieces(std::vector<std::vector<int>>& order, std::size_t k, const std::vector<char>& marked);
+// A number that first appears below a layer holding greater numbers starts
+// a new column: it moves, in its own and the deeper layers, past the
+// highest number.
+void MoveLateColumns(std::vector<std::vector<int>>& order);
 
 }  // namespace zor::strategies
