@@ -141,10 +141,12 @@ TEST_F(LineCommands, RepetitionRules) {
     SCOPED_TRACE(c.entry);
     results = c.results;
     calls = 0;
+    // A built operation's own entry is put back afterwards.
+    void* own = zor::shell::find_entry(c.entry);
     ZorRegisterEntry(c.entry, c.takes_argument ? reinterpret_cast<void*>(next_of) : reinterpret_cast<void*>(next));
     EXPECT_EQ(c.handler(c.arg), c.results[c.calls - 1]);
     EXPECT_EQ(calls, c.calls);
-    ZorRegisterEntry(c.entry, nullptr);
+    ZorRegisterEntry(c.entry, own);
   }
   // Operations that take an argument get the one of their row.
   static int got = -1;
@@ -169,8 +171,8 @@ TEST_F(LineCommands, RepetitionRules) {
 }
 
 TEST_F(LineCommands, OperationsOfLaterPartsSayTheyAreNotAvailable) {
-  EXPECT_EQ(M3D_Measure(6), 0);
-  EXPECT_TRUE(plat::ui::was_shown("MeasureVolumeToPlane")) << "error 996 names the operation";
+  EXPECT_EQ(M3D_MillBnd(4), 0);
+  EXPECT_TRUE(plat::ui::was_shown("SlopeBoundary")) << "error 996 names the operation";
 }
 
 TEST_F(LineCommands, ParallelLineAtDistanceOffersTheMinusSideFirst) {
