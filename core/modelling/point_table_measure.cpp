@@ -79,6 +79,13 @@ void move_all(std::vector<Measured>& m, const double t[3], const double w[3]) {
   }
 }
 
+// The rough alignment's last mismatch, kept from one run of the command to
+// the next as the starting value of the convergence test.
+double& last_rough_mismatch() {
+  static double e = 0;
+  return e;
+}
+
 double tolerance() {
   double t = 0.05;
   ZorGetTolerance(&t);
@@ -274,9 +281,8 @@ int MeasurePointTable() {
     read_points(node->entity, &x.original[0].x);
     measured.push_back(std::move(x));
   }
-  static double e_prev = 0;  // kept when the alignment is repeated
   int answer;
-  while ((answer = rough_alignment(measured, &e_prev)) == 0) {
+  while ((answer = rough_alignment(measured, &last_rough_mismatch())) == 0) {
   }
   if (answer > 0) fine_fit(pick.entity, measured);
   release_group(group);

@@ -262,7 +262,7 @@ extern "C" {
 
 int TransformToolpath(const char* source, int i, int n) {
   TransformState& s = transform_state();
-  static std::string backup;
+  std::string& backup = s.backup_path;
   if (i == 1) {
     backup.clear();
     if (n == 0) {

@@ -132,6 +132,21 @@ TEST_F(MeasurePlanes, PlaneThroughThreePoints) {
   EXPECT_NEAR(x[0], 1, 1e-12);
   EXPECT_NEAR(y[1], 1, 1e-12);
   EXPECT_STREQ(PlaneOf(planes[0])->name, "Base");
+  EXPECT_EQ(of_type(pending_list(), kTypePolyline).size(), 0u) << "the axes marker is gone";
+}
+
+TEST_F(MeasurePlanes, AxesMarkerOfItsSize) {
+  const double o[3] = {1, 2, 3}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+  EntListNode* marker = BuildPlaneAxesMarker(o, x, y, 10);
+  int n = 0;
+  const CurveRecord* axes = nullptr;
+  for (EntListNode* m = marker; m; m = m->next, ++n)
+    if (CurveOf(m->entity)->count == 9) axes = CurveOf(m->entity);
+  EXPECT_EQ(n, 5);
+  ASSERT_TRUE(axes);
+  EXPECT_NEAR(axes->points[5].x, 11, 1e-12) << "the x axis ends at the size";
+  EXPECT_NEAR(axes->points[0].y, 12, 1e-12) << "the y axis too";
+  EntList_Free(&marker);
 }
 
 // Two flat faces side by side over [0, 10] and [10, 20] (or apart), normals +Z.

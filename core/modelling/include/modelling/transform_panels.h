@@ -24,6 +24,7 @@ struct TransformState {
   double direction_factor = 1;
   std::string source_path;  // the chosen toolpath
   std::string target_path;  // the toolpath a pass writes
+  std::string backup_path;  // the moved toolpath as it was, until confirmed
 };
 TransformState& transform_state();
 
