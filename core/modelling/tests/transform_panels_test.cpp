@@ -13,6 +13,7 @@
 #include <string>
 
 #include "command_fixture.h"
+#include "../../model/tests/model_fixture.h"
 #include "model/entity_data.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
@@ -124,6 +125,19 @@ TEST_F(TransformPanels, PlanarAlignmentWithScaling) {
   ASSERT_EQ(coords(0).size(), 1u);
   EXPECT_NEAR(coords(0)[0], 15, 1e-9);
   EXPECT_NEAR(coords(1)[0], 19, 1e-9);
+}
+
+TEST_F(TransformPanels, NonUniformScalingLeavesWhatCannotFollowIt) {
+  Obj3D* revolved = shown(test::make_surface(kSurfRevolution));
+  Obj3D* swept = shown(test::make_surface(kSurfSweep));
+  selection = {revolved, swept};
+  click(0, 0), edit("2"), edit("0"), cancel();
+  M3D_Trans(10);
+  EXPECT_TRUE(plat::ui::was_shown("Некоторые объекты нельзя масштабировать неравномерно"));
+  std::vector<int> kinds;
+  for (Obj3D* e : of_type(model_list(), kTypeSurface)) kinds.push_back(SurfaceOf(e)->kind);
+  std::sort(kinds.begin(), kinds.end());
+  EXPECT_EQ(kinds, (std::vector<int>{kSurfSweep, kSurfBezierGrid})) << "the revolved one became a net";
 }
 
 TEST(ThreePairTurns, AntiparallelTurnsHalfRound) {
