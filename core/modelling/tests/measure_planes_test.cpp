@@ -135,6 +135,19 @@ TEST_F(MeasurePlanes, PlaneThroughThreePoints) {
   EXPECT_EQ(of_type(pending_list(), kTypePolyline).size(), 0u) << "the axes marker is gone";
 }
 
+TEST_F(MeasurePlanes, PlaneWithoutTwinsIsDeletedWithoutAQuestion) {
+  Obj3D* plane = Obj3D_CreatePlane();
+  std::strcpy(PlaneOf(plane)->name, "Gone");
+  Obj3D_Commit(plane);
+  plat::ui::FieldValue row;
+  row.id = 3200;
+  row.kind = plat::ui::FieldValue::Kind::Select;
+  row.number = 1;
+  plat::ui::push_dialog({"GETLIST", {row}, 1});
+  EXPECT_EQ(DeletePlaneByName(), 1);
+  EXPECT_TRUE(of_type(model_list(), kTypePlane).empty());
+}
+
 TEST_F(MeasurePlanes, AxesMarkerOfItsSize) {
   const double o[3] = {1, 2, 3}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
   EntListNode* marker = BuildPlaneAxesMarker(o, x, y, 10);
