@@ -94,6 +94,43 @@ int edit_int_in_range(int dialog, int* value, int min, int max) {
   return edit(0, dialog, value, min, max) == 1 ? 1 : 0;
 }
 
+int edit_vector(int template_message, double v[3]) {
+  auto edit = shell::entry<int(int, int, ...)>("zor_edit_params");
+  if (!edit) {
+    model::unanswered("parameter dialog");
+    return 0;
+  }
+  return edit(0, template_message, &v[0], &v[1], &v[2]) == 1 ? 1 : 0;
+}
+
+int ask_copy_count(bool toolpath_mode, int* count, int* merge, int max, bool from_zero) {
+  constexpr int kCopyCountDialog = 151;
+  if (toolpath_mode) {
+    // The toolpath number dialog belongs to the shell, which registers it.
+    auto ask = shell::entry<int(int*, int, int*)>("NewPathNumber");
+    if (!ask) {
+      model::unanswered("NewPathNumber");
+      return 0;
+    }
+    if (from_zero) *count = 0;
+    return ask(count, max, merge) == 1 ? 1 : 0;
+  }
+  auto edit = shell::entry<int(int, int, int*, int, int)>("EditIntInRange");
+  if (!edit) {
+    model::unanswered("EditIntInRange");
+    return 0;
+  }
+  return edit(from_zero ? 1 : 0, kCopyCountDialog, count, 0, max) == 1 ? 1 : 0;
+}
+
+void release_group(EntListNode* list) {
+  if (auto release = shell::entry<int(EntListNode*)>("DeselectGroup3D")) {
+    release(list);
+    return;
+  }
+  EntList_Free(&list);
+}
+
 int pick_with_dialog(int prompt, PickResult* result) {
   // The object pick dialog belongs to the shell, which registers it.
   auto pick = shell::entry<int(int, PickResult*)>("PickEntityWithDialog");

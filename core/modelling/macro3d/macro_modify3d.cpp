@@ -2,6 +2,8 @@
 // curves, sections, projections, intersections, rigid motions, deletion
 // and what is shown.
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "base/shell_state.h"
 #include "macro_args3d.h"
@@ -22,6 +24,8 @@
 #include "modelling/curve_edit.h"
 #include "modelling/curve_projection.h"
 #include "modelling/planar_section.h"
+#include "modelling/rigid_fit.h"
+#include "modelling/shell_face_sides.h"
 #include "modelling/surface_boundary_curves.h"
 #include "modelling/surface_intersection.h"
 
@@ -263,16 +267,44 @@ ZSL3D_FN(scale) {
   return 1;
 }
 
-// The rigid fit of measured points onto reference points needs the fit
-// step of the rigid motions, which this system does not have yet.
+// Measured points B (with their companions C) placed onto the reference
+// points A by repeated rigid fit steps until the mismatch settles.
 ZSL3D_FN(pnt_bind) {
   const int n = int_at(a, 6), m = int_at(a, 10);
-  if (n < 3) ErrMes(kRange);
+  if (n < 3 || m < 0) ErrMes(kRange);
   for (int k : {0, 1, 2, 3, 4, 5})
     if (array_at(a, k)->count < n) ErrMes(kRange);
   for (int k : {7, 8, 9})
     if (array_at(a, k)->count < m) ErrMes(kRange);
-  unavailable("RigidFitStep");
+  std::vector<double> A, B, C;
+  try {
+    A.resize(3 * n), B.resize(3 * n), C.resize(3 * static_cast<size_t>(m));
+  } catch (const std::bad_alloc&) {
+    ErrMes(kNoMemory);
+  }
+  auto pack = [&](std::vector<double>& to, int first, int count) {
+    for (int i = 0; i < count; ++i)
+      for (int c = 0; c < 3; ++c) to[3 * i + c] = array_at(a, first + c)->elements[i].v.r;
+  };
+  pack(A, 0, n);
+  pack(B, 3, n);
+  pack(C, 7, m);
+  double tol = 0.05;
+  ZorGetTolerance(&tol);
+  double previous = 0.0;
+  for (int step = 0; step < 32; ++step) {
+    double t[3], w[3];
+    if (!FitRigidStep(n, A.data(), B.data(), t, w)) break;
+    ApplyRigidMotion(n, B.data(), t[0], t[1], t[2], w[0], w[1], w[2]);
+    ApplyRigidMotion(m, C.data(), t[0], t[1], t[2], w[0], w[1], w[2]);
+    const double deviation = MeanPairDistance(n, A.data(), B.data());
+    if (std::fabs(deviation - previous) < tol / 10) break;
+    previous = deviation;
+  }
+  for (int c = 0; c < 3; ++c) {
+    put_reals(array_at(a, 3 + c), B.data() + c, n, 3);
+    put_reals(array_at(a, 7 + c), C.data() + c, m, 3);
+  }
   return 1;
 }
 
@@ -313,6 +345,7 @@ ZSL3D_FN(shade) {
 ZSL3D_FN(shell_side) {
   Obj3D* e = needed_entity(a, 0, kTypeShell, "SHELL");
   if ((e->type & kTypeBits) != kTypeShell) ErrMes(kWrongType, "SHELL");
-  unavailable("OrientShellSides");
+  // A cancelled question leaves the sides as they were; the run goes on.
+  SetShellFaceSides(e);
   return 1;
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "../../model/tests/model_fixture.h"
@@ -16,6 +19,7 @@
 #include "model/eval_services.h"
 #include "model/spline_nearest.h"
 #include "model/vec3.h"
+#include "base/messages.h"
 #include "shell/status_bar.h"
 
 namespace {
@@ -90,9 +94,24 @@ TEST_F(CurveApproximation, ProgressShowsThePercentageFitted) {
   ToleranceScope scope(0);
   Obj3D* poly = make_polyline({{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}});
   ASSERT_NE(ApproximateCurve(poly), nullptr);
-  const std::string text = zor::shell::status_pane_text(zor::shell::kMessagePane);
-  ASSERT_GE(text.size(), 4u) << text;
-  EXPECT_EQ(text.substr(text.size() - 4), "100%") << text;
+  // The message pane keeps its last texts in a ring: step back through it
+  // to the progress texts (a later message may have cleared the pane).
+  std::vector<std::string> shown;
+  for (int i = 0; i < 5; ++i) {
+    const std::string text = zor::shell::status_pane_text(zor::shell::kMessagePane);
+    if (text.find("%") != std::string::npos) shown.push_back(text);
+    _SB_Message(nullptr);
+  }
+  ASSERT_FALSE(shown.empty());
+  for (const std::string& text : shown) {
+    const size_t colon = text.rfind(": ");
+    ASSERT_NE(colon, std::string::npos) << text;
+    const int percent = std::atoi(text.c_str() + colon + 2);
+    EXPECT_GE(percent, 50) << text;
+    EXPECT_LE(percent, 100) << text;
+  }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), shown.front().substr(0, shown.front().rfind(": ") + 2) + "100%"),
+            shown.end());
 }
 
 TEST_F(CurveApproximation, TwoPointsGiveTheSmoothCurve) {

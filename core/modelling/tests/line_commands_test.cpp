@@ -171,8 +171,8 @@ TEST_F(LineCommands, RepetitionRules) {
 }
 
 TEST_F(LineCommands, OperationsOfLaterPartsSayTheyAreNotAvailable) {
-  EXPECT_EQ(M3D_Measure(6), 0);
-  EXPECT_TRUE(plat::ui::was_shown("MeasureVolumeToPlane")) << "error 996 names the operation";
+  EXPECT_EQ(M3D_MillBnd(4), 0);
+  EXPECT_TRUE(plat::ui::was_shown("SlopeBoundary")) << "error 996 names the operation";
 }
 
 TEST_F(LineCommands, ParallelLineAtDistanceOffersTheMinusSideFirst) {

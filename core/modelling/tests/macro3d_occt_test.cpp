@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "base/shell_state.h"
+#include "model/entity_data.h"
+#include "model/transform_list.h"
+#include "platform/ui_driver.h"
+#include "shell/command_thread.h"
 #include "macro3d_fixture.h"
 #include "occt_geometry.h"
 #include "projection_fixture.h"
@@ -82,6 +86,29 @@ TEST_F(Macro3D, CurveSurfaceCrossingsMatchTheReference) {
   }
   EXPECT_EQ(n, inside) << printed;
   EXPECT_GE(n, 1);
+}
+
+// SHELL_SIDE over two faces side by side whose second is flagged the
+// other way: the first question keeps the last face's side, the other
+// face follows it.
+TEST_F(Macro3D, ShellSideMakesTheFacesAgree) {
+  // The arrow question waits for the person's input like a command does.
+  zor::shell::init_command_locks();
+  zor::shell::create_input_events();
+  Obj3D* a = zor::model::test::make_flat_sheet(1, 1, 10, 10, 0);
+  Obj3D* b = zor::model::test::make_flat_sheet(1, 1, 10, 10, 0);
+  MoveEntity(b, 10, 0, 0);
+  Obj3D* shell = zor::model::test::make_shell({a, b});
+  ShellOf(shell)->flags[0] = 1;
+  extra_ = {{"H@", shell}};
+  plat::ui::InputAnswer yes;
+  yes.status = 1;
+  plat::ui::push_input(yes);
+  EXPECT_EQ(run("CALL SHELL_SIDE(H@)\nPRINT 1\n"), "1");
+  EXPECT_TRUE(output().errors.empty());
+  EXPECT_EQ(ShellOf(shell)->flags[0], 0);
+  EXPECT_EQ(ShellOf(shell)->flags[1], 0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
 }
 
 }  // namespace

@@ -239,6 +239,15 @@ INSTANTIATE_TEST_SUITE_P(
              "CALL PNT_COOR(E@, X, Y, Z)\nPRINT X; Y; Z\n", "1 4 6", {}},
         Case{"move_null", "CALL MOVE(N@, 1.0, 1.0, 1.0)\n", "", {311}},
         Case{"pnt_bind_2", "DIM A[3]\nCALL PNT_BIND(A, A, A, A, A, A, 2, A, A, A, 0)\n", "", {312}},
+        // Measured points 1, 2, 3 off the reference points are bound onto
+        // them; the companion point moves with them.
+        Case{"pnt_bind", "DIM AX[4]\nDIM AY[4]\nDIM AZ[4]\nDIM BX[4]\nDIM BY[4]\nDIM BZ[4]\nDIM CX[1]\nDIM CY[1]\n"
+             "DIM CZ[1]\nAX[1] = 10.0\nAY[2] = 7.0\nAX[3] = 2.0\nAY[3] = 3.0\nAZ[3] = 5.0\n"
+             "FOR I# = 0 TO 3\nBX[I#] = AX[I#] + 1.0\nBY[I#] = AY[I#] + 2.0\nBZ[I#] = AZ[I#] + 3.0\nNEXT I#\n"
+             "CX[0] = 6.0\nCY[0] = 7.0\nCZ[0] = 8.0\nCALL PNT_BIND(AX, AY, AZ, BX, BY, BZ, 4, CX, CY, CZ, 1)\n"
+             "PRINT ABS(BX[1] - 10.0) < 1E-6; ABS(BZ[3] - 5.0) < 1E-6; ABS(CX[0] - 5.0) < 1E-6; "
+             "ABS(CZ[0] - 5.0) < 1E-6; AX[1]\n",
+             "1 1 1 1 10", {}},
         Case{"pnt_bind_short", "DIM A[40]\nDIM B[2]\nCALL PNT_BIND(A, A, A, B, A, A, 40, A, A, A, 0)\n", "", {312}},
         Case{"remove_null", "E@ = N@\nCALL REMOVE(E@)\nPRINT E@ = N@\n", "1", {}},
         Case{"remove", "CALL CREATE_POINT(1.0, 2.0, 3.0, E@, S#)\nCALL REMOVE(E@)\nPRINT E@ = N@\n", "1", {}},

@@ -30,9 +30,7 @@ using namespace zor::shell;
 #define ZOR_TABLE_HANDLER(name) \
   extern "C" int name(int sub_code) { return call_entry(#name, sub_code); }
 
-ZOR_TABLE_HANDLER(M3D_Trans)
 ZOR_TABLE_HANDLER(M3D_Macros)
-ZOR_TABLE_HANDLER(M3D_MlTrans)
 ZOR_TABLE_HANDLER(MenuStubHandler)
 
 extern "C" {

@@ -5,6 +5,7 @@
 #include "shell/entity_commands.h"
 #include "shell/entity_input.h"
 #include "shell/core_param_dialogs.h"
+#include "shell/dialog_utils.h"
 #include "shell/export_command.h"
 #include "shell/file_dialogs.h"
 #include "shell/mode_switch.h"
@@ -61,6 +62,10 @@ namespace {
   ZorRegisterEntry("FunctParamDialog", reinterpret_cast<void*>(&FunctParamDialog));
   // The bridge surface's tangent factors, exponent, counts and action.
   ZorRegisterEntry("PripasParamDialog", reinterpret_cast<void*>(&PripasParamDialog));
+  // The toolpath transformations' copy number with its merge check box, and
+  // the work planes' choice of a plane.
+  ZorRegisterEntry("NewPathNumber", reinterpret_cast<void*>(&NewPathNumber));
+  ZorRegisterEntry("ChoosePlane", reinterpret_cast<void*>(&ChoosePlane));
   return true;
 }();
 

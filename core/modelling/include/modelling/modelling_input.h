@@ -49,6 +49,20 @@ int edit_double(int template_message, double* value, bool blank = false);
 // [min, max]; 1 when confirmed (the value written back).
 int edit_int_in_range(int dialog, int* value, int min, int max);
 
+// The parameter dialog of a template message with three double fields (a
+// vector); 1 when confirmed (the values written back).
+int edit_vector(int template_message, double v[3]);
+
+// The copy number of the transformation commands: in entity mode the
+// integer dialog 151 (shown from *count, or from 0 with from_zero) until the
+// value lies in [0, max]; in toolpath mode the toolpath number dialog with
+// its merge check box. 1 when confirmed (the values written back).
+int ask_copy_count(bool toolpath_mode, int* count, int* merge, int max, bool from_zero);
+
+// Releases a selected group: its entities lose the selection and are drawn
+// normally again; the list is freed.
+void release_group(EntListNode* list);
+
 // Picks one shown entity of any type through the object pick dialog (its
 // element and colour filters) with the prompt: 1 with the result filled,
 // else the status.

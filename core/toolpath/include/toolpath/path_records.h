@@ -7,6 +7,7 @@
 // reader at a time, in the command's worker thread. Every reader resets the
 // frame first and switches it off at the end.
 #include <cstdio>
+#include <string>
 
 extern "C" {
 
@@ -55,3 +56,9 @@ int WritePathRecord(std::FILE* file, int type, double x, double y, double z, int
 int WritePathPoints(std::FILE* out, std::FILE* in, double height);
 
 }  // extern "C"
+
+namespace zor::toolpath {
+// The lines the last ReadPathRecord consumed, exactly as they were in the
+// file (each ended by a line feed): for copies that keep records whole.
+const std::string& last_record_lines();
+}  // namespace zor::toolpath
