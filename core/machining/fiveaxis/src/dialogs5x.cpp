@@ -73,6 +73,8 @@ bool report_result_5x(int result) {
     case kZeroLength5x: show_5x_message(501); return true;
     case kNoPoints5x: zor_error_message(701); return false;
     case kNoMemory5x: zor_error_message(201); return false;
+    case kNotClosed5x: show_5x_message(511); return true;
+    case kCancelled5x: show_5x_message(506); return false;
     case kEsc5x: zor_error_message(702); return true;
     default: return false;
   }

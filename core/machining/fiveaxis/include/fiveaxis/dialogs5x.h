@@ -21,9 +21,20 @@ void show_5x_message(int n, ...);
 void show_5x_note(int n);
 
 // Results of the 5-axis workers.
-enum Result5x { kDone5x = 0, kZeroLength5x = 1, kNoPoints5x = 2, kNoMemory5x = 3, kEsc5x = 13 };
-// Shows a worker's result (501, errors 701, 201, 702); true when the
-// points made stand (done, a zero-length guide, Esc).
+// kNotClosed5x: a curve that has to close does not; kCancelled5x: Cancel
+// pressed at the progress bar.
+enum Result5x {
+  kDone5x = 0,
+  kZeroLength5x = 1,
+  kNoPoints5x = 2,
+  kNoMemory5x = 3,
+  kNotClosed5x = 4,
+  kCancelled5x = 5,
+  kEsc5x = 13
+};
+// Shows a worker's result (messages 501, 511, errors 701, 201, message
+// 506, error 702); true when the points made stand (done, a zero-length
+// guide, an open curve, Esc).
 bool report_result_5x(int result);
 
 }  // namespace zor::fiveaxis
