@@ -22,18 +22,15 @@
 #include "model/entity_ops.h"
 #include "occt_geometry.h"
 #include "projection_fixture.h"
+#include "wavy_sheet5x.h"
 
 namespace {
 
 using namespace zor::model::test;
 using namespace zor::fiveaxis;
-
-constexpr int kPatches = 10;
-constexpr double kSize = 100;
-constexpr double kTolerance = 0.01;
+using namespace fiveaxis_bench;
 constexpr double kRadius = 5;  // the cylinder about the axis: a flat end mill of diameter 10
 
-double wave(double x, double y) { return 4 * std::sin(x / 9) * std::cos(y / 13) + 0.03 * x; }
 
 struct Station {
   Point3d top, axis;  // a point on the axis above the floor, the unit axis
@@ -54,7 +51,7 @@ std::vector<Station> stations(int n) {
 void BM_TwoLines5x_CylinderFloor_Zor(benchmark::State& state) {
   reset_model();
   zor::model::ToleranceScope scope(kTolerance);
-  Obj3D* floor = make_bezier_sheet(kPatches, kPatches, kSize, kSize, wave);
+  Obj3D* floor = wavy_sheet();
   const std::vector<Station> all = stations(int(state.range(0)));
   int found = 0;
   for (auto _ : state) {
@@ -75,7 +72,7 @@ void BM_TwoLines5x_CylinderFloor_Zor(benchmark::State& state) {
 void BM_TwoLines5x_CylinderFloor_OcctIntSS(benchmark::State& state) {
   reset_model();
   const Handle(Geom_BSplineSurface) floor =
-      occt_surface(SurfaceOf(make_bezier_sheet(kPatches, kPatches, kSize, kSize, wave)));
+      occt_surface(SurfaceOf(wavy_sheet()));
   const std::vector<Station> all = stations(int(state.range(0)));
   int found = 0;
   for (auto _ : state) {
@@ -96,7 +93,7 @@ void BM_TwoLines5x_Worker(benchmark::State& state) {
   reset_model();
   zor::model::ToleranceScope scope(kTolerance);
   TwoLinesInput5x in;
-  in.floor = make_bezier_sheet(kPatches, kPatches, kSize, kSize, wave);
+  in.floor = wavy_sheet();
   std::vector<Point3d> k1, k2;
   for (int i = 0; i <= 12; ++i) {
     const double s = i / 12.0, x = 10 + 80 * s, y = 50 + 30 * std::sin(3 * M_PI * s);

@@ -11,6 +11,7 @@
 #include "fiveaxis/axis_rules5x.h"
 #include "fiveaxis/curve_samples5x.h"
 #include "fiveaxis/path5x_moves.h"
+#include "fiveaxis/surface_closure.h"
 #include "fiveaxis/surface_foot5x.h"
 #include "model/curve_eval.h"
 #include "model/curve_length.h"
@@ -129,6 +130,7 @@ int contour_5x_points(const ContourInput5x& in, const ContourParams5x& p, Path5x
     return f.S + side * (p.allowance + p.radius) * f.N - p.radius * s.A;
   };
   std::vector<Point3d> tips;
+  const int closure = surface_closure(in.surface);
   for (size_t k = 0; k < samples.size(); ++k) {
     if (zor_esc_hit()) return kEsc5x;
     const Sample& s = samples[k];
@@ -141,7 +143,8 @@ int contour_5x_points(const ContourInput5x& in, const ContourParams5x& p, Path5x
     }
     if (k > 0) {
       const Sample& b = samples[k - 1];
-      SurfaceLink link{b.u, b.v, s.u, s.v, {b.A.x, b.A.y, b.A.z}, {s.A.x, s.A.y, s.A.z}, side, p.radius, p.allowance};
+      SurfaceLink link{b.u, b.v, s.u, s.v, {b.A.x, b.A.y, b.A.z}, {s.A.x, s.A.y, s.A.z}, side, p.radius, p.allowance,
+                       closure};
       if (append_surface_link_5x(in.surface, link, head) != 0) return kNoMemory5x;
     }
     if (tips.empty() || model::len(C - tips.back()) > kSameTip) {

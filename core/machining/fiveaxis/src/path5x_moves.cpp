@@ -99,7 +99,7 @@ int append_surface_link_5x(const SurfaceData* s, const SurfaceLink& l, Path5xPoi
   const Vector3 M = scale3(0.5, S1 + S2);
   // Only a direction in which the surface closes has a way round; across
   // an open one the link would leave the surface at its edge.
-  const int closure = surface_closure(s);
+  const int closure = l.closure > 0 ? l.closure : surface_closure(s);
   const double u_round = closure == 2 || closure == 4 ? s->u_range : 0;
   const double v_round = closure == 3 || closure == 4 ? s->v_range : 0;
   const double du = short_way(l.u2 - l.u1, u_round), dv = short_way(l.v2 - l.v1, v_round);

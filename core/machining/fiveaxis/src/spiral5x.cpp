@@ -12,6 +12,7 @@
 #include "fiveaxis/curve_samples5x.h"
 #include "fiveaxis/dialogs5x.h"
 #include "fiveaxis/path5x_moves.h"
+#include "fiveaxis/surface_closure.h"
 #include "fiveaxis/surface_foot5x.h"
 #include "model/surface_eval.h"
 #include "model/vec3.h"
@@ -173,6 +174,7 @@ int spiral_5x_points(const SpiralInput5x& in, const SpiralParams5x& p, Path5xPoi
   }
   bool has_previous = false;
   Tip previous;
+  const int closure = surface_closure(s);
   for (const SpiralSample5x& q : samples) {
     if (q.pass == 1 && zor_esc_hit()) return kEsc5x;
     const bool shown = q.pass == 0 ? !p.end_only : q.pass == 1 ? !p.start_only && !p.end_only : !p.start_only;
@@ -181,7 +183,7 @@ int spiral_5x_points(const SpiralInput5x& in, const SpiralParams5x& p, Path5xPoi
     if (has_previous && !p.no_refine) {
       const SurfaceLink link{previous.u, previous.v, q.u, q.v,
                              {previous.axis.x, previous.axis.y, previous.axis.z}, {q.axis.x, q.axis.y, q.axis.z},
-                             in.side < 0 ? -1.0 : 1.0, p.radius, p.allowance};
+                             in.side < 0 ? -1.0 : 1.0, p.radius, p.allowance, closure};
       if (append_surface_link_5x(s, link, head) != 0) return kNoMemory5x;
     }
     if (append_cut_point_5x(t.at, t.axis, head)) return kNoMemory5x;

@@ -29,6 +29,7 @@ struct SurfaceLink {
   double axis1[3] = {0, 0, 1}, axis2[3] = {0, 0, 1};
   double side = 1;     // +1 or -1: which side of the surface the tool runs
   double r1 = 0, r2 = 0;
+  int closure = 0;     // surface_closure of the surface when known (a caller linking many points), else 0
 };
 
 // The points between two positions of a surface, the short way round a
