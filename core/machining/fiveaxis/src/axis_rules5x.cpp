@@ -18,7 +18,8 @@ Point3d unit_or(Point3d v, Point3d fallback) { return vec3_normalize(&v) > 0 ? v
 bool AxisRules5x::prepare(const CurveSamples5x* guide, double step) {
   auto position = [&](const Point3d& p) { return guide ? guide->fraction_of(p) : 0.0; };
   if (rule == kRuleAxisLines) {
-    for (const AxisLine5x& l : in.axis_lines) table.push_back({position(l.first), unit_or(l.last - l.first, {0, 0, 1})});
+    for (const AxisLine5x& l : in.axis_lines)
+      table.push_back({position(l.first), unit_or(l.last - l.first, {0, 0, 1})});
     if (table.empty()) table.push_back({0, {0, 0, 1}});
     std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.s < b.s; });
     table.erase(std::unique(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.s == b.s; }),

@@ -35,14 +35,8 @@ ContourParams5x params_of(const Mill5xDialogParams& d) {
   p.allowance = d.get_double(w::kAllowance);
   p.step = d.get_double(w::kStep);
   p.rule = d.get_int(w::kRule);
-  p.lead_in_kind = d.get_int(w::kLeadInKind);
-  p.lead_out_kind = d.get_int(w::kLeadOutKind);
-  for (int k = 0; k < 3; ++k) {
-    p.lead_in[k] = d.get_double(w::kLeadIn + 2 * k);
-    p.lead_out[k] = d.get_double(w::kLeadOut + 2 * k);
-  }
-  p.lead_in_clearance = d.get_double(w::kLeadInClearance);
-  p.lead_out_clearance = d.get_double(w::kLeadOutClearance);
+  read_leads_5x(
+      d, {w::kLeadInKind, w::kLeadIn, w::kLeadOutKind, w::kLeadOut, w::kLeadInClearance, w::kLeadOutClearance}, p);
   return p;
 }
 
@@ -67,12 +61,8 @@ extern "C" int Mill5xContour() {
   in.guide = run.guide.get();
   if (!pick_axis_rule_5x(p.rule, run.picks, in, kMessageNoAxes)) return 0;
   const int result = contour_5x_points(in, p, &run.list);
-  const bool keep = report_result_5x(result);
-  _SB_Message("");
-  if (keep && run.list) {
-    const double R = p.radius;
-    SaveToolpath5x(&run.list, 2 * R, R, d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
-  }
+  report_and_save_5x(result, &run.list, 2 * p.radius, p.radius,
+                     d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/entry_table.h"
 #include "base/messages.h"
+#include "fiveaxis/toolpath5x_file.h"
 #include "platform/message_box.h"
 
 namespace zor::fiveaxis {
@@ -78,6 +79,13 @@ bool report_result_5x(int result) {
     case kEsc5x: zor_error_message(702); return true;
     default: return false;
   }
+}
+
+void report_and_save_5x(int result, Path5xPoint** list, double D, double R, double third, int type) {
+  const bool keep = report_result_5x(result);
+  _SB_Message("");
+  if (keep && list && *list) SaveToolpath5x(list, D, R, third, type);
+  Path5xPoint_FreeList(list);
 }
 
 }  // namespace zor::fiveaxis

@@ -53,7 +53,8 @@ struct Worker {
   std::vector<Station> stations;
   AxisRules5x shared;  // the axis curve or point both guides follow
 
-  Worker(const RoughInput5x& i, const RoughParams5x& q, Path5xPoint** h) : in(i), p(q), head(h), shared(i.axis1, i.shared_curve ? kRuleSecondCurve : kRuleAxisLines) {}
+  Worker(const RoughInput5x& i, const RoughParams5x& q, Path5xPoint** h)
+      : in(i), p(q), head(h), shared(i.axis1, i.shared_curve ? kRuleSecondCurve : kRuleAxisLines) {}
 
   int build_stations(const CurveSamples5x& c1, const CurveSamples5x& c2);
   int row(double v, bool lead_in, bool lead_out, bool reversed, double d_first, double d_last);
@@ -62,7 +63,8 @@ struct Worker {
 
 int Worker::build_stations(const CurveSamples5x& c1, const CurveSamples5x& c2) {
   int result = kDone5x;
-  const std::vector<MiddleSegment5x> sections = middle_segments({nullptr, in.guide1, in.guide2, in.pairs}, p.step, &result);
+  const std::vector<MiddleSegment5x> sections =
+      middle_segments({nullptr, in.guide1, in.guide2, in.pairs}, p.step, &result);
   if (result != kDone5x) return result;
   AxisRules5x rules1(in.axis1, p.rule1), rules2(in.axis2, p.rule2);
   if (!rules1.prepare(&c1, p.step) || !rules2.prepare(&c2, p.step)) return kNoPoints5x;
@@ -102,7 +104,8 @@ int Worker::row(double v, bool lead_in, bool lead_out, bool reversed, double d_f
     if (in.shared_point)
       axis = unit_or(in.axis1.point - C, {0, 0, 1});
     else if (in.shared_curve)
-      axis = unit_or(shared.second.point_at(shared.pairs.empty() ? st.t1 : sync_map(st.t1, shared.pairs)) - C, {0, 0, 1});
+      axis = unit_or(shared.second.point_at(shared.pairs.empty() ? st.t1 : sync_map(st.t1, shared.pairs)) - C,
+                     {0, 0, 1});
     else
       axis = unit_or(st.a1 + f * (st.a2 - st.a1), {0, 0, 1});
     tip = C - p.radius * axis;

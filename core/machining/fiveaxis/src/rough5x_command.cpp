@@ -23,14 +23,8 @@ RoughParams5x params_of(const Mill5xDialogParams& d) {
   p.radius = d.get_double(w::kRadius);
   p.rows = d.get_int(w::kRows);
   p.allowance = d.get_double(w::kAllowance);
-  p.lead_in_kind = d.get_int(w::kLeadInKind);
-  p.lead_out_kind = d.get_int(w::kLeadOutKind);
-  for (int k = 0; k < 3; ++k) {
-    p.lead_in[k] = d.get_double(w::kLeadIn + 2 * k);
-    p.lead_out[k] = d.get_double(w::kLeadOut + 2 * k);
-  }
-  p.lead_in_clearance = d.get_double(w::kLeadInClearance);
-  p.lead_out_clearance = d.get_double(w::kLeadOutClearance);
+  read_leads_5x(
+      d, {w::kLeadInKind, w::kLeadIn, w::kLeadOutKind, w::kLeadOut, w::kLeadInClearance, w::kLeadOutClearance}, p);
   p.step = d.get_double(w::kStep);
   p.zigzag = d.get_int(w::kZigzag) != 0;
   p.rule1 = d.get_int(w::kLaw1);
@@ -71,10 +65,8 @@ extern "C" int Mill5xRough() {
   in.shared_point = p.rule1 == kRuleFixedPoint && p.rule2 == kRuleFixedPoint && picks1.point_entity &&
                     picks1.point_entity == picks2.point_entity;
   Path5xPoint* list = nullptr;
-  const bool keep = report_result_5x(rough_5x_points(in, p, &list));
-  _SB_Message("");
-  if (keep && list) SaveToolpath5x(&list, 2 * p.radius, p.radius, d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
-  Path5xPoint_FreeList(&list);
+  report_and_save_5x(rough_5x_points(in, p, &list), &list, 2 * p.radius, p.radius,
+                     d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
   return 0;
 }
 

@@ -23,14 +23,8 @@ SingleParams5x params_of(const Mill5xDialogParams& d) {
   p.lead_angle = single_lead_angle(d.get_double(w::kLeadAngle));
   p.tilt1 = d.get_double(w::kTilt1);
   p.tilt2 = d.get_double(w::kTilt2);
-  p.lead_in_kind = d.get_int(w::kLeadInKind);
-  p.lead_out_kind = d.get_int(w::kLeadOutKind);
-  for (int k = 0; k < 3; ++k) {
-    p.lead_in[k] = d.get_double(w::kLeadIn + 2 * k);
-    p.lead_out[k] = d.get_double(w::kLeadOut + 2 * k);
-  }
-  p.lead_in_clearance = d.get_double(w::kLeadInClearance);
-  p.lead_out_clearance = d.get_double(w::kLeadOutClearance);
+  read_leads_5x(
+      d, {w::kLeadInKind, w::kLeadIn, w::kLeadOutKind, w::kLeadOut, w::kLeadInClearance, w::kLeadOutClearance}, p);
   p.step = d.get_double(w::kStep);
   return p;
 }
@@ -54,11 +48,8 @@ extern "C" int Mill5xSingle() {
   if (pick_curve_5x(kPromptSecond, true, second) != Pick5x::Picked) return 0;
   in.curve1 = first.get(), in.curve2 = second.get();
   Path5xPoint* list = nullptr;
-  const bool keep = report_result_5x(single_5x_points(in, p, &list));
-  _SB_Message("");
-  if (keep && list)
-    SaveToolpath5x(&list, p.diameter, p.corner_radius, d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
-  Path5xPoint_FreeList(&list);
+  report_and_save_5x(single_5x_points(in, p, &list), &list, p.diameter, p.corner_radius,
+                     d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
   return 0;
 }
 

@@ -34,14 +34,8 @@ SpiralParams5x params_of(const Mill5xDialogParams& d) {
   p.radius = d.get_double(w::kRadius);
   p.passes = d.get_int(w::kPasses);
   p.allowance = d.get_double(w::kAllowance);
-  p.lead_in_kind = d.get_int(w::kLeadInKind);
-  p.lead_out_kind = d.get_int(w::kLeadOutKind);
-  for (int k = 0; k < 3; ++k) {
-    p.lead_in[k] = d.get_double(w::kLeadIn + 2 * k);
-    p.lead_out[k] = d.get_double(w::kLeadOut + 2 * k);
-  }
-  p.lead_in_clearance = d.get_double(w::kLeadInClearance);
-  p.lead_out_clearance = d.get_double(w::kLeadOutClearance);
+  read_leads_5x(
+      d, {w::kLeadInKind, w::kLeadIn, w::kLeadOutKind, w::kLeadOut, w::kLeadInClearance, w::kLeadOutClearance}, p);
   p.spacing = d.get_double(w::kSpacing);
   p.start_rule = d.get_int(w::kStartAxis);
   p.end_rule = d.get_int(w::kEndAxis);
@@ -139,10 +133,8 @@ extern "C" int Mill5xSpiral() {
     in.guide2 = in.end_axis.guide = guide2.get();
   }
   Path5xPoint* list = nullptr;
-  const bool keep = report_result_5x(spiral_5x_points(in, p, &list));
-  _SB_Message("");
-  if (keep && list) SaveToolpath5x(&list, 2 * p.radius, p.radius, d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
-  Path5xPoint_FreeList(&list);
+  report_and_save_5x(spiral_5x_points(in, p, &list), &list, 2 * p.radius, p.radius,
+                     d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
   return 0;
 }
 

@@ -175,7 +175,8 @@ std::vector<TwoLinesStation5x> two_lines_stations(const TwoLinesInput5x& in, dou
         const int m2 = link_point_count(chord_sag(in.line2, c2.point_at(before.t2), c2.point_at(here.t2)), eps);
         const int m = std::max(m1, m2);
         for (int j = 1; j <= m; ++j)
-          out.push_back({before.t1 + j * (here.t1 - before.t1) / (m + 1), before.t2 + j * (here.t2 - before.t2) / (m + 1)});
+          out.push_back({before.t1 + j * (here.t1 - before.t1) / (m + 1),
+                         before.t2 + j * (here.t2 - before.t2) / (m + 1)});
       }
       out.push_back(here);
     }

@@ -29,15 +29,9 @@ TwoLinesParams5x params_of(const Mill5xDialogParams& d) {
   p.pass_step = d.get_double(w::kPassStep);
   p.side_allowance = d.get_double(w::kSideAllowance);
   p.floor_allowance = d.get_double(w::kFloorAllowance);
-  p.lead_in_kind = d.get_int(w::kLeadInKind);
-  p.lead_out_kind = d.get_int(w::kLeadOutKind);
-  for (int k = 0; k < 3; ++k) {
-    p.lead_in[k] = d.get_double(w::kLeadIn + 2 * k);
-    p.lead_out[k] = d.get_double(w::kLeadOut + 2 * k);
-  }
+  read_leads_5x(
+      d, {w::kLeadInKind, w::kLeadIn, w::kLeadOutKind, w::kLeadOut, w::kLeadInClearance, w::kLeadOutClearance}, p);
   p.zigzag = d.get_int(w::kZigzag) != 0;
-  p.lead_in_clearance = d.get_double(w::kLeadInClearance);
-  p.lead_out_clearance = d.get_double(w::kLeadOutClearance);
   p.step = d.get_double(w::kStep);
   p.on_lines = d.get_int(w::kOnLines) == 1;
   return p;
@@ -88,11 +82,8 @@ extern "C" int Mill5xTwoLines() {
   if (!p.on_lines && (in.side = ask_ruled_side(in.line1, in.line2)) == 0) return 0;
   if (!pick_sync_points_5x(in.pairs)) return 0;
   Path5xPoint* list = nullptr;
-  const bool keep = report_result_5x(two_lines_5x_points(in, p, &list));
-  _SB_Message("");
-  if (keep && list)
-    SaveToolpath5x(&list, p.diameter, p.corner_radius, d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
-  Path5xPoint_FreeList(&list);
+  report_and_save_5x(two_lines_5x_points(in, p, &list), &list, p.diameter, p.corner_radius,
+                     d.get_double(w::kThirdSize), d.get_int(w::kCutterType));
   return 0;
 }
 

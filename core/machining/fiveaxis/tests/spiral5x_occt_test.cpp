@@ -30,7 +30,8 @@ TEST_F(Spiral5xOcct, BoundaryAxesAreTheNormalAndCentresKeepTheAllowance) {
     plat::CrtRandom random(seed);
     auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.next() / double(plat::CrtRandom::kMax); };
     const double a = uniform(0.5, 2), k = std::round(uniform(1, 3)), c = uniform(10, 20);
-    Obj3D* tube = test::make_tube(8, 4, 60, [=](double angle, double x) { return 25 + a * std::sin(k * angle) * std::cos(x / c); });
+    auto radius = [=](double angle, double x) { return 25 + a * std::sin(k * angle) * std::cos(x / c); };
+    Obj3D* tube = test::make_tube(8, 4, 60, radius);
     SpiralInput5x in;
     in.surface = SurfaceOf(tube);
     in.loop_u = true;
