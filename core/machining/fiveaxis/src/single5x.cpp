@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/command_queries.h"
-#include "base/shell_state.h"
 #include "fiveaxis/axis_laws5x.h"
 #include "fiveaxis/curve_samples5x.h"
 #include "fiveaxis/dialogs5x.h"
 #include "fiveaxis/path5x_moves.h"
 #include "fiveaxis/surface_foot5x.h"
 #include "fiveaxis/two_lines5x.h"
+#include "model/eval_services.h"
 #include "model/vec3.h"
 
 namespace zor::fiveaxis {
@@ -28,11 +28,7 @@ using model::operator*;
 constexpr double kMinLead = 2.0;
 constexpr double kMaxSamples = 1e7;
 
-double tolerance() {
-  double t = 0;
-  ZorGetTolerance(&t);
-  return t;
-}
+double tolerance() { return model::global_tolerance(); }
 
 struct UV {
   double u = 0, v = 0, tilt = 0;

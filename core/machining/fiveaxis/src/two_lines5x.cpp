@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "base/command_queries.h"
-#include "base/shell_state.h"
 #include "fiveaxis/curve_samples5x.h"
 #include "fiveaxis/dialogs5x.h"
 #include "fiveaxis/middle5x.h"
@@ -15,6 +14,7 @@
 #include "fiveaxis/ruling_hits5x.h"
 #include "fiveaxis/surface_lines5x.h"
 #include "model/entity_ops.h"
+#include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/vec3.h"
 #include "modelling/nearest_point.h"
@@ -30,11 +30,7 @@ using model::operator*;
 // beyond line 1 to find the upper surface.
 constexpr double kReach = 300.0;
 
-double tolerance() {
-  double t = 0;
-  ZorGetTolerance(&t);
-  return t;
-}
+double tolerance() { return model::global_tolerance(); }
 
 Point3d unit_or(Point3d v, Point3d fallback) { return vec3_normalize(&v) > 0 ? v : fallback; }
 
@@ -152,7 +148,9 @@ int emit_passes(const TwoLinesParams5x& p, bool both_closed, std::vector<Positio
 
 }  // namespace
 
-bool is_ball_5x(double diameter, double corner_radius) { return std::fabs(diameter - 2 * corner_radius) < tolerance(); }
+bool is_ball_5x(double diameter, double corner_radius) {
+  return std::fabs(diameter - 2 * corner_radius) < tolerance();
+}
 
 std::vector<TwoLinesStation5x> two_lines_stations(const TwoLinesInput5x& in, double step, int* result) {
   std::vector<TwoLinesStation5x> out;
