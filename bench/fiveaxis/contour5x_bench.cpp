@@ -16,17 +16,14 @@
 #include "model/eval_services.h"
 #include "occt_geometry.h"
 #include "projection_fixture.h"
+#include "wavy_sheet5x.h"
 
 namespace {
 
 using namespace zor::model::test;
 using namespace zor::fiveaxis;
+using namespace fiveaxis_bench;
 
-constexpr int kPatches = 10;
-constexpr double kSize = 100;
-constexpr double kTolerance = 0.01;
-
-double wave(double x, double y) { return 4 * std::sin(x / 9) * std::cos(y / 13) + 0.03 * x; }
 
 Obj3D* winding_guide() {
   std::vector<Point3d> knots;
@@ -40,7 +37,7 @@ Obj3D* winding_guide() {
 void BM_Contour5x_Zor(benchmark::State& state) {
   reset_model();
   zor::model::ToleranceScope scope(kTolerance);
-  Obj3D* sheet = make_bezier_sheet(kPatches, kPatches, kSize, kSize, wave);
+  Obj3D* sheet = wavy_sheet();
   ContourInput5x in;
   in.surface = SurfaceOf(sheet);
   in.guide = winding_guide();
@@ -62,7 +59,7 @@ void BM_Contour5x_OcctProjectPoint(benchmark::State& state) {
   reset_model();
   zor::model::ToleranceScope scope(kTolerance);
   const Handle(Geom_BSplineSurface) ref =
-      occt_surface(SurfaceOf(make_bezier_sheet(kPatches, kPatches, kSize, kSize, wave)));
+      occt_surface(SurfaceOf(wavy_sheet()));
   CurveSamples5x guide;
   Obj3D* curve = winding_guide();
   guide.sample(curve, CurveLength(curve) / double(state.range(0)));

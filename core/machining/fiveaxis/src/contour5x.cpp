@@ -8,9 +8,11 @@
 
 #include "base/command_queries.h"
 #include "base/shell_state.h"
-#include "fiveaxis/axis_laws5x.h"
+#include "fiveaxis/axis_rules5x.h"
 #include "fiveaxis/curve_samples5x.h"
 #include "fiveaxis/path5x_moves.h"
+#include "fiveaxis/surface_closure.h"
+#include "fiveaxis/surface_foot5x.h"
 #include "model/curve_eval.h"
 #include "model/curve_length.h"
 #include "model/point_projection.h"
@@ -25,7 +27,6 @@ using model::operator-;
 using model::operator*;
 using model::P3;
 
-constexpr double kReprojectDistance = 0.01;
 constexpr double kSameTip = 1e-05;
 
 struct Sample {
@@ -35,78 +36,9 @@ struct Sample {
 
 Point3d unit_or(Point3d v, Point3d fallback) { return vec3_normalize(&v) > 0 ? v : fallback; }
 
-// The foot of P on the surface, from the previous one when there is one.
-bool foot(const SurfaceData* s, const Point3d& P, bool first, double& u, double& v) {
-  double p[3] = {P.x, P.y, P.z};
-  if (!first && ProjectPointToSurface(s, p, &u, &v, kStartGiven) == kProjFound) {
-    double S[3], N[3];
-    SurfaceNormalEval(s, u, v, S, N);
-    if (model::len(P3(S) - P) <= kReprojectDistance) return true;
-  }
-  double u2 = u, v2 = v;
-  if (ProjectPointToSurface(s, p, &u2, &v2, kStartNearest) != kProjFound) return !first;
-  u = u2, v = v2;
-  return true;
-}
+using Frame = SurfaceFrame5x;
 
-struct Frame {
-  Point3d S, N;  // surface point, unit normal
-};
-
-Frame frame_at(const SurfaceData* s, double u, double v) {
-  double S[3], N[3];
-  SurfaceNormalEval(s, u, v, S, N);
-  return {P3(S), unit_or(P3(N), {0, 0, 1})};
-}
-
-struct AxisRules {
-  const ContourInput5x& in;
-  int rule;
-  std::vector<AxisKey5x> table;
-  std::vector<std::pair<double, double>> pairs;
-  CurveSamples5x second;
-
-  Point3d axis(double t, const Frame& f) const {
-    switch (rule) {
-      case kRuleAxisLines: return interpolate_axis_table(t, table);
-      case kRuleSecondCurve:
-        if (!in.second) return {0, 0, 1};
-        return unit_or(second.point_at(pairs.empty() ? t : sync_map(t, pairs)) - f.S, {0, 0, 1});
-      case kRuleFixedPoint: return in.has_point ? unit_or(in.point - f.S, {0, 0, 1}) : Point3d{0, 0, 1};
-      case kRuleLineFrame:
-        if (!in.law1 && !in.law2) return unit_or(in.f1, {0, 0, 1});
-        return axis_by_laws(t, in.law1, in.law2, in.f1, in.f2, in.f3);
-      case kRuleSurfaceFrame: {
-        if (!in.frame_surface) return double(in.side) * f.N;
-        double p[3] = {f.S.x, f.S.y, f.S.z};
-        return axis_by_laws_at_point(t, in.law1, in.law2, in.code1, in.code2, in.base_code, in.frame_surface, p);
-      }
-      default: return {0, 0, 1};
-    }
-  }
-};
-
-// The rule's tables: the axis lines by position along the guide, the
-// synchronisation pairs by position on the guide.
-bool prepare_rules(AxisRules& r, const CurveSamples5x& guide, double step) {
-  if (r.rule == kRuleAxisLines) {
-    for (const AxisLine5x& l : r.in.axis_lines)
-      r.table.push_back({guide.fraction_of(l.first), unit_or(l.last - l.first, {0, 0, 1})});
-    if (r.table.empty()) r.table.push_back({0, {0, 0, 1}});
-    std::stable_sort(r.table.begin(), r.table.end(), [](const auto& a, const auto& b) { return a.s < b.s; });
-    r.table.erase(std::unique(r.table.begin(), r.table.end(), [](const auto& a, const auto& b) { return a.s == b.s; }),
-                  r.table.end());
-    // Round a closed guide the table wraps: its end carries its start's direction.
-    if (guide.closed && r.table.back().s < 1) r.table.push_back({1, r.table.front().d});
-  }
-  if (r.rule == kRuleSecondCurve && r.in.second) {
-    if (!r.second.sample(r.in.second, step)) return false;
-    for (const AxisLine5x& l : r.in.sync_lines) r.pairs.push_back({guide.fraction_of(l.first), r.second.fraction_of(l.last)});
-    if (!r.pairs.empty()) r.pairs.push_back({1, 1});
-    std::stable_sort(r.pairs.begin(), r.pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  }
-  return true;
-}
+Frame frame_at(const SurfaceData* s, double u, double v) { return surface_frame_5x(s, u, v); }
 
 Path5xPoint point_record(const Point3d& C, const Point3d& A) {
   Path5xPoint r{};
@@ -180,15 +112,15 @@ int contour_5x_points(const ContourInput5x& in, const ContourParams5x& p, Path5x
   if (ts.empty()) return kNoPoints5x;
   CurveSamples5x guide;
   if (!guide.sample(in.guide, p.step)) return kNoPoints5x;
-  AxisRules rules{in, p.rule, {}, {}, {}};
-  if (!prepare_rules(rules, guide, p.step)) return kNoPoints5x;
+  AxisRules5x rules(in, p.rule);
+  if (!rules.prepare(&guide, p.step)) return kNoPoints5x;
 
   std::vector<Sample> samples;
   samples.reserve(ts.size());
   double u = 0, v = 0;
   for (double t : ts) {
     const Point3d P = guide.point_at(t);
-    if (!foot(in.surface, P, samples.empty(), u, v)) return kNoPoints5x;
+    if (!surface_foot_5x(in.surface, P, samples.empty(), u, v)) return kNoPoints5x;
     samples.push_back({P, rules.axis(t, frame_at(in.surface, u, v)), t, u, v});
   }
 
@@ -198,6 +130,7 @@ int contour_5x_points(const ContourInput5x& in, const ContourParams5x& p, Path5x
     return f.S + side * (p.allowance + p.radius) * f.N - p.radius * s.A;
   };
   std::vector<Point3d> tips;
+  const int closure = surface_closure(in.surface);
   for (size_t k = 0; k < samples.size(); ++k) {
     if (zor_esc_hit()) return kEsc5x;
     const Sample& s = samples[k];
@@ -210,7 +143,8 @@ int contour_5x_points(const ContourInput5x& in, const ContourParams5x& p, Path5x
     }
     if (k > 0) {
       const Sample& b = samples[k - 1];
-      SurfaceLink link{b.u, b.v, s.u, s.v, {b.A.x, b.A.y, b.A.z}, {s.A.x, s.A.y, s.A.z}, side, p.radius, p.allowance};
+      SurfaceLink link{b.u, b.v, s.u, s.v, {b.A.x, b.A.y, b.A.z}, {s.A.x, s.A.y, s.A.z}, side, p.radius, p.allowance,
+                       closure};
       if (append_surface_link_5x(in.surface, link, head) != 0) return kNoMemory5x;
     }
     if (tips.empty() || model::len(C - tips.back()) > kSameTip) {

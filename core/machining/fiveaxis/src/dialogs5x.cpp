@@ -5,6 +5,7 @@
 
 #include "base/entry_table.h"
 #include "base/messages.h"
+#include "fiveaxis/toolpath5x_file.h"
 #include "platform/message_box.h"
 
 namespace zor::fiveaxis {
@@ -73,9 +74,18 @@ bool report_result_5x(int result) {
     case kZeroLength5x: show_5x_message(501); return true;
     case kNoPoints5x: zor_error_message(701); return false;
     case kNoMemory5x: zor_error_message(201); return false;
+    case kNotClosed5x: show_5x_message(511); return true;
+    case kCancelled5x: show_5x_message(506); return false;
     case kEsc5x: zor_error_message(702); return true;
     default: return false;
   }
+}
+
+void report_and_save_5x(int result, Path5xPoint** list, double D, double R, double third, int type) {
+  const bool keep = report_result_5x(result);
+  _SB_Message("");
+  if (keep && list && *list) SaveToolpath5x(list, D, R, third, type);
+  Path5xPoint_FreeList(list);
 }
 
 }  // namespace zor::fiveaxis

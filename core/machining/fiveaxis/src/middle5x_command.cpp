@@ -13,9 +13,16 @@ namespace w = middle_words;
 
 constexpr int kPromptSurface = 8, kPromptFirst = 2209, kPromptSecond = 2210, kPromptSyncPoint = 216;
 
-// Points picked one after another until a pick gives no point; picked
-// again while their count is odd or above the limit. False for Esc.
-bool pick_sync_points(std::vector<Point3d>& out) {
+Pick5x pick_copy(int prompt, CurveCopy5x& copy) {
+  PickResult r;
+  const Pick5x got = pick_entity_5x(prompt, kCurveMask5x, r);
+  if (got != Pick5x::Picked) return got;
+  return copy.make(r.entity, false) ? Pick5x::Picked : Pick5x::Ended;
+}
+
+}  // namespace
+
+bool pick_sync_points_5x(std::vector<Point3d>& out) {
   for (;;) {
     out.clear();
     for (;;) {
@@ -32,14 +39,6 @@ bool pick_sync_points(std::vector<Point3d>& out) {
   }
 }
 
-Pick5x pick_copy(int prompt, CurveCopy5x& copy) {
-  PickResult r;
-  const Pick5x got = pick_entity_5x(prompt, kCurveMask5x, r);
-  if (got != Pick5x::Picked) return got;
-  return copy.make(r.entity, false) ? Pick5x::Picked : Pick5x::Ended;
-}
-
-}  // namespace
 }  // namespace zor::fiveaxis
 
 using namespace zor::fiveaxis;
@@ -60,7 +59,7 @@ extern "C" int Mill5xMiddle() {
   CurveCopy5x first, second;
   if (pick_copy(kPromptFirst, first) != Pick5x::Picked || pick_copy(kPromptSecond, second) != Pick5x::Picked) return 0;
   in.first = first.get(), in.second = second.get();
-  if (!pick_sync_points(in.sync)) return 0;
+  if (!pick_sync_points_5x(in.sync)) return 0;
   report_result_5x(middle_5x_curves(in, p));
   return 0;
 }

@@ -73,6 +73,21 @@ int append_lead_move_5x(const double P_[3], const double A_[3], const double Q_[
   return append(head, at + above, A, kMoveClear);
 }
 
+int append_cut_point_5x(const Point3d& tip, const Point3d& axis, Path5xPoint** head) {
+  return append(head, Vector3(tip.x, tip.y, tip.z), Vector3(axis.x, axis.y, axis.z), kMoveCut);
+}
+
+bool lead_wanted_5x(const double offsets[3], double clearance) {
+  return offsets[0] != 0 || offsets[1] != 0 || offsets[2] != 0 || clearance != 0;
+}
+
+int append_lead_at_5x(const Point3d& tip, const Point3d& axis, const Point3d& next, int retract, int kind,
+                      const double offsets[3], double clearance, Path5xPoint** head) {
+  const double P[3] = {tip.x, tip.y, tip.z}, A[3] = {axis.x, axis.y, axis.z}, Q[3] = {next.x, next.y, next.z};
+  const LeadMove m{retract, kind, offsets[0], offsets[1], offsets[2], clearance};
+  return append_lead_move_5x(P, A, Q, m, head) == 0 ? 0 : 3;
+}
+
 int link_point_count(double sag, double tolerance) {
   if (tolerance <= 0 || !(sag >= tolerance)) return 0;
   return static_cast<int>(std::ceil(0.29411764705882354 * sag / tolerance));
@@ -84,7 +99,7 @@ int append_surface_link_5x(const SurfaceData* s, const SurfaceLink& l, Path5xPoi
   const Vector3 M = scale3(0.5, S1 + S2);
   // Only a direction in which the surface closes has a way round; across
   // an open one the link would leave the surface at its edge.
-  const int closure = surface_closure(s);
+  const int closure = l.closure > 0 ? l.closure : surface_closure(s);
   const double u_round = closure == 2 || closure == 4 ? s->u_range : 0;
   const double v_round = closure == 3 || closure == 4 ? s->v_range : 0;
   const double du = short_way(l.u2 - l.u1, u_round), dv = short_way(l.v2 - l.v1, v_round);

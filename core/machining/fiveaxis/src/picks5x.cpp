@@ -80,6 +80,16 @@ bool CurveCopy5x::make(Obj3D* curve, bool reversed) {
   return true;
 }
 
+Pick5x pick_curve_5x(int prompt, bool ask_direction, CurveCopy5x& copy, Obj3D** picked) {
+  PickResult r;
+  const Pick5x got = pick_entity_5x(prompt, kCurveMask5x, r);
+  if (got != Pick5x::Picked) return got;
+  if (picked) *picked = r.entity;
+  int reverse = 0;
+  if (ask_direction && (reverse = ask_reverse_curve(r.entity, r.u)) < 0) return Pick5x::Ended;
+  return copy.make(r.entity, reverse == 1) ? Pick5x::Picked : Pick5x::Ended;
+}
+
 bool curve_ends(Obj3D* e, Point3d& first, Point3d& last) {
   if (const CurveRecord* c = CurveOf(e)) {
     if (c->count < 1) return false;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "model/entity_data.h"
+#include "model/model_services.h"
 #include "model/smooth_spline.h"
+#include "model/vec3.h"
 
 namespace zor::fiveaxis::test {
 
@@ -38,6 +41,49 @@ std::vector<Point3d> helix_knots() {
     k.push_back({10 + 40 * f, -kCylinderRadius * std::sin(a), kCylinderRadius * std::cos(a)});
   }
   return k;
+}
+
+Obj3D* make_tube(int M, int N, double length, const std::function<double(double, double)>& radius) {
+  Obj3D* e = Obj3D_CreateSurface();
+  SurfaceData* s = SurfaceOf(e);
+  s->kind = kSurfBezierGrid;
+  s->u_range = M;
+  s->v_range = N;
+  BezierGridPart& g = s->h.bezier;
+  g.n = 3 * M + 1;
+  g.m = 3 * N + 1;
+  g.points = static_cast<Point3d*>(model::model_malloc(sizeof(Point3d) * g.n * g.m));
+  auto F = [&](double a, double x) {
+    const double r = radius(a, x);
+    return Point3d{x, r * std::sin(a), r * std::cos(a)};
+  };
+  const double ha = 2 * M_PI / M, hx = length / N, d = 1e-5;
+  // Bicubic Hermite patches through F at the corners, as the sheets of
+  // the projection tests are made.
+  auto corner = [](int i, int* k) {
+    const int a = i / 3, r = i % 3;
+    *k = r == 2 ? a + 1 : a;
+    return r == 1 ? 1 : (r == 2 ? -1 : 0);
+  };
+  using model::operator+;
+  using model::operator-;
+  using model::operator*;
+  for (int i = 0; i < g.n; ++i)
+    for (int j = 0; j < g.m; ++j) {
+      int ci = 0, cj = 0;
+      const int sa = corner(i, &ci), sx = corner(j, &cj);
+      const double a = ci * ha, x = cj * hx;
+      const Point3d Fa = (0.5 / d) * (F(a + d, x) - F(a - d, x)), Fx = (0.5 / d) * (F(a, x + d) - F(a, x - d));
+      const Point3d Fax = (0.25 / (d * d)) * (F(a + d, x + d) - F(a + d, x - d) - F(a - d, x + d) + F(a - d, x - d));
+      g.points[i * g.m + j] = F(a, x) + (sa * ha / 3) * Fa + (sx * hx / 3) * Fx + (sa * sx * ha * hx / 9) * Fax;
+    }
+  return e;
+}
+
+Obj3D* make_ring(double r, double x) {
+  const double k = 0.5522847498 * r;
+  return model::test::make_spline({{x, 0, r}, {x, k, r}, {x, r, k}, {x, r, 0}, {x, r, -k}, {x, k, -r}, {x, 0, -r},
+                                   {x, -k, -r}, {x, -r, -k}, {x, -r, 0}, {x, -r, k}, {x, -k, r}, {x, 0, r}});
 }
 
 }  // namespace zor::fiveaxis::test

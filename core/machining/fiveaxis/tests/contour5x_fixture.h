@@ -1,6 +1,7 @@
 #pragma once
 // Surfaces and guides of the 5-axis contour tests: a cylinder patch of
 // radius 50 about the x axis over its top, and guides on it.
+#include <functional>
 #include <vector>
 
 #include "eval_fixture.h"
@@ -18,6 +19,14 @@ Obj3D* make_guide(const std::vector<Point3d>& knots);
 // The guide of the host test: 60 degrees round the patch while x runs
 // from 10 to 50.
 std::vector<Point3d> helix_knots();
+
+// A tube of M x N bicubic patches (a Bezier patch grid) round the x axis,
+// closed across u: u runs round it (the angle 2 pi u / M from +z towards
+// +y), v along x from 0 to length; radius(angle, x) must repeat with the
+// angle.
+Obj3D* make_tube(int M, int N, double length, const std::function<double(double, double)>& radius);
+// A circle of radius r round the x axis at x, four spans, starting at +z.
+Obj3D* make_ring(double r, double x);
 
 struct PointList {
   Path5xPoint* head = nullptr;

@@ -31,6 +31,10 @@ struct MiddleInput5x {
 // 0 when the count of picked synchronisation points can be used, else the
 // message to show before they are picked again.
 int sync_points_message(std::size_t count);
+// Points picked one after another (prompt 216) until a pick gives no
+// point; picked again while their count is odd or above the limit. False
+// for Esc.
+bool pick_sync_points_5x(std::vector<Point3d>& out);
 
 struct MiddleSegment5x {
   double a1, b1, a2, b2;  // start and end fractions on each curve

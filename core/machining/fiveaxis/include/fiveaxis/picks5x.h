@@ -46,6 +46,11 @@ class CurveCopy5x {
   Obj3D* copy_ = nullptr;
 };
 
+// A curve picked (prompt, mask 90) and copied, reversed when the user
+// asks at the picked point (with ask_direction); *picked gets the model
+// entity. Ended for Esc or when the copy cannot be made.
+Pick5x pick_curve_5x(int prompt, bool ask_direction, CurveCopy5x& copy, Obj3D** picked = nullptr);
+
 // First and last point of a line, polyline or spline (a point: both the
 // point); false for other entities.
 bool curve_ends(Obj3D* e, Point3d& first, Point3d& last);

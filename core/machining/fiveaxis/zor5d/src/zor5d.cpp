@@ -40,11 +40,23 @@ struct Field {
   double low, high;  // accepted range
 };
 
+// A rule between fields: the word whose field takes the focus when the
+// record breaks it, or -1 when it holds.
+using FormCheck = int (*)(const Mill5xDialogParams&);
+
 struct DialogForm {
   const char* name;  // template name
   int words;
   std::vector<Field> fields;
+  FormCheck check = nullptr;
 };
+
+// A corner radius beyond half the diameter has no flat face to rest on:
+// the cylinder about the axis would get a negative radius.
+template <int Diameter, int Corner>
+int corner_within_diameter(const Mill5xDialogParams& r) {
+  return r.get_double(Corner) > r.get_double(Diameter) / 2 ? Corner : -1;
+}
 
 using Fields = std::vector<Field>;
 
@@ -123,7 +135,8 @@ const std::vector<DialogForm>& forms() {
              lead_fields(18, 26),
              {{34, K::Check, 0, 0, 1}},
              clearance_fields(36),
-             {{44, K::Double, 1, 1e-6, 1e4}, {46, K::Check, 0, 0, 1}}})},
+             {{44, K::Double, 1, 1e-6, 1e4}, {46, K::Check, 0, 0, 1}}}),
+       corner_within_diameter<fa::twolines_words::kDiameter, fa::twolines_words::kCornerRadius>},
       {"D5_SPIRAL", fa::spiral_words::kCount,
        join({cutter_fields(),
              {{7, K::Int, 3, 2, 1e4}},
@@ -185,8 +198,16 @@ struct OpenDialog {
   std::string text;
 };
 
+// Digits and the separators only, and no step of 0 (which would repeat
+// its row for ever).
 bool row_text_ok(const std::string& t) {
-  return t.size() <= kMaxText && t.find_first_not_of("0123456789,;>/. ") == std::string::npos;
+  if (t.size() > kMaxText || t.find_first_not_of("0123456789,;>/. ") != std::string::npos) return false;
+  for (size_t slash = t.find('/'); slash != std::string::npos; slash = t.find('/', slash + 1)) {
+    const char* step = t.c_str() + slash + 1;
+    char* end = nullptr;
+    if (std::strtod(step, &end) == 0 && end != step) return false;
+  }
+  return true;
 }
 
 void show(HWND dlg, const Field& f, const OpenDialog& d) {
@@ -260,6 +281,11 @@ INT_PTR dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetFocus(GetDlgItem(dlg, kFieldBase + f.word));
       return TRUE;
     }
+  if (const int broken = d->form->check ? d->form->check(r) : -1; broken >= 0) {
+    MessageBeep(0);
+    SetFocus(GetDlgItem(dlg, kFieldBase + broken));
+    return TRUE;
+  }
   d->record = r;
   d->text = text;
   EndDialog(dlg, id == kApply ? fa::kAnswerApply : 1);

@@ -115,6 +115,7 @@ TEST_F(Zor5dDialogs, RoughRecord) {
   // A row selection is kept by the library; its word says there is one. A
   // text with other characters keeps the dialog open.
   answer("D5_ROUGH", {{w::kRowText, "2>4x", 0, true}}, {}, 1);
+  answer("D5_ROUGH", {{w::kRowText, "2>4/0;", 0, true}}, {}, 1);  // a step of 0: stays open
   answer("D5_ROUGH", {{w::kRowText, "2>4/2;", 1, true}}, {}, 1);
   const auto rows = params(GetRoughDialog());
   EXPECT_EQ(rows.get_int(w::kRowText), 1);
@@ -139,6 +140,15 @@ TEST_F(Zor5dDialogs, SingleRecordAndARejectedValue) {
   answer("D5_SINGLE", {{w::kRows, "2.5", 0, true}}, {}, 1);
   answer("D5_SINGLE", {}, {}, 2);
   EXPECT_EQ(params(GetSingleDialog()).answer(), 0);
+}
+
+TEST_F(Zor5dDialogs, ACornerRadiusBeyondHalfTheDiameterKeepsTheDialogOpen) {
+  // Diameter 10, corner 6: refused; corner 5 (a ball) is taken.
+  answer("D5_TWOLINES", {{2, "10", 0, false}, {4, "6", 0, false}}, {}, 1);
+  answer("D5_TWOLINES", {{4, "5", 5, false}}, {}, 1);
+  auto two = params(GetTwoLinesDialog());
+  EXPECT_EQ(two.answer(), 1);
+  EXPECT_EQ(two.get_double(fa::twolines_words::kCornerRadius), 5);
 }
 
 TEST_F(Zor5dDialogs, UVSpiralShowsTheBandOnApply) {
