@@ -17,12 +17,7 @@
 #    toolpath's positions.
 include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
 strategy_fresh_folder(dome.dsw dome_surface_uv.1 dome_shell_uv.2 dome_surface_uv.dsw)
-file(MAKE_DIRECTORY ${DIR}/tmp)
-strategy_run_zor(300 dome.dsw ${CMAKE_COMMAND} -E env TMPDIR=${DIR}/tmp)
-file(GLOB left ${DIR}/tmp/*)
-if(left)
-  message(FATAL_ERROR "temporary files left: ${left}")
-endif()
+strategy_run_zor_clean(300 dome.dsw)
 strategy_check(${DIR} "a toolpath leaves its surfaces, cuts into the model or leaves too much" dome.dsw
   touch:1:0.02:dome.1 gouge:1:0.02:dome.1 scallop:1:0.07:dome.1 gouge:0:0.02:dome.2)
 strategy_program_job(dome.dsw dome.1 dome_surface_uv "the program does not follow the toolpath")

@@ -22,13 +22,8 @@
 #    toolpath's positions.
 include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
 strategy_fresh_folder(sheet_surface_uv.1 shell_surface_uv.2 projection_surface_uv.dsw)
-file(MAKE_DIRECTORY ${DIR}/tmp)
 file(COPY ${MODEL} DESTINATION ${DIR})
-strategy_run_zor(120 projection.dsw ${CMAKE_COMMAND} -E env TMPDIR=${DIR}/tmp)
-file(GLOB left ${DIR}/tmp/*)
-if(left)
-  message(FATAL_ERROR "temporary files left: ${left}")
-endif()
+strategy_run_zor_clean(120 projection.dsw)
 strategy_check(${DIR} "a toolpath leaves its surfaces or cuts into the model" projection.dsw
   touch:1:0.02:projection.1 cut:1:0.1:projection.1 gouge:0:0.11:projection.1 gouge:0:0.11:projection.2)
 strategy_program_job(projection.dsw projection.1 sheet_surface_uv "the program does not follow the toolpath")
