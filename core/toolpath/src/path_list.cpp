@@ -21,6 +21,25 @@ PathNode* g_tail = nullptr;
 int g_count = 0;
 UVTrack g_uv;
 
+// A zeroed node; out of memory abandons the run (error 201).
+PathNode* new_node() {
+  PathNode* node = new (std::nothrow) PathNode{};
+  if (node == nullptr) {
+    zor_error_message(201);
+    throw PathRunAbandoned();
+  }
+  return node;
+}
+
+void link_node(PathNode* node) {
+  if (g_tail != nullptr)
+    g_tail->next = node;
+  else
+    g_head = node;
+  g_tail = node;
+  ++g_count;
+}
+
 bool axis_written(const PathWriterSettings& s) {
   return s.four_axis != 0 || (s.hatch_or_equidistant != 0 && s.axis_output != 0);
 }
@@ -61,6 +80,23 @@ void free_path_list() {
   g_count = 0;
 }
 
+std::vector<PathNode> copy_path_list() {
+  std::vector<PathNode> out;
+  out.reserve(g_count);
+  for (const PathNode* n = g_head; n != nullptr; n = n->next) out.push_back(*n);
+  return out;
+}
+
+void restore_path_list(const std::vector<PathNode>& nodes) {
+  free_path_list();
+  for (const PathNode& n : nodes) {
+    PathNode* node = new_node();
+    *node = n;
+    node->next = nullptr;
+    link_node(node);
+  }
+}
+
 const UVTrack& uv_track() { return g_uv; }
 
 int run_path_strategy(char* path, int (*strategy)(void* argument), void* argument) {
@@ -98,11 +134,7 @@ int PathFeedOfFlag(int flag) {
 }
 
 void AppendPathNode(double x, double y, double z, double i, double j, double k, int flag, int type) {
-  PathNode* node = new (std::nothrow) PathNode{};
-  if (node == nullptr) {
-    zor_error_message(201);
-    throw PathRunAbandoned();
-  }
+  PathNode* node = new_node();
   node->type = type;
   node->x = x;
   node->y = y;
@@ -115,12 +147,7 @@ void AppendPathNode(double x, double y, double z, double i, double j, double k, 
   } else {
     node->feed = flag;
   }
-  if (g_tail != nullptr)
-    g_tail->next = node;
-  else
-    g_head = node;
-  g_tail = node;
-  ++g_count;
+  link_node(node);
 }
 
 void AddPathPoint(double x, double y, double z, double i, double j, double k, int flag) {

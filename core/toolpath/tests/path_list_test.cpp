@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolpath/path_list.h"
+#include "toolpath/path_records.h"
 #include "toolpath/stock_block.h"
 #include "toolpath_fixture.h"
 
@@ -65,6 +66,34 @@ TEST_F(PathList, FeedCodesOfMoveFlags) {
   const int flags[] = {-3, -2, -1, 0, 1, 2, 3};
   const int feeds[] = {0, 6, 4, 5, 4, 6, 0};
   for (int n = 0; n < 7; ++n) EXPECT_EQ(PathFeedOfFlag(flags[n]), feeds[n]) << flags[n];
+}
+
+// The list written to a file and emptied comes back node for node:
+// positions of every flag and record type, an arc and a marker.
+TEST_F(PathList, CopiedListComesBackWhole) {
+  AddPathPoint(1, 2, 3, 0, 0, 1, 0);
+  AddPathPoint(4, 5, 6, 0.6, 0, 0.8, -1);
+  AppendPathNode(7, 8, 9, 0, 0, 1, -2, -1);
+  AppendPathNode(7, 8, 9, 0, 0, 1, 3, 0);
+  AppendPathNode(1, 1, 2, 0, 0, 0, 1, kRecordArc);
+  AppendPathNode(0, 0, 0, 0, 0, 0, 0, 900);
+  const std::vector<PathNode> kept = copy_path_list();
+  ASSERT_EQ(kept.size(), 6u);
+  const std::string before = file("kept.1");
+  ASSERT_EQ(SavePathList(before.c_str()), 1);
+  EXPECT_EQ(path_node_count(), 0);
+  restore_path_list(kept);
+  EXPECT_EQ(path_node_count(), 6);
+  const std::string after = file("back.1");
+  ASSERT_EQ(WriteToolpathText(after.c_str()), 1);
+  EXPECT_EQ(get(after), get(before));
+  size_t i = 0;
+  for (const PathNode* n = path_list_head(); n; n = n->next, ++i) {
+    EXPECT_EQ(n->x, kept[i].x);
+    EXPECT_EQ(n->k, kept[i].k);
+    EXPECT_EQ(n->feed, kept[i].feed);
+    EXPECT_EQ(n->type, kept[i].type);
+  }
 }
 
 int g_runs = 0;

@@ -224,27 +224,6 @@ struct TempPath {
   }
 };
 
-// The path list as it was before it went to the file, put back when the
-// mesh run fails so that the UV toolpath is not lost.
-std::vector<PathNode> snapshot_path_list() {
-  std::vector<PathNode> out;
-  for (const PathNode* n = toolpath::path_list_head(); n; n = n->next) out.push_back(*n);
-  return out;
-}
-int flag_of_feed(int feed) {
-  switch (std::abs(feed)) {
-    case 5: return 0;
-    case 4: return 1;
-    case 6: return 2;
-    default: return 3;
-  }
-}
-void restore_path_list(const std::vector<PathNode>& nodes) {
-  toolpath::free_path_list();
-  for (const PathNode& n : nodes)
-    AppendPathNode(n.x, n.y, n.z, n.i, n.j, n.k, n.type <= 1 ? flag_of_feed(n.feed) : n.feed, n.type);
-}
-
 // The toolpath in the file run over the triangulated entities of the
 // list. 1 when it ran, 0 when the meshes or the file could not be had.
 int mesh_follow_toolpath(EntListNode* list, const char* path) {
@@ -275,7 +254,9 @@ int mesh_shell_step(Obj3D* shell) {
   if (answer == 0) return 1;
   TempPath temp;
   if (!MakeTempFileName(temp.path, "mshell")) return 0;
-  const std::vector<PathNode> kept = snapshot_path_list();
+  // The UV toolpath is kept, so that a failed run over the meshes does
+  // not leave the command with an empty list.
+  const std::vector<PathNode> kept = toolpath::copy_path_list();
   if (SavePathList(temp.path.c_str()) != 1) return 0;
   RedrawView();
   const auto select = model::person().select_group;
@@ -283,7 +264,7 @@ int mesh_shell_step(Obj3D* shell) {
   PickedGroup group;
   if (select(kPromptModel, 0xffff, 24, &group.list) < 0) return 0;
   if (!EntList_Prepend(&group.list, shell)) return 0;
-  if (mesh_follow_toolpath(group.list, temp.path.c_str()) != 1) restore_path_list(kept);
+  if (mesh_follow_toolpath(group.list, temp.path.c_str()) != 1) toolpath::restore_path_list(kept);
   return 1;
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr int kMaxScanlines = 10000;
 constexpr int kMaxSpans = 15000;
 constexpr int kSteps = 20;
+constexpr int kMaxRetakes = 8;  // a scanline moved off vertices this often is taken as it is
 
 struct UvCrossing {
   double x;
@@ -27,27 +28,41 @@ void rotate(double u, double v, double* x, double* y) {
   *y = st.cs * v - st.sn * u;
 }
 
-std::vector<UvCrossing> scanline(double y) {
+// The crossings of the scanline *y with the contours. A scanline through a
+// contour vertex is moved up by EPS; the crossings found before the move
+// are then taken again at the new height, so that every crossing, and the
+// span ends mapped back from them with *y, lie on one line (a crossing
+// kept from the old height would sit EPS / slope off where the edge meets
+// the line the span runs along).
+std::vector<UvCrossing> scanline(double* y_inout) {
+  double y = *y_inout;
   std::vector<UvCrossing> c;
-  for (const UvSegment& k : uv_plan_state().segments) {
-    if (y < k.ymin || y > k.ymax) continue;
-    for (size_t i = 1; i < k.rot.size(); ++i) {
-      const UvPoint& a = k.rot[i - 1];
-      const UvPoint& b = k.rot[i];
-      for (;;) {
-        if ((a.v + kEps < y && b.v + kEps < y) || (a.v - kEps > y && b.v - kEps > y) ||
-            (std::fabs(y - a.v) < 2 * kEps && std::fabs(y - b.v) < 2 * kEps))
+  for (int again = 0;; ++again) {
+    const double at = y;
+    c.clear();
+    for (const UvSegment& k : uv_plan_state().segments) {
+      if (y < k.ymin || y > k.ymax) continue;
+      for (size_t i = 1; i < k.rot.size(); ++i) {
+        const UvPoint& a = k.rot[i - 1];
+        const UvPoint& b = k.rot[i];
+        for (;;) {
+          if ((a.v + kEps < y && b.v + kEps < y) || (a.v - kEps > y && b.v - kEps > y) ||
+              (std::fabs(y - a.v) < 2 * kEps && std::fabs(y - b.v) < 2 * kEps))
+            break;
+          if (std::fabs(y - a.v) < kEps || std::fabs(y - b.v) < kEps) {
+            y += kEps;
+            continue;
+          }
+          const double x = a.u + (y - a.v) * (b.u - a.u) / (b.v - a.v);
+          c.push_back(
+              UvCrossing{x, k.id, static_cast<int>(i), b.v >= a.v ? 1 : -1, b.s - std::hypot(b.v - y, b.u - x)});
           break;
-        if (std::fabs(y - a.v) < kEps || std::fabs(y - b.v) < kEps) {
-          y += kEps;
-          continue;
         }
-        const double x = a.u + (y - a.v) * (b.u - a.u) / (b.v - a.v);
-        c.push_back(UvCrossing{x, k.id, static_cast<int>(i), b.v >= a.v ? 1 : -1, b.s - std::hypot(b.v - y, b.u - x)});
-        break;
       }
     }
+    if (y == at || again == kMaxRetakes) break;
   }
+  *y_inout = y;
   if (c.size() < 2) return {};
   for (bool swapped = true; swapped;) {
     swapped = false;
@@ -189,6 +204,27 @@ int UvPlanBuildContours() {
   return kOk;
 }
 
+// The heights just beyond the top and the bottom of every island (a
+// clockwise contour), m outside it, in ascending order. Passes laid only
+// at the adaptive step could leave up to a whole step between an island's
+// extreme and the first pass that runs past it, and there the material
+// is cut from one side only: a pass at each of these heights, with the
+// passes next to it half a step off, keeps what is left along the
+// island's top and bottom within the scallop.
+std::vector<double> island_extremes(double m) {
+  const UvPlanState& st = uv_plan_state();
+  std::vector<double> out;
+  for (const UvSegment& k : st.segments) {
+    double area = 0.0;
+    for (size_t i = 1; i < k.rot.size(); ++i) area += (k.rot[i - 1].v + k.rot[i].v) * (k.rot[i].u - k.rot[i - 1].u);
+    if (area < 0.0) continue;  // counter-clockwise: a region's own boundary
+    for (const double y : {k.ymin - m, k.ymax + m})
+      if (y > st.sweep_ymin + m && y < st.sweep_ymax - m) out.push_back(y);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 int UvPlanSweep(std::vector<double>* u, std::vector<double>* v) {
   UvPlanState& st = uv_plan_state();
   const double Q = st.spacing < 0.0001 ? 0.001 : st.spacing;
@@ -199,10 +235,14 @@ int UvPlanSweep(std::vector<double>* u, std::vector<double>* v) {
   st.step_floor = st.pitch * (N > 1000 ? 0.1 : N > 100 ? 0.01 : 0.001);
   st.step_floor = std::max(st.step_floor, 10 * kEps);
   double y = st.sweep_ymin + m;
+  const std::vector<double> extremes = island_extremes(m);
+  auto extreme = extremes.begin();
+  bool beyond_extreme = false;
   enum { kNormal, kNearEnd, kLast } state = kNormal;
   int k = 0;
   while (y < st.sweep_ymax) {
-    const std::vector<UvCrossing> c = scanline(y);
+    double at = y;
+    const std::vector<UvCrossing> c = scanline(&at);
     ++k;
     if (int r = UvPlanProgress(95 + 4.5 * k / (N + 1))) return r;
     if (k > kMaxScanlines) return kNoPlan;
@@ -211,11 +251,24 @@ int UvPlanSweep(std::vector<double>* u, std::vector<double>* v) {
       continue;
     }
     double step = 0.0;
-    if (int r = make_spans(y, c, &step)) return r;
+    if (int r = make_spans(at, c, &step)) return r;
     if (state == kLast) break;
     if (state == kNormal) {
-      if (y + 2.2 * step <= st.sweep_ymax - m) {
-        y += step;
+      // Around an island's extreme the passes come at most half a step
+      // apart: the material between the island's side, nearly parallel to
+      // the passes there, and the nearest pass is cut from one side only.
+      while (extreme != extremes.end() && *extreme <= y + m) ++extreme;
+      const double ahead = beyond_extreme ? step / 2 : step;
+      beyond_extreme = false;
+      if (extreme != extremes.end() && *extreme < y + ahead) {
+        if (*extreme - y > ahead / 2) {
+          y += (*extreme - y) / 2;
+        } else {
+          y = *extreme++;
+          beyond_extreme = true;
+        }
+      } else if (y + 2.2 * step <= st.sweep_ymax - m) {
+        y += ahead;
       } else {
         state = kNearEnd;
         y += (st.sweep_ymax - y - m) / 2;

@@ -3,10 +3,16 @@
 // flattened curve (GCPnts_AbscissaPoint), and the three-axis ball position
 // on a wavy sheet is S + delta N + R (N - ez) with the unit normal of
 // GeomLProp_SLProps; the surface-UV emitter's positions and chords against
-// GeomAPI_ProjectPointOnSurf on the same patches.
+// GeomAPI_ProjectPointOnSurf on the same patches, and the UV planner's span
+// ends against the crossings of Geom2dAPI_InterCurveCurve.
 #include <gtest/gtest.h>
 
+#include <GCE2d_MakeSegment.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <Geom2dAPI_InterCurveCurve.hxx>
+#include <Geom2dAPI_ProjectPointOnCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomLProp_SLProps.hxx>
@@ -25,6 +31,7 @@
 #include "strategies/profile_tables.h"
 #include "strategies/surface_position.h"
 #include "strategies/uv_pass_emitter.h"
+#include "strategies/uv_plan.h"
 #include "toolpath/path_list.h"
 
 namespace zor::strategies {
@@ -141,7 +148,8 @@ class UvEmitterOcct : public StrategiesOcct {
         2, 2, 40, 40, [](double x, double y) { return 4 * std::sin(x / 9) * std::cos(y / 11) + 0.05 * x; });
     reference_ = occt_surface(SurfaceOf(sheet_));
     SurfaceCutter& c = surface_cutter();
-    c.D = 6, c.R = 3, c.accuracy = 0.01, c.orientation_mode = 3;  // the axis on the normal
+    c.D = 6, c.R = 3, c.accuracy = 0.01,
+    c.orientation_mode = 3;  // the axis on the normal
     uv_emit_options() = UvEmitOptions{};
     auto& s = toolpath::path_writer_settings();
     s.slow_length = 1.0, s.safe_height = 30, s.entry_x = s.entry_y = 0;
@@ -216,6 +224,101 @@ TEST_F(UvEmitterOcct, JumpCutsNothingAlongTheLink) {
     EXPECT_TRUE(std::fabs(pv - 0.2) < 1e-3 || std::fabs(pv - 0.6) < 1e-3) << pu << " " << pv;
   }
   EXPECT_GT(touching, 20);
+}
+
+// The planner's span ends where OpenCASCADE puts the crossings of the
+// passes with the region's contours: a square with a round island, passes
+// at 0.3 rad; each end within 2 EPS of a crossing of the line through it
+// along the passes with the contour edges (an end on the square is
+// clamped EPS into it).
+TEST(UvPlanOcct, SpanEndsAtTheCrossingsOfTheContours) {
+  using namespace uvplan;
+  const double a = 0.3, cs = std::cos(a), sn = std::sin(a);
+  auto polyline = [](const std::vector<gp_Pnt2d>& p, UVCurve* next) {
+    auto* c = new UVCurve{static_cast<int>(p.size()), new double[p.size()], new double[p.size()], next};
+    for (size_t i = 0; i < p.size(); ++i) c->u[i] = p[i].X(), c->v[i] = p[i].Y();
+    return c;
+  };
+  const std::vector<gp_Pnt2d> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+  const std::vector<gp_Pnt2d> island = [] {
+    std::vector<gp_Pnt2d> p;
+    for (int i = 0; i <= 24; ++i) {
+      const double t = -2 * M_PI * (i % 24) / 24;  // clockwise
+      p.emplace_back(0.5 + 0.25 * std::cos(t), 0.45 + 0.2 * std::sin(t));
+    }
+    return p;
+  }();
+  UvPlanState& st = uv_plan_state();
+  st.step_fn = +[](const SurfaceData*, double, double, double, double, double* out, short n) -> short {
+    for (int i = 0; i < n; ++i) out[i] = 0.05;
+    return 0;
+  };
+  st.extension = 0.0;
+  double *u = nullptr, *v = nullptr;
+  int count = 0;
+  ASSERT_EQ(PlanSurfacePasses(nullptr, polyline(square, polyline(island, nullptr)), a, 0.05, &u, &v, &count), 0);
+  std::free(u), std::free(v);
+  std::vector<Handle(Geom2d_TrimmedCurve)> edges;
+  for (const std::vector<gp_Pnt2d>* p : {&square, &island})
+    for (size_t i = 1; i < p->size(); ++i) edges.push_back(GCE2d_MakeSegment((*p)[i - 1], (*p)[i]).Value());
+  ASSERT_GT(st.spans.size(), 20u);
+  double worst = 0;
+  int clamped = 0;
+  for (const UvSpan& span : st.spans)
+    for (const UvSpanEnd& end : span.e) {
+      const gp_Pnt2d P(end.u, end.v);
+      double nearest = 1e9;
+      if (end.u == kEps || end.v == kEps || end.u == 1 - kEps || end.v == 1 - kEps) {
+        // Clamped into the box: it lies EPS off the square's side, which
+        // along a slanted pass is farther.
+        ++clamped;
+        for (const auto& e : edges) {
+          Geom2dAPI_ProjectPointOnCurve foot(P, e);
+          if (foot.NbPoints() > 0) nearest = std::min(nearest, foot.LowerDistance());
+        }
+      } else {
+        const Handle(Geom2d_Line) line = new Geom2d_Line(P, gp_Dir2d(cs, sn));
+        for (const auto& e : edges) {
+          Geom2dAPI_InterCurveCurve x(line, e, 1e-12);
+          for (int i = 1; i <= x.NbPoints(); ++i) nearest = std::min(nearest, x.Point(i).Distance(P));
+        }
+      }
+      worst = std::max(worst, nearest);
+    }
+  EXPECT_GT(clamped, 0);
+  EXPECT_LE(worst, 2 * kEps);
+  UvPlanFree();
+  st.step_fn = nullptr;
+  st.extension = 1.0;
+}
+
+// Three-axis: after the end of a group (kind 4) the next group starting
+// within 0.05 of where the last one ended goes on without a retract; one
+// starting farther off is left by a rapid retract and re-approach.
+TEST_F(UvEmitterOcct, ThreeAxisGroupStartCloseByGoesOnWithoutRetract) {
+  surface_cutter().orientation_mode = 0;
+  const struct {
+    double v;  // the second group's v (the first pass runs at v = 0.2)
+    bool rapid;
+  } cases[] = {{0.2005, false}, {0.6, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    toolpath::free_path_list();
+    UVTrackReset();
+    const double U[] = {0.2, 1.8, 1.8, 0.2}, V[] = {0.2, 0.2, c.v, c.v};
+    const int K[] = {0, 1, 4, 1};
+    auto *u = static_cast<double*>(std::malloc(sizeof U)), *v = static_cast<double*>(std::malloc(sizeof V));
+    auto* k = static_cast<int*>(std::malloc(sizeof K));
+    std::copy(U, U + 4, u), std::copy(V, V + 4, v), std::copy(K, K + 4, k);
+    ASSERT_EQ(EmitSurfacePasses(sheet_, u, v, k, 4, 0), 1);
+    // The rapid moves between the first cut and the last one.
+    std::vector<int> feeds;
+    for (const PathNode* p = toolpath::path_list_head(); p; p = p->next) feeds.push_back(p->feed);
+    const auto first = std::find(feeds.begin(), feeds.end(), 4);
+    const auto last = std::find(feeds.rbegin(), feeds.rend(), 4).base();
+    ASSERT_TRUE(first < last);
+    EXPECT_EQ(std::count(first, last, 6) > 0, c.rapid);
+  }
 }
 
 }  // namespace

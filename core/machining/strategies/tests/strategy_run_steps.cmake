@@ -21,6 +21,17 @@ function(strategy_run_zor timeout model)
   endif()
 endfunction()
 
+# Runs SCRIPT over MODEL in DIR with a temporary folder of its own, which
+# must be empty afterwards: the run leaves no work file behind.
+function(strategy_run_zor_clean timeout model)
+  file(MAKE_DIRECTORY ${DIR}/tmp)
+  strategy_run_zor(${timeout} ${model} ${CMAKE_COMMAND} -E env TMPDIR=${DIR}/tmp)
+  file(GLOB left ${DIR}/tmp/*)
+  if(left)
+    message(FATAL_ERROR "temporary files left: ${left}")
+  endif()
+endfunction()
+
 # The further arguments come in twos: a file of FOLDER, then the file of
 # DATA it must equal.
 function(strategy_compare folder)

@@ -8,7 +8,8 @@
 #    every position near the sheet touches it within 0.02 (the positions
 #    lie at the cutter contact of surface points; the triangles are within
 #    0.01 of the sheet) and none cuts into it beyond the accuracy 0.1;
-#    positions over the hole would not touch it.
+#    positions over the hole would not touch it. The material left on the
+#    sheet is at most the scallop 0.1 plus the accuracy 0.1 plus the 0.01.
 #    The shell's toolpath, run again over the whole model, is checked for
 #    gouges by the cutter's depth in the triangles (ball and shank): at
 #    most the accuracy 0.1 plus the allowance 0 plus the 0.01 the checker's
@@ -22,13 +23,9 @@
 #    toolpath's positions.
 include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
 strategy_fresh_folder(sheet_surface_uv.1 shell_surface_uv.2 projection_surface_uv.dsw)
-file(MAKE_DIRECTORY ${DIR}/tmp)
 file(COPY ${MODEL} DESTINATION ${DIR})
-strategy_run_zor(120 projection.dsw ${CMAKE_COMMAND} -E env TMPDIR=${DIR}/tmp)
-file(GLOB left ${DIR}/tmp/*)
-if(left)
-  message(FATAL_ERROR "temporary files left: ${left}")
-endif()
-strategy_check(${DIR} "a toolpath leaves its surfaces or cuts into the model" projection.dsw
-  touch:1:0.02:projection.1 cut:1:0.1:projection.1 gouge:0:0.11:projection.1 gouge:0:0.11:projection.2)
+strategy_run_zor_clean(120 projection.dsw)
+strategy_check(${DIR} "a toolpath leaves its surfaces, cuts into the model or leaves too much" projection.dsw
+  touch:1:0.02:projection.1 cut:1:0.1:projection.1 gouge:0:0.11:projection.1 gouge:0:0.11:projection.2
+  scallop:1:0.21:projection.1)
 strategy_program_job(projection.dsw projection.1 sheet_surface_uv "the program does not follow the toolpath")

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 #include "base/command_queries.h"
@@ -208,6 +209,18 @@ TEST_F(UvPlan, GraphBridgesSplitsAndDrops) {
     for (const UvPoint* p : {&s.pts.front(), &s.pts.back()})
       if (std::fabs(p->u - 0.5) < 1e-12 && std::fabs(p->v) < 1e-12) ++on_edge;
   EXPECT_EQ(on_edge, 3);  // two pieces of the edge and the bridge
+  // An end within EPS of the edge: split there, no bridge.
+  segments_of(curves({kSquare, {{0.5, 0.5 * kEps}, {0.5, 1}}}));
+  ASSERT_EQ(UvPlanSplitMutualCrossings(), 0);
+  ASSERT_EQ(UvPlanBuildGraph(), 0);
+  on_edge = bridges = 0;
+  for (const UvSegment& s : uv_plan_state().segments) {
+    bridges += s.start_kind == 1 && s.end_kind == 1 && s.pts.size() == 2 ? 1 : 0;
+    for (const UvPoint* p : {&s.pts.front(), &s.pts.back()})
+      if (std::fabs(p->u - 0.5) <= kEps && std::fabs(p->v) <= kEps) ++on_edge;
+  }
+  EXPECT_EQ(bridges, 0);
+  EXPECT_EQ(on_edge, 3);  // two pieces of the edge and the segment
   // No segment at all.
   UvPlanReset();
   EXPECT_EQ(UvPlanBuildGraph(), kNoPlan);
@@ -224,6 +237,16 @@ TEST_F(UvPlan, LoopOrientationAndIslands) {
   for (const UvSpan& s : uv_plan_state().spans) ++per_pass[s.pass];
   for (const UvSpan& s : uv_plan_state().spans)
     EXPECT_EQ(per_pass[s.pass], s.e[0].v > 0.4 && s.e[0].v < 0.6 ? 2 : 1) << s.e[0].v;
+  // A pass runs just beyond the island's bottom and top (0.001 off it),
+  // whatever the step, and the passes next to them come half a step off,
+  // so no side of the island waits a whole step for one.
+  // From 0.301: halfway to 0.399, 0.399, half a step on; 0.549, halfway to
+  // 0.601, 0.601, half a step on.
+  for (const double level : {0.35, 0.399, 0.449, 0.549, 0.575, 0.601, 0.651}) {
+    int at = 0;
+    for (const UvSpan& s : uv_plan_state().spans) at += std::fabs(s.e[0].v - level) < 1e-9;
+    EXPECT_EQ(at, level > 0.4 && level < 0.6 ? 2 : 1) << level;
+  }
 
   // Classification alone: outer counter-clockwise -1 with a clockwise
   // island: two loops of level 1; the same cycle found twice kept once.
@@ -264,6 +287,51 @@ TEST_F(UvPlan, DuplicateCycleKeptOnceAndLoneClockwiseRemoved) {
   EXPECT_EQ(error_numbers_shown().back(), 705);
 }
 
+// A loop whose area is below 0.0005 EPS is dropped by the search; one a
+// little larger is kept.
+TEST_F(UvPlan, LoopOfNegligibleAreaDropped) {
+  const struct {
+    Pts triangle;
+    size_t loops;
+  } cases[] = {
+      {{{0.5, 0.5}, {0.5001, 0.5}, {0.5001, 0.5000002}, {0.5, 0.5}}, 1},  // area 1e-11
+      {{{0.5, 0.5}, {0.501, 0.5}, {0.501, 0.5001}, {0.5, 0.5}}, 2},       // area 5e-8
+  };
+  for (const auto& c : cases) {
+    UvPlanReset();
+    ASSERT_EQ(UvPlanBoundary(nullptr, curves({kSquare, c.triangle})), 0);
+    ASSERT_EQ(UvPlanBuildGraph(), 0);
+    ASSERT_EQ(UvPlanFindLoops(), 0);
+    EXPECT_EQ(uv_plan_state().loops.size(), c.loops);
+  }
+}
+
+// Two clockwise islands that cross become one island, the boundary of
+// their union: a scanline through both has one span on either side of it.
+TEST_F(UvPlan, CrossingIslandsMerged) {
+  const Pts a{{0.2, 0.2}, {0.2, 0.5}, {0.5, 0.5}, {0.5, 0.2}, {0.2, 0.2}};
+  const Pts b{{0.4, 0.4}, {0.4, 0.7}, {0.7, 0.7}, {0.7, 0.4}, {0.4, 0.4}};
+  ASSERT_EQ(plan(curves({kSquare, a, b}), 0.0, 0.05), 0);
+  std::map<int, std::vector<std::pair<double, double>>> passes;
+  for (const UvSpan& s : uv_plan_state().spans) passes[s.pass].emplace_back(s.e[0].u, s.e[1].u);
+  int through_both = 0;
+  for (const UvSpan& s : uv_plan_state().spans) {
+    const auto& spans = passes[s.pass];
+    const double v = s.e[0].v;
+    if (v > 0.41 && v < 0.49) {
+      ++through_both;
+      ASSERT_EQ(spans.size(), 2u) << v;
+      EXPECT_NEAR(spans[0].second, 0.2, 1e-6);
+      EXPECT_NEAR(spans[1].first, 0.7, 1e-6);
+    } else if (v > 0.21 && v < 0.39) {
+      ASSERT_EQ(spans.size(), 2u) << v;
+      EXPECT_NEAR(spans[0].second, 0.2, 1e-6);
+      EXPECT_NEAR(spans[1].first, 0.5, 1e-6);
+    }
+  }
+  EXPECT_GT(through_both, 0);
+}
+
 // Scanlines over the unit square with a constant step of 0.1: the first at
 // ymin + 0.001, then every 0.1, the second-last halfway to ymax - 0.001
 // and the last there.
@@ -283,13 +351,39 @@ TEST_F(UvPlan, SweepOfTheUnitSquare) {
   }
 }
 
+// A scanline through an island's vertex is moved up by EPS; every span end
+// of it then lies where its edge meets the line the span runs along, also
+// the crossings found before the move (here the island's shallow edge
+// C D, 19 times longer than high: taken at the old height its crossing
+// would sit 19 EPS off). The scanlines: 0.001, 0.101, 0.201, 0.301, 0.34
+// halfway to 0.379 just below the island, then half a step on 0.429
+// through D.
+TEST_F(UvPlan, ScanlineThroughAVertexKeepsItsEndsOnTheEdges) {
+  const Pts island{{0.2, 0.38}, {0.25, 0.6}, {0.9, 0.45}, {0.5, 0.429}, {0.2, 0.38}};  // A B C D, clockwise
+  ASSERT_EQ(plan(curves({kSquare, island}), 0.0, 0.1), 0);
+  int checked = 0;
+  for (const UvSpan& s : uv_plan_state().spans) {
+    if (std::fabs(s.e[0].v - 0.429) > 1e-6) continue;
+    ASSERT_NE(s.e[0].v, 0.429);  // moved off the vertex
+    for (const UvSpanEnd& e : s.e) {
+      EXPECT_EQ(e.v, s.e[0].v);
+      if (e.u < 0.4 || e.u > 0.6) continue;
+      const double on_cd = 0.5 + (e.v - 0.429) * (0.9 - 0.5) / (0.45 - 0.429);
+      EXPECT_NEAR(e.u, on_cd, 1e-12);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 1);
+}
+
 // A failed step evaluation leaves no stale steps behind: the next
 // scanline comes at the floor, not at the last span's step.
 TEST_F(UvPlan, FailedStepFallsToTheFloor) {
   g_step_calls = 0;
   uv_plan_state().step_fn = &failing_after_first;
   g_esc_after = -1;
-  EXPECT_EQ(plan(curves({kSquare}), 0.0, 0.05), kNoPlan);  // the floor needs far too many scanlines
+  EXPECT_EQ(plan(curves({kSquare}), 0.0, 0.05),
+            kNoPlan);  // the floor needs far too many scanlines
   g_step_calls = 0;
   ASSERT_EQ(plan(curves({kSquare}), 0.0, 0.5), 0);
   const std::vector<UvSpan>& spans = uv_plan_state().spans;
@@ -302,6 +396,20 @@ TEST_F(UvPlan, LimitsAndEmptyInput) {
   g_step = 1e-9;  // the floor rules: far more than 10000 scanlines
   EXPECT_EQ(plan(curves({kSquare}), 0.0, 0.00001), kNoPlan);
   EXPECT_EQ(error_numbers_shown().back(), 705);
+  EXPECT_TRUE(uv_plan_state().spans.empty());
+  // A comb of 100 thin islands: 101 spans a scanline, over 15000 in all.
+  std::vector<Pts> comb;
+  for (int i = 0; i < 100; ++i) {
+    const double u0 = 0.01 + 0.0098 * i, u1 = u0 + 0.004;
+    comb.push_back({{u0, 0.1}, {u0, 0.9}, {u1, 0.9}, {u1, 0.1}, {u0, 0.1}});
+  }
+  UVCurve* list = curve(kSquare);
+  UVCurve** tail = &list->next;
+  for (const Pts& p : comb) *tail = curve(p), tail = &(*tail)->next;
+  g_step = 0.005;
+  plat::ui::reset();
+  EXPECT_EQ(plan(list, 0.0, 0.005), kNoPlan);
+  EXPECT_EQ(error_numbers_shown(), std::vector<int>{705});
   EXPECT_TRUE(uv_plan_state().spans.empty());
   EXPECT_EQ(plan(nullptr, 0.0, 0.1), kNoSegment);
   EXPECT_EQ(error_numbers_shown().back(), 602);
@@ -361,6 +469,9 @@ TEST_F(UvPlan, LongPathIsCountedInFull) {
   for (int i = 0; i < count; ++i) links += k[i] == 2;
   EXPECT_GT(links, 65000);
   EXPECT_EQ(k[0], 0);
+  // Counted in full: the last point is the far end of the last pass.
+  EXPECT_EQ(k[count - 1], 1);
+  EXPECT_NEAR(v[count - 1], uv_plan_state().spans.back().e[0].v, 1e-12);
   std::free(u), std::free(v), std::free(k);
 }
 

@@ -4,6 +4,7 @@
 // written as a numbered text toolpath of the current model.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 extern "C" {
 
@@ -72,6 +73,11 @@ const PathNode* path_list_head();
 int path_node_count();
 // Frees every node; the count becomes 0.
 void free_path_list();
+// A copy of every node in order, and the list made again from such a copy
+// (what it held before is freed): a step that writes the list to a file
+// and empties it puts it back when what it does with the file fails.
+std::vector<PathNode> copy_path_list();
+void restore_path_list(const std::vector<PathNode>& nodes);
 
 struct UVTrack {
   double u = 0.0, v = 0.0;
