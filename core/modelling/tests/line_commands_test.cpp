@@ -170,8 +170,13 @@ TEST_F(LineCommands, RepetitionRules) {
   EXPECT_TRUE(plat::ui::shown().empty() || !plat::ui::was_shown("996"));
 }
 
-TEST_F(LineCommands, OperationsOfLaterPartsSayTheyAreNotAvailable) {
+// A panel item whose operation is not in the entry table says so by name
+// (error 996) instead of doing nothing.
+TEST_F(LineCommands, OperationsMissingFromTheEntryTableSayTheyAreNotAvailable) {
+  void* const real = zor::shell::find_entry("SlopeBoundary");
+  ZorRegisterEntry("SlopeBoundary", nullptr);
   EXPECT_EQ(M3D_MillBnd(4), 0);
+  ZorRegisterEntry("SlopeBoundary", real);
   EXPECT_TRUE(plat::ui::was_shown("SlopeBoundary")) << "error 996 names the operation";
 }
 
