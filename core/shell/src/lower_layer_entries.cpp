@@ -7,6 +7,7 @@
 #include "shell/core_param_dialogs.h"
 #include "shell/export_command.h"
 #include "shell/file_dialogs.h"
+#include "shell/fillet_panels.h"
 #include "shell/mode_switch.h"
 #include "shell/param_dialogs.h"
 #include "shell/param_panels.h"
@@ -57,6 +58,20 @@ namespace {
   ZorRegisterEntry("SetUvPanelRead", reinterpret_cast<void*>(&SetUvPanelRead));
   ZorRegisterEntry("SetUvPanelClose", reinterpret_cast<void*>(&SetUvPanelClose));
   ZorRegisterEntry("UvCoorDialog", reinterpret_cast<void*>(&UvCoorDialog));
+  // The fillet driver keeps its mode's panel open while the objects are
+  // picked and reads it after.
+  ZorRegisterEntry("FilletRPanelOpen", reinterpret_cast<void*>(&FilletRPanelOpen));
+  ZorRegisterEntry("FilletRPanelRead", reinterpret_cast<void*>(&FilletRPanelRead));
+  ZorRegisterEntry("FilletRPanelClose", reinterpret_cast<void*>(&FilletRPanelClose));
+  ZorRegisterEntry("SrfFilletRPanelOpen", reinterpret_cast<void*>(&SrfFilletRPanelOpen));
+  ZorRegisterEntry("SrfFilletRPanelRead", reinterpret_cast<void*>(&SrfFilletRPanelRead));
+  ZorRegisterEntry("SrfFilletRPanelClose", reinterpret_cast<void*>(&SrfFilletRPanelClose));
+  ZorRegisterEntry("FilletRrPanelOpen", reinterpret_cast<void*>(&FilletRrPanelOpen));
+  ZorRegisterEntry("FilletRrPanelRead", reinterpret_cast<void*>(&FilletRrPanelRead));
+  ZorRegisterEntry("FilletRrPanelClose", reinterpret_cast<void*>(&FilletRrPanelClose));
+  ZorRegisterEntry("SrfFilletRrPanelOpen", reinterpret_cast<void*>(&SrfFilletRrPanelOpen));
+  ZorRegisterEntry("SrfFilletRrPanelRead", reinterpret_cast<void*>(&SrfFilletRrPanelRead));
+  ZorRegisterEntry("SrfFilletRrPanelClose", reinterpret_cast<void*>(&SrfFilletRrPanelClose));
   return true;
 }();
 
