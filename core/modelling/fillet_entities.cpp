@@ -74,6 +74,7 @@ Obj3D* ArcCurveThroughPoints(const Point3d points[3], int spans) {
   Point3d axis = vec3_cross(N, {0, 0, 1});
   double degrees = 0;
   if (len(axis) > kZeroLength) {
+    vec3_normalize(&axis);
     degrees = vec3_angle(N, {0, 0, 1}) * 57.29577951308232;
     for (Point3d& q : p) rotate_point_axis(&q.x, &q.y, &q.z, degrees, axis.x, axis.y, axis.z);
     // Whichever sense the rotation turns in, the turned points must share

@@ -12,6 +12,23 @@
 
 namespace zor::modelling {
 
+int SetBezierNetSurface(Obj3D* surface, int nu, int nv, double* net) {
+  {
+    zor::model::DisplayLock lock;
+    SurfaceData* s = SurfaceOf(surface);
+    s->kind = kSurfBezierGrid;
+    s->words[0] = s->words[1] = 0;
+    s->h.bezier.n = nu;
+    s->h.bezier.m = nv;
+    s->h.bezier.points = reinterpret_cast<Point3d*>(net);
+    s->u_range = double((nu - 1) / 3);
+    s->v_range = double((nv - 1) / 3);
+  }
+  if (!BuildSurfaceIsoLines(surface)) return 0;
+  Obj3D_UpdateExtent(surface);
+  return 1;
+}
+
 CurveRecord* take_curve_record(Obj3D* curve) {
   CurveRecord* record;
   {
@@ -86,20 +103,7 @@ Obj3D* NetSurface(EntListNode* first, EntListNode* second) {
   const int r = giSurfaceFromCurveNet(first, second, &nu, &nv, &net);
   if (r == -1) zor::model::error_message(kErrNoNet);
   if (r != 1) return nullptr;
-  {
-    zor::model::DisplayLock lock;
-    SurfaceData* s = SurfaceOf(surface);
-    s->kind = kSurfBezierGrid;
-    s->words[0] = s->words[1] = 0;
-    s->h.bezier.n = nu;
-    s->h.bezier.m = nv;
-    s->h.bezier.points = reinterpret_cast<Point3d*>(net);
-    s->u_range = double((nu - 1) / 3);
-    s->v_range = double((nv - 1) / 3);
-  }
-  if (!BuildSurfaceIsoLines(surface)) return nullptr;
-  Obj3D_UpdateExtent(surface);
-  return surface;
+  return zor::modelling::SetBezierNetSurface(surface, nu, nv, net) ? surface : nullptr;
 }
 
 }  // extern "C"

@@ -106,6 +106,9 @@ struct FilletState {
   double travelled = 0;
   // Edge search.
   double scan_fraction = 0.05;
+  // What the last start searches did: edge samples taken, random draws
+  // and accepted points of surface 1, minimum-norm solves.
+  int edge_samples = 0, seed_draws = 0, seed_points = 0, seed_solves = 0;
 };
 
 // The engine's one state record.

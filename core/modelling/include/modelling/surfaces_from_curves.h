@@ -27,4 +27,8 @@ namespace zor::modelling {
 // Moves the curve record out of a curve entity (for a surface to own) and
 // deletes the emptied entity.
 CurveRecord* take_curve_record(Obj3D* curve);
+// Gives the surface entity the Bezier patch grid of nu x nv control points
+// (net, malloc'ed, taken over; point (i, j) at i nv + j), its wireframe and
+// its extent; 0 when the wireframe cannot be built.
+int SetBezierNetSurface(Obj3D* surface, int nu, int nv, double* net);
 }  // namespace zor::modelling
