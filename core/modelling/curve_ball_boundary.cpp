@@ -397,6 +397,8 @@ int TraceCurveBall() {
   }
 }
 
+double CurveBallBuilderRadius() { return remembered().builder_R; }
+
 int CurveBallResult(int mode, Obj3D* surface, int side, Obj3D* curve) {
   CurveFilletState& s = curve_fillet_state();
   const SurfaceData* sd = SurfaceOf(surface);

@@ -59,6 +59,9 @@ int TraceCurveBall();
 // search to the committed result of the mode (the radius already in the
 // state): 1 when a result was committed, else 0.
 int CurveBallResult(int mode, Obj3D* surface, int side, Obj3D* curve);
+// The radius the last run handed to the surface builder (0.2 for a ball
+// that runs as a point).
+double CurveBallBuilderRadius();
 
 }  // namespace zor::modelling
 
