@@ -12,9 +12,12 @@
 // rewrites it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "../../model/tests/model_fixture.h"
 #include "intersection_surfaces.h"
@@ -73,6 +76,70 @@ TEST_F(FilletsHostModel, HostModelIsTheFixture) {
   const bool same = read_all(out) == read_all(kData / "fillets.dsw");
   EXPECT_TRUE(same) << "compare " << out << " with the stored model";
   if (same) fs::remove_all(dir);
+}
+
+// The entity records of a saved model from its first ":ENTITY" on, each
+// record as its text.
+std::vector<std::string> entity_records(const fs::path& p) {
+  const std::string text = read_all(p);
+  std::vector<std::string> out;
+  for (size_t at = text.find(":ENTITY"); at != std::string::npos;) {
+    const size_t next = text.find(":ENTITY", at + 1);
+    out.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return out;
+}
+
+// Undo gives back the loaded entities; the untrimmed planes come back at
+// the end of the model, so only the order differs.
+TEST_F(FilletsHostModel, UndoneRunHoldsTheLoadedEntities) {
+  std::vector<std::string> loaded = entity_records(kData / "fillets.dsw");
+  std::vector<std::string> undone = entity_records(kData / "fillets_undone_expected.dsw");
+  ASSERT_EQ(loaded.size(), 13u);
+  EXPECT_NE(loaded, undone);
+  std::sort(loaded.begin(), loaded.end());
+  std::sort(undone.begin(), undone.end());
+  EXPECT_EQ(loaded, undone);
+}
+
+// What the run saved: the fillet surface of R 2 between the first floor
+// and wall with its contact curves and both planes trimmed; the contact
+// circles around the cylinder; the two-radius contact curves from R 2 to
+// R 4 and that fillet as a surface; the ball's contact line and its fillet
+// surface with its contact curve.
+TEST_F(FilletsHostModel, HostResultHasEveryFillet) {
+  ASSERT_EQ(LoadModel3D((kData / "fillets_expected.dsw").string().c_str(), 0), 1);
+  int trimmed = 0, nets = 0, circles = 0, floor_curve = 0, wall_curve = 0, radii_curves = 0, ball_curves = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
+    if (const SurfaceData* s = SurfaceOf(e)) {
+      if (e->type & kTypeTrimmed) ++trimmed;
+      if (s->kind == kSurfBezierGrid) ++nets;
+      continue;
+    }
+    const CurveRecord* c = (e->type & kTypeBits) == kTypeSpline ? CurveOf(e) : nullptr;
+    if (!c) continue;
+    const Point3d a = c->points[0], b = c->points[c->count - 1];
+    const double rho = std::hypot(a.x - 40, a.y - 80);
+    if (std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 0.05 &&
+        (std::fabs(rho - 12) < 0.05 || std::fabs(rho - 10) < 0.05))
+      ++circles;
+    else if (std::fabs(a.x - 22) < 0.05 && std::fabs(b.x - 22) < 0.05 && std::fabs(a.z) < 0.05)
+      ++floor_curve;
+    else if (std::fabs(a.x - 20) < 0.05 && std::fabs(a.z - 2) < 0.05)
+      ++wall_curve;
+    else if (a.x > 59 && a.x < 65 && std::fabs(std::fabs(a.y - b.y) - 18) < 0.5)
+      ++radii_curves;
+    else if (std::fabs(a.y - 76) < 0.05 && std::fabs(b.y - 76) < 0.05 && std::fabs(a.z) < 0.05)
+      ++ball_curves;
+  }
+  EXPECT_EQ(trimmed, 3);  // both planes and the fillet cut back at its ends
+  EXPECT_EQ(nets, 3);     // the two fillet surfaces and the ball's
+  EXPECT_EQ(circles, 2);
+  EXPECT_EQ(floor_curve, 1);
+  EXPECT_EQ(wall_curve, 1);
+  EXPECT_EQ(radii_curves, 2);
+  EXPECT_EQ(ball_curves, 2);
 }
 
 }  // namespace
