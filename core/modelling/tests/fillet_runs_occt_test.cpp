@@ -36,6 +36,8 @@
 #include "model/vec3.h"
 #include "modelling/fillet_driver.h"
 #include "modelling/fillet_state.h"
+#include "fillet_answers.h"
+#include "fillet_occt.h"
 #include "trimmed_test_surfaces.h"
 
 namespace {
@@ -45,54 +47,10 @@ using fillet_test::plane_entity;
 
 constexpr double kR = 2, kTol = 0.05;
 
-std::vector<Obj3D*> g_picks;
-struct PanelValues {
-  double r = kR, r1 = 2, r2 = 4, d = 0;
-  int make_curves = 1, trim_base = 1, extend = 1, trim_ext = 1;
-} g_panel;
+using fillet_test::answers;
 
-int fake_pick(int, int, PickResult* r) {
-  if (g_picks.empty()) return -1;
-  r->entity = g_picks.front();
-  r->u = r->v = 0.5;
-  g_picks.erase(g_picks.begin());
-  return 1;
-}
-std::vector<Point3d> g_points;
-int fake_point(int, int, int, double* x, double* y, double* z) {
-  if (g_points.empty()) return -1;
-  *x = g_points.front().x, *y = g_points.front().y, *z = g_points.front().z;
-  g_points.erase(g_points.begin());
-  return 1;
-}
-void nothing() {}
-int read_sr(double* r, int* curves, int* trim, int* extend, int* trim_ext) {
-  *r = g_panel.r, *curves = g_panel.make_curves, *trim = g_panel.trim_base, *extend = g_panel.extend;
-  *trim_ext = g_panel.trim_ext;
-  return 1;
-}
-int read_r(double* r, int* extend) {
-  *r = g_panel.r, *extend = g_panel.extend;
-  return 1;
-}
-int read_rr(double* r1, double* r2, double* d) {
-  *r1 = g_panel.r1, *r2 = g_panel.r2, *d = g_panel.d;
-  return 1;
-}
-
-// The fillet face of radius kR that OpenCASCADE puts on the first edge of
-// the solid that `pick` accepts.
 TopoDS_Face occt_fillet(const TopoDS_Shape& solid, const std::function<bool(gp_Pnt, gp_Pnt)>& pick) {
-  BRepFilletAPI_MakeFillet fillet(solid);
-  for (TopExp_Explorer ex(solid, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    if (!pick(BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e)))) continue;
-    fillet.Add(kR, e);
-    break;
-  }
-  fillet.Build();
-  if (!fillet.IsDone() || fillet.NbContours() < 1 || fillet.NewFaces(1).IsEmpty()) return TopoDS_Face();
-  return TopoDS::Face(fillet.NewFaces(1).First());
+  return fillet_test::occt_fillet_face(solid, kR, pick);
 }
 
 // The Bezier net surface as an OpenCASCADE B-spline of the same poles.
@@ -163,18 +121,10 @@ class FilletRuns : public modelling_test::CommandTest {
     zor::model::set_global_tolerance(kTol);
     ResetFilletDriver();
     fillet_state() = FilletState{};
-    g_picks.clear();
-    g_panel = PanelValues{};
     zor::model::clear_errors();
-    g_points.clear();
-    ZorRegisterEntry("PickEntityMaskWithDialog", reinterpret_cast<void*>(&fake_pick));
-    ZorRegisterEntry("RequestPoint", reinterpret_cast<void*>(&fake_point));
-    for (const char* name : {"FilletRPanelOpen", "FilletRPanelClose", "SrfFilletRPanelOpen", "SrfFilletRPanelClose",
-                             "FilletRrPanelOpen", "FilletRrPanelClose"})
-      ZorRegisterEntry(name, reinterpret_cast<void*>(&nothing));
-    ZorRegisterEntry("SrfFilletRPanelRead", reinterpret_cast<void*>(&read_sr));
-    ZorRegisterEntry("FilletRPanelRead", reinterpret_cast<void*>(&read_r));
-    ZorRegisterEntry("FilletRrPanelRead", reinterpret_cast<void*>(&read_rr));
+    fillet_test::PanelValues panel;
+    panel.r = kR;
+    fillet_test::answer_fillet_driver(panel);
   }
   // The floor z = 0 over [0, 20] x [0, 10] (normal +z) and the wall x = 0
   // over y [0, 10], z [0, 20] (normal +x), committed.
@@ -188,7 +138,7 @@ class FilletRuns : public modelling_test::CommandTest {
     Undo_Clear();
   }
   void pick(Obj3D* a, Obj3D* b) {
-    g_picks = {a, b};
+    answers().picks = {a, b};
     input(1);
     input(1);
   }
@@ -264,7 +214,7 @@ TEST_F(FilletRuns, ClosedFilletAroundACylinder) {
   Obj3D* cylinder = intersection_test::make_surface(intersection_test::cylinder(10, 0, 20));
   Obj3D_Commit(floor);
   Obj3D_Commit(cylinder);
-  g_panel.trim_base = 0;
+  answers().panel.trim_base = 0;
   pick(floor, cylinder);
   ASSERT_EQ(FilletDriver(1), 1);
   Obj3D* fillet = nullptr;
@@ -295,10 +245,10 @@ TEST_F(FilletRuns, ClosedFilletAroundACylinder) {
 
 TEST_F(FilletRuns, TwoRadiiRunFromSectionToSection) {
   planes();
-  g_panel.r1 = 2, g_panel.r2 = 4, g_panel.d = 0;
+  answers().panel.r1 = 2, answers().panel.r2 = 4, answers().panel.d = 0;
   pick(floor_, wall_);
   // Section S near y = 0 with R1, section T near y = 10 with R2.
-  g_points = {{2, 0.2, 0}, {4, 9.8, 0}};
+  answers().points = {{2, 0.2, 0}, {4, 9.8, 0}};
   input(1);
   input(1);
   ASSERT_EQ(FilletDriver(2), 1);
