@@ -18,6 +18,7 @@
 #include "modelling/modelling_input.h"
 #include "modelling/net_surface.h"
 #include "modelling/surface_isolines.h"
+#include "modelling/surfaces_from_curves.h"
 #include "modelling/zvmsurf.h"
 
 namespace {
@@ -172,17 +173,7 @@ int NetSurfaceCommand() {
     if (r == -1) zor::model::error_message(kErrNoNet);
     return 0;
   }
-  SurfaceData* sd = SurfaceOf(surface);
-  {
-    zor::model::DisplayLock lock;
-    sd->h.bezier.n = nu;
-    sd->h.bezier.m = nv;
-    sd->h.bezier.points = reinterpret_cast<Point3d*>(points);
-    sd->u_range = double((nu - 1) / 3);
-    sd->v_range = double((nv - 1) / 3);
-  }
-  if (!BuildSurfaceIsoLines(surface)) return 0;
-  Obj3D_UpdateExtent(surface);
+  if (!zor::modelling::SetBezierNetSurface(surface, nu, nv, points)) return 0;
   Obj3D_Commit(surface);
   zor_display_entity(surface);
   return 1;

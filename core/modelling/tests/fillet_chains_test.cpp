@@ -28,12 +28,8 @@ using zor::model::operator-;
 const double kO[] = {0, 0, 0}, kX[] = {10, 0, 0}, kY[] = {0, 10, 0}, kZ[] = {0, 0, 10};
 constexpr double kTol = 0.05;
 
-class FilletChains : public zor::model::test::ModelTest {
+class FilletChains : public fillet_test::FilletEngineTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    zor::model::set_global_tolerance(kTol);
-  }
   // Floor z = 0 and wall x = 0 over y in [0, 10], ball on the side of both
   // normals.
   static void floor_and_wall(double R = 2) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "../../model/tests/model_fixture.h"
 #include "base/command_queries.h"
 #include "model/ent_list.h"
 #include "model/entity_data.h"
@@ -67,6 +68,15 @@ inline std::vector<Point3d> points_of(Obj3D* chain) {
   if (const CurveRecord* c = CurveOf(chain)) out.assign(c->points, c->points + c->count);
   return out;
 }
+
+// A fresh model at the model tolerance 0.05.
+class FilletEngineTest : public zor::model::test::ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    zor::model::set_global_tolerance(0.05);
+  }
+};
 
 // Esc pressed after `polls` polls, for the life of the scope.
 class EscAfter {

@@ -29,13 +29,7 @@ using zor::model::operator-;
 const double kO[] = {0, 0, 0}, kX[] = {10, 0, 0}, kY[] = {0, 10, 0}, kZ[] = {0, 0, 10}, kY8[] = {0, 8, 0};
 constexpr double kTol = 0.05;
 
-class FilletExtension : public zor::model::test::ModelTest {
- protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    zor::model::set_global_tolerance(kTol);
-  }
-};
+class FilletExtension : public fillet_test::FilletEngineTest {};
 
 bool unset(const Point3d& p) { return p.x == DBL_MAX && p.y == DBL_MAX && p.z == DBL_MAX; }
 
@@ -148,6 +142,25 @@ TEST_F(FilletExtension, StraightMarchInTheParameterPlaneOfARuledFloor) {
     EXPECT_NEAR(ext.c[i].z, 2, 1e-6);
     EXPECT_NEAR(ext.b[i].x, 0, 1e-6);  // the wall side carried with the centre
   }
+  EXPECT_DOUBLE_EQ(zor::model::global_tolerance(), kTol);
+}
+
+TEST_F(FilletExtension, TangentMarchStopsAtATrimBoundaryRightAfterTheEnd) {
+  // The floor's hole begins at y = 8.2, 0.2 past the chain's end: the first
+  // step (0.33) falls into it and the bisection finds its edge.
+  Obj3D* floor = fillet_test::plane_with_hole(kO, kX, kY, 0.1, 0.82, 0.3, 0.99);
+  Obj3D* piece[3] = {Obj3D_CreateChain(), Obj3D_CreateChain(), Obj3D_CreateChain()};
+  for (int i = 0; i <= 8; ++i) {
+    Obj3D_ChainAddPoint(piece[0], 2, i, 0);
+    Obj3D_ChainAddPoint(piece[1], 0, i, 2);
+    Obj3D_ChainAddPoint(piece[2], 2, i, 2);
+  }
+  EndExtension ext;
+  ASSERT_EQ(ExtendPieceEnd(0, 0, piece, SurfaceOf(floor), {0.2, 0.8, 0}, {0.2, 0.7, 0}, &ext, 2), 1);
+  ASSERT_EQ(ext.uv.size(), 1u);
+  EXPECT_NEAR(ext.far.y, 8.2, 1e-4);
+  EXPECT_NEAR(ext.far.x, 2, 1e-6);
+  EXPECT_NEAR(ext.c[0].z, 2, 1e-6);
   EXPECT_DOUBLE_EQ(zor::model::global_tolerance(), kTol);
 }
 

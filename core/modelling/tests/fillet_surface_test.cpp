@@ -45,11 +45,10 @@ Triple straight(int n, double step = 1) {
   });
 }
 
-class FilletSurface : public zor::model::test::ModelTest {
+class FilletSurface : public fillet_test::FilletEngineTest {
  protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    zor::model::set_global_tolerance(0.05);
+    FilletEngineTest::SetUp();
     zor::model::clear_errors();
   }
 };

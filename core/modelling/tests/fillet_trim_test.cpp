@@ -21,11 +21,10 @@ using fillet_test::points_of;
 
 const double kO[] = {0, 0, 0}, kX[] = {10, 0, 0}, kY[] = {0, 10, 0}, kZ[] = {0, 0, 10};
 
-class FilletTrim : public zor::model::test::ModelTest {
+class FilletTrim : public fillet_test::FilletEngineTest {
  protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    zor::model::set_global_tolerance(0.05);
+    FilletEngineTest::SetUp();
     plat::take_reports();
   }
 };
