@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "../../model/tests/model_fixture.h"
@@ -206,6 +207,47 @@ TEST_F(FilletResults, EscWhilePiecesAreProcessedLeavesNothing) {
   EXPECT_EQ(zor::model::model_list().head, nullptr);
   for (auto& l : lists.lists)
     for (EntListNode*& h : l) EntList_Free(&h);
+}
+
+// Two traced pieces of one straight fillet of R 2 between z = 0 and x = 0
+// (the second a part of the first): one surface and one pair of contact
+// curves, in one undo step.
+TEST_F(FilletResults, TwoPiecesOfOneFilletGiveOneSurface) {
+  const double o[] = {0, 0, 0}, fa[] = {20, 0, 0}, fb[] = {0, 10, 0}, wa[] = {0, 10, 0}, wb[] = {0, 0, 20};
+  Obj3D* floor = plane_entity(o, fa, fb);
+  Obj3D* wall = plane_entity(o, wa, wb);
+  Obj3D_Commit(floor);
+  Obj3D_Commit(wall);
+  Undo_Clear();
+  auto along_y = [](double x, double z, double y0, double y1, int n) {
+    Obj3D* c = Obj3D_CreateChain();
+    for (int i = 0; i < n; ++i) Obj3D_ChainAddPoint(c, x, y0 + (y1 - y0) * i / (n - 1), z);
+    return c;
+  };
+  EntListNode* pair[6] = {};
+  for (auto [y0, y1, n] : {std::tuple{0.0, 10.0, 21}, std::tuple{2.0, 8.0, 13}}) {
+    Obj3D* a = along_y(2, 0, y0, y1, n);
+    Obj3D* b = along_y(0, 2, y0, y1, n);
+    EntList_Append(&pair[0], a);
+    EntList_Append(&pair[0], b);
+    EntList_Append(&pair[1], along_y(2, 2, y0, y1, n));
+    EntList_Append(&pair[3], along_y(2, 0, y0, y1, n));
+    EntList_Append(&pair[3], along_y(0, 2, y0, y1, n));
+    EntList_Append(&pair[4], nullptr);
+  }
+  FilletPairLists lists;
+  for (int k = 0; k < 6; ++k) lists.lists[k].push_back(pair[k]);
+  const int steps = Undo_Current();
+  ASSERT_EQ(FilletOneRadiusAssemble(lists, floor, wall, floor, wall, 2, kMakeCurves, 1), 1);
+  EXPECT_EQ(Undo_Current(), steps + 1);
+  int surfaces = 0, curves = 0;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
+    if (SurfaceOf(e) && e != floor && e != wall) ++surfaces;
+    if ((e->type & kTypeBits) == kTypeSpline) ++curves;
+  }
+  EXPECT_EQ(surfaces, 1);
+  EXPECT_EQ(curves, 2);
+  FreeFilletListsAll(lists);
 }
 
 }  // namespace
