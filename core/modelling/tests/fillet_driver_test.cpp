@@ -1,8 +1,8 @@
 // The fillet driver: the mode's panel open around both picks, the side
 // questions, the option word the computation runs with, the radius checks
 // and the ends of the command. The picked planes lie far apart, so the
-// computation finds no fillet (message 451) and only the driver's part is
-// looked at.
+// computation finds no fillet (message 451) and only what the driver does
+// is looked at.
 #include <gtest/gtest.h>
 
 #include <string>
