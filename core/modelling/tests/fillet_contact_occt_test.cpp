@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "../../model/tests/model_fixture.h"
+#include "fillet_occt.h"
 #include "intersection_surfaces.h"
 #include "model/surface_eval.h"
 #include "model/vec3.h"
@@ -32,19 +33,11 @@ using zor::model::P3;
 
 constexpr double kR = 2;
 
-// The fillet face of radius kR that OpenCASCADE puts on the first edge of
-// the solid that `pick` accepts.
+// The fillet face's surface of radius kR on the edge `pick` accepts.
 Handle(Geom_Surface) occt_fillet(const TopoDS_Shape& solid, const std::function<bool(gp_Pnt, gp_Pnt)>& pick) {
-  BRepFilletAPI_MakeFillet fillet(solid);
-  for (TopExp_Explorer ex(solid, TopAbs_EDGE); ex.More(); ex.Next()) {
-    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-    if (!pick(BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e)))) continue;
-    fillet.Add(kR, e);
-    break;
-  }
-  fillet.Build();
-  if (!fillet.IsDone() || fillet.NbContours() < 1 || fillet.NewFaces(1).IsEmpty()) return nullptr;
-  return BRep_Tool::Surface(TopoDS::Face(fillet.NewFaces(1).First()));
+  const TopoDS_Face face = fillet_test::occt_fillet_face(solid, kR, pick);
+  if (face.IsNull()) return nullptr;
+  return BRep_Tool::Surface(face);
 }
 
 double distance_to(const Handle(Geom_Surface) & s, Point3d p) {

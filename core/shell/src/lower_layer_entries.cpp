@@ -8,6 +8,7 @@
 #include "shell/dialog_utils.h"
 #include "shell/export_command.h"
 #include "shell/file_dialogs.h"
+#include "shell/fillet_panels.h"
 #include "shell/mode_switch.h"
 #include "shell/param_dialogs.h"
 #include "shell/param_panels.h"
@@ -66,6 +67,20 @@ namespace {
   // the work planes' choice of a plane.
   ZorRegisterEntry("NewPathNumber", reinterpret_cast<void*>(&NewPathNumber));
   ZorRegisterEntry("ChoosePlane", reinterpret_cast<void*>(&ChoosePlane));
+  // The fillet driver keeps its mode's panel open while the objects are
+  // picked and reads it after.
+  ZorRegisterEntry("FilletRPanelOpen", reinterpret_cast<void*>(&FilletRPanelOpen));
+  ZorRegisterEntry("FilletRPanelRead", reinterpret_cast<void*>(&FilletRPanelRead));
+  ZorRegisterEntry("FilletRPanelClose", reinterpret_cast<void*>(&FilletRPanelClose));
+  ZorRegisterEntry("SrfFilletRPanelOpen", reinterpret_cast<void*>(&SrfFilletRPanelOpen));
+  ZorRegisterEntry("SrfFilletRPanelRead", reinterpret_cast<void*>(&SrfFilletRPanelRead));
+  ZorRegisterEntry("SrfFilletRPanelClose", reinterpret_cast<void*>(&SrfFilletRPanelClose));
+  ZorRegisterEntry("FilletRrPanelOpen", reinterpret_cast<void*>(&FilletRrPanelOpen));
+  ZorRegisterEntry("FilletRrPanelRead", reinterpret_cast<void*>(&FilletRrPanelRead));
+  ZorRegisterEntry("FilletRrPanelClose", reinterpret_cast<void*>(&FilletRrPanelClose));
+  ZorRegisterEntry("SrfFilletRrPanelOpen", reinterpret_cast<void*>(&SrfFilletRrPanelOpen));
+  ZorRegisterEntry("SrfFilletRrPanelRead", reinterpret_cast<void*>(&SrfFilletRrPanelRead));
+  ZorRegisterEntry("SrfFilletRrPanelClose", reinterpret_cast<void*>(&SrfFilletRrPanelClose));
   return true;
 }();
 
