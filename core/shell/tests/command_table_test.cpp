@@ -234,6 +234,10 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
   } cases[] = {{40030, "BoundaryFromCurveOnSurface", nullptr},
                {40071, "M2D_Points", nullptr},
                {40310, "DncSend", nullptr}};
+  // Every 3D panel operation is built now: one is taken out of the entry
+  // table for the length of the test to stand for a missing one.
+  void* const ball_boundary = zor::shell::find_entry("BoundaryFromCurveOnSurface");
+  ZorRegisterEntry("BoundaryFromCurveOnSurface", nullptr);
   for (const auto& c : cases) {
     plat::ui::reset();
     if (c.dialog) plat::ui::push_dialog({c.dialog, {}, 1});
@@ -243,6 +247,7 @@ TEST_F(CommandTable, CommandsOfMissingSubsystemsSayTheyAreNotAvailable) {
     EXPECT_NE(shown->text.find(c.handler), std::string::npos) << shown->text;
     EXPECT_EQ(shown->title, "Ошибка 996");
   }
+  ZorRegisterEntry("BoundaryFromCurveOnSurface", ball_boundary);
   // A hot key goes to the 3D or the 2D side by the mode.
   static int hot2d = 0;
   ZorRegisterEntry("M_hot_2D", reinterpret_cast<void*>(+[](int code) { return hot2d = code; }));
