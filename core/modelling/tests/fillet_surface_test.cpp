@@ -73,6 +73,9 @@ TEST_F(FilletSurface, StraightFilletOfTwentyPositionsTakesFourSections) {
     EXPECT_NEAR(p.z, 0, 1e-6);
   }
   for (const Point3d& p : points_of(k2)) EXPECT_NEAR(p.z, 2, 1e-6);
+  // The curves belong to the model's pending list; the lists are ours.
+  EntList_Free(&sections);
+  EntList_Free(&longitudinal);
 }
 
 TEST(FilletSectionSpans, OneSpanPerThirtyDegreesAndOneOrTwoMore) {
