@@ -136,6 +136,32 @@ bool descend(const double P[3], const CurveRecord* c, double lo, double hi, doub
   return false;
 }
 
+// A lower bound of the squared distance from q to every point a span's
+// search can return: a Bezier span lies in the hull of its control points,
+// so in their box. The box is widened, and the bound lowered, far beyond
+// the rounding of the span's evaluation, so that a span the bound passes
+// over truly cannot come nearer. 0 (no bound) where a coordinate is not finite.
+double span_distance_floor(const Point3d P[4], const Point3d& q) {
+  double lo[3] = {P[0].x, P[0].y, P[0].z}, hi[3] = {P[0].x, P[0].y, P[0].z}, scale = 0, all = q.x + q.y + q.z;
+  for (int i = 1; i < 4; ++i) {
+    const double v[3] = {P[i].x, P[i].y, P[i].z};
+    for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+  }
+  for (int a = 0; a < 3; ++a) {
+    all += lo[a] + hi[a];
+    scale = std::max({scale, -lo[a], hi[a]});
+  }
+  for (int i = 0; i < 4; ++i) all += P[i].x + P[i].y + P[i].z;
+  if (!std::isfinite(all * 0.0)) return 0;
+  const double slack = 1e-12 * scale, x[3] = {q.x, q.y, q.z};
+  double s = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double gap = std::max({lo[a] - slack - x[a], x[a] - hi[a] - slack, 0.0});
+    s += gap * gap;
+  }
+  return s * (1 - 1e-9);
+}
+
 }  // namespace
 
 int spline_sample_params(double lo, double hi, double* out, double* step) {
@@ -225,7 +251,7 @@ void NearestPointOnSpline(const double P[3], const CurveRecord* c, double t0, do
   Point3d b;
   bezier_point(fs, c->points + 3 * js, &b.x);
   double best = dist2(b, q), best_t = ts;
-  for (int j = js; j <= je && best >= kOnCurve; ++j) {
+  const auto search_span = [&](int j, double* span_d, double* span_s) {
     const double a = j == js ? fs : 0.0, e = j == je ? fe : 1.0;
     const Point3d* P0 = c->points + 3 * j;
     const Point3d c0 = P0[0] - q, c1 = 3.0 * (P0[1] - P0[0]);
@@ -238,19 +264,55 @@ void NearestPointOnSpline(const double P[3], const CurveRecord* c, double t0, do
                       vec3_dot(c1, c0)};
     double roots[5];
     const int n = PolyRootsInInterval(poly, 5, a, e, roots);
-    double span_d = kNoneYet, span_s = a;
+    *span_d = kNoneYet, *span_s = a;
     if (n == -100) {
-      NearestPointOnSplineBySampling(P, c, j + a, j + e, &span_d, &span_s);
-      span_s -= j;
+      NearestPointOnSplineBySampling(P, c, j + a, j + e, span_d, span_s);
+      *span_s -= j;
     } else {
       auto consider = [&](double s) {
         Point3d x;
         bezier_point(s, P0, &x.x);
-        if (const double d = dist2(x, q); d < span_d) span_d = d, span_s = s;
+        if (const double d = dist2(x, q); d < *span_d) *span_d = d, *span_s = s;
       };
       consider(a);
       consider(e);
       for (int i = 0; i < n; ++i) consider(roots[i]);
+    }
+  };
+  // The spans are searched in order (the first one to reach the smallest
+  // distance, or to touch the point, gives the answer), but most of them
+  // are passed over by their boxes. The span with the nearest box is
+  // searched first; a later span whose box lies beyond the best distance so
+  // far, or beyond that first span's distance and off the point, cannot
+  // give the answer. A curve lying on a surface may stand in its sampling
+  // search, which works in space, for a span: its boxes bound nothing.
+  const bool boxed = !c->carrier && je > js && best >= kOnCurve;
+  // The bounds of a curve of up to kKeptFloors spans are kept between the
+  // two passes, without asking for memory.
+  constexpr int kKeptFloors = 256;
+  double kept[kKeptFloors];
+  const bool keep = je - js < kKeptFloors;
+  int first = -1;
+  double first_d = kNoneYet, first_s = 0;
+  if (boxed) {
+    double nearest = kNoneYet;
+    for (int j = js; j <= je; ++j) {
+      const double f = span_distance_floor(c->points + 3 * j, q);
+      if (keep) kept[j - js] = f;
+      if (f < nearest) nearest = f, first = j;
+    }
+    if (first >= 0) search_span(first, &first_d, &first_s);
+  }
+  for (int j = js; j <= je && best >= kOnCurve; ++j) {
+    double span_d = kNoneYet, span_s = 0;
+    if (j == first) {
+      span_d = first_d, span_s = first_s;
+    } else {
+      if (boxed) {
+        const double floor = keep ? kept[j - js] : span_distance_floor(c->points + 3 * j, q);
+        if (floor >= best || (floor > first_d && floor >= kOnCurve)) continue;
+      }
+      search_span(j, &span_d, &span_s);
     }
     if (span_d < best) best = span_d, best_t = j + span_s;
   }

@@ -117,6 +117,32 @@ TEST_F(ClosestPoints, TheEarlierOfEquallyNearCandidatesWins) {
   EXPECT_DOUBLE_EQ(d2, 2.0);
 }
 
+TEST_F(ClosestPoints, AFoldedCurveAnswersWithItsEarliestNearestSpan) {
+  // Five straight spans folding back and forth: along y = 0, up, back
+  // along y = 2, up, along y = 4. Spans far from the point are passed over
+  // by their boxes; of two equally near spans the earlier one still wins.
+  CurveRecord* c = spline_record({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 0.5, 0}, {3, 1.5, 0},
+                                  {3, 2, 0}, {2, 2, 0}, {1, 2, 0}, {0, 2, 0}, {0, 2.5, 0}, {0, 3.5, 0},
+                                  {0, 4, 0}, {1, 4, 0}, {2, 4, 0}, {3, 4, 0}});
+  const struct {
+    Point3d p;
+    double d2, t;
+  } cases[] = {
+      {{1.5, 1, 0}, 1, 0.5},      // spans 0 and 2 alike
+      {{1.5, 3, 0}, 1, 2.5},      // spans 2 and 4 alike
+      {{1.5, 4.5, 0}, 0.25, 4.5},  // only the last span
+      {{0, 3, 0}, 0, 3.5},        // on the curve
+      {{3.5, 1, 0}, 0.25, 1.5},   // beside the first fold
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.t);
+    double d2 = -1, t = -1;
+    NearestPointOnSpline(&k.p.x, c, 0, 0, &d2, &t);
+    EXPECT_NEAR(d2, k.d2, 1e-12);
+    EXPECT_NEAR(t, k.t, 1e-9);
+  }
+}
+
 TEST_F(ClosestPoints, SamplingTakesItsSamplesAsTheWindowAsks) {
   std::vector<double> t(64);
   double step = 0;
