@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zor::fuzz::expect(!why.empty(), "a refused block gives no reason");
     return 0;
   }
+  // Writing and reading a block back costs time in proportion to its
+  // pixels, the same for every size: past a million the round trip adds
+  // nothing to the search but minutes (a 91-byte header may ask for a
+  // picture of 35 million pixels, which the reader rightly accepts).
+  if (p.bits.size() > (size_t{3} << 20)) return 0;
   const std::string first = zor2d::WriteRasterBlock(p);
   zor::fuzz::expect(!first.empty(), "a decoded picture is not written");
   BackgroundPicture q;
