@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,9 +41,11 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::ui::reset();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("aptprog_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/': kept, it would make a nested
+    // folder and leave its parent behind after the test.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    folder_ = std::filesystem::temp_directory_path() / ("aptprog_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
   }
