@@ -97,11 +97,6 @@ Obj3D* loop_polyline(Obj3D* surface, const Point3d* loop, int n) {
   return poly;
 }
 
-void delete_all(EntListNode** list) {
-  for (EntListNode* n = *list; n; n = n->next) Obj3D_Delete(n->entity);
-  EntList_Free(list);
-}
-
 }  // namespace
 
 extern "C" {
@@ -203,8 +198,8 @@ int FindCommonEdges(Obj3D* A, Obj3D* B, EntListNode** result) {
           TraceCommonStretch(a->entity, b->entity, result) == -1)
         ok = 0;
   // The boundary polylines served only the search.
-  delete_all(&la);
-  delete_all(&lb);
+  EntList_DeleteAll(&la);
+  EntList_DeleteAll(&lb);
   return ok;
 }
 
@@ -213,7 +208,7 @@ int CommonEdgesCommand() {
   if (pick_entity(kPromptSurface, kTypeSurface, &a) < 1 || pick_entity(kPromptSurface, kTypeSurface, &b) < 1) return 0;
   EntListNode* pieces = nullptr;
   if (FindCommonEdges(a.entity, b.entity, &pieces) <= 0) {
-    delete_all(&pieces);
+    EntList_DeleteAll(&pieces);
     return 0;
   }
   for (EntListNode* n = pieces; n; n = n->next) {

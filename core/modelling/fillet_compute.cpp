@@ -61,11 +61,6 @@ void delete_entities(EntListNode* list) {
   }
 }
 
-void delete_list(EntListNode** list) {
-  delete_entities(*list);
-  EntList_Free(list);
-}
-
 // The n-th entry of a list, or none.
 Obj3D* entry_at(EntListNode* list, int n) {
   for (; list && n > 0; list = list->next) --n;
@@ -100,8 +95,8 @@ struct TwoRadiusLists {
     FreeFilletLists(A, 1);
     FreeFilletLists(B, 1);
     FreeFilletLists(C, 0);
-    delete_list(&shown1);
-    delete_list(&shown2);
+    EntList_DeleteAll(&shown1);
+    EntList_DeleteAll(&shown2);
   }
 };
 
@@ -386,8 +381,8 @@ int FilletCompute(int mode, double first, double second) {
   ShowContactChains(L.B);
   const int picked = FilletSectionPick(L.B, &centre, first, &pair, &p1, a, b, &L.shown2, &T);
   FreeFilletLists(L.B, 1);
-  delete_list(&L.shown1);
-  delete_list(&L.shown2);
+  EntList_DeleteAll(&L.shown1);
+  EntList_DeleteAll(&L.shown2);
   if (picked == -1) return -1;
   // Third pass: R2 at the centre of T, R1 at the centre of S.
   run.selected_display = 0;

@@ -204,10 +204,8 @@ int ParameterExitPoint(const SurfaceData* s, Point3d P, Point3d Q, Point3d* exit
     if (sq_uv(a - P) < kZeroLength) *exit = {b.x, b.y, 0}, found = 1;
     else if (sq_uv(b - P) < kZeroLength) *exit = {a.x, a.y, 0}, found = 1;
   }
-  for (EntListNode* lists[2] = {uv_pieces, xyz}; EntListNode* l : lists)
-    for (EntListNode* n = l; n; n = n->next) Obj3D_Delete(n->entity);
-  EntList_Free(&uv_pieces);
-  EntList_Free(&xyz);
+  EntList_DeleteAll(&uv_pieces);
+  EntList_DeleteAll(&xyz);
   return found;
 }
 

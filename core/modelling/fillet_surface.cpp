@@ -36,14 +36,6 @@ double sq(Point3d a) { return vec3_dot(a, a); }
 
 // Deletes every entity of the list (once: a closed net names its first
 // section again at its end) and frees its nodes.
-void delete_list(EntListNode** list) {
-  std::vector<Obj3D*> seen;
-  for (EntListNode* n = *list; n; n = n->next)
-    if (std::find(seen.begin(), seen.end(), n->entity) == seen.end()) seen.push_back(n->entity);
-  for (Obj3D* e : seen) Obj3D_Delete(e);
-  EntList_Free(list);
-}
-
 // The last position repeats the first: the fillet runs round in a loop.
 bool closed_rows(const FilletRows& rows) {
   const int n = rows.size();
@@ -248,8 +240,8 @@ int BuildFilletNet(const FilletRows& rows, EntListNode** sections, EntListNode**
   std::vector<Obj3D*> arcs;
   auto fail = [&](int result) {
     for (Obj3D* a : arcs) Obj3D_Delete(a);
-    delete_list(sections);
-    delete_list(longitudinal);
+    EntList_DeleteAll(sections);
+    EntList_DeleteAll(longitudinal);
     DeleteEntityRef(curve1);
     DeleteEntityRef(curve2);
     *section_count = *longitudinal_count = 0;
@@ -322,15 +314,15 @@ Obj3D* FilletSurfaceFromCurves(Obj3D* c1, Obj3D* c2, Obj3D* cc, Obj3D** curve1, 
   if (esc || r != 1 || !*curve1 || !*curve2) {
     DeleteEntityRef(curve1);
     DeleteEntityRef(curve2);
-    delete_list(&sections);
-    delete_list(&longitudinal);
+    EntList_DeleteAll(&sections);
+    EntList_DeleteAll(&longitudinal);
     *status = esc ? -1 : r;
     return nullptr;
   }
   Obj3D* surface = Obj3D_CreateSurface();
   if (!surface) {
-    delete_list(&sections);
-    delete_list(&longitudinal);
+    EntList_DeleteAll(&sections);
+    EntList_DeleteAll(&longitudinal);
     return nullptr;
   }
   // The net builder may put adjusted curves in place of the longitudinal
@@ -343,8 +335,8 @@ Obj3D* FilletSurfaceFromCurves(Obj3D* c1, Obj3D* c2, Obj3D* cc, Obj3D** curve1, 
   zor_message(0);
   for (EntListNode* n = longitudinal; n; n = n->next)
     if (std::find(originals.begin(), originals.end(), n->entity) != originals.end()) n->entity = nullptr;
-  delete_list(&sections);
-  delete_list(&longitudinal);
+  EntList_DeleteAll(&sections);
+  EntList_DeleteAll(&longitudinal);
   for (Obj3D* o : originals) Obj3D_Delete(o);
   if (g != 1) {
     if (g == 0) error_message(kErrMemory);

@@ -33,11 +33,6 @@ constexpr const char* gi_assert_unit = "INTRSUV";
 
 bool is_trimmed(const Obj3D* e) { return (e->type & kTypeTrimmed) != 0; }
 
-void delete_list(EntListNode** list) {
-  for (EntListNode* n = *list; n; n = n->next) Obj3D_Delete(n->entity);
-  EntList_Free(list);
-}
-
 Point3d surface_point(const SurfaceData* s, double u, double v) {
   double P[3];
   GeomQuery(s, u, v, P, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -120,7 +115,7 @@ void TrimSurfaceAlongLine(Obj3D* s, const Point3d p[4], double r) {
     if (a.x * b.y - a.y * b.x >= 0) curve_reverse(CurveOf(cuts->entity));
     TrimSurfaceByCurveCopy(s, cuts->entity);
   }
-  delete_list(&cuts);
+  EntList_DeleteAll(&cuts);
   Obj3D_Delete(strip);
 }
 

@@ -101,11 +101,6 @@ Try compare_at(Obj3D* piece, double t0, Obj3D* S, int sS, Obj3D* T, int sT, int*
   return Try::Done;
 }
 
-void delete_pieces(EntListNode** pieces) {
-  for (EntListNode* n = *pieces; n; n = n->next) Obj3D_Delete(n->entity);
-  EntList_Free(pieces);
-}
-
 void remove_face(ShellFaceList& list, Obj3D* face) {
   list.erase(std::remove_if(list.begin(), list.end(), [&](const ShellFaceNode& n) { return n.face == face; }),
              list.end());
@@ -120,7 +115,7 @@ int FindOrientedNeighbours(const ShellFaceNode& S, const ShellFaceList& remainin
     if (!BoxesWithinTol(S.face->ext_max, S.face->ext_min, T.face->ext_max, T.face->ext_min)) continue;
     EntListNode* pieces = nullptr;
     if (FindCommonEdges(S.face, T.face, &pieces) <= 0) {
-      delete_pieces(&pieces);
+      EntList_DeleteAll(&pieces);
       zor_error_message(kErrNoMemory);
       return 0;
     }
@@ -128,7 +123,7 @@ int FindOrientedNeighbours(const ShellFaceNode& S, const ShellFaceList& remainin
     int sign = 0;
     Try t = compare_at(pieces->entity, 0.5, S.face, sS, T.face, sign_of(T.flags), &sign);
     if (t == Try::SideOfS || t == Try::SideOfT) t = compare_at(pieces->entity, 0.61, S.face, sS, T.face, sign_of(T.flags), &sign);
-    delete_pieces(&pieces);
+    EntList_DeleteAll(&pieces);
     if (t == Try::Degenerate) {
       zor_error_message(kErrDegenerate);
       return 0;

@@ -26,13 +26,6 @@ constexpr int kTemplateAngle = 145;
 constexpr int kPromptSide = 77;
 constexpr double kThinFrom = 0.0001;
 
-// Frees the list and the curves still on it (those not committed).
-void drop_curves(EntListNode** list) {
-  for (EntListNode* n = *list; n; n = n->next)
-    if (n->entity) Obj3D_Delete(n->entity);
-  EntList_Free(list);
-}
-
 }  // namespace
 
 extern "C" int SlopeBoundary() {
@@ -56,16 +49,16 @@ extern "C" int SlopeBoundary() {
   if (side == 0) return 0;
   EntListNode* curves = nullptr;
   if (TraceSlopeCurves(surface, A, &curves, t, side == 1 ? 1.0 : -1.0) != 1) {
-    drop_curves(&curves);
+    EntList_DeleteAll(&curves);
     return 0;
   }
   Undo_NewStep();
   for (EntListNode* n = curves; n; n = n->next) {
-    if (!n->entity) return drop_curves(&curves), 0;
+    if (!n->entity) return EntList_DeleteAll(&curves), 0;
     Obj3D* curve = n->entity;
     if (global_tolerance() >= kThinFrom) {
       Obj3D* thin = Obj3D_TessellateCurve(curve);
-      if (!thin) return drop_curves(&curves), 0;
+      if (!thin) return EntList_DeleteAll(&curves), 0;
       Obj3D_Delete(curve);
       n->entity = curve = thin;
     }

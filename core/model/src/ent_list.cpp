@@ -1,6 +1,9 @@
 // Entity reference lists.
 #include "model/ent_list.h"
 
+#include <unordered_set>
+
+#include "model/entity_ops.h"
 #include "model/model_services.h"
 
 using namespace zor::model;
@@ -48,6 +51,13 @@ void EntList_Reverse(EntListNode** list) {
     reversed = node;
   }
   *list = reversed;
+}
+
+void EntList_DeleteAll(EntListNode** list) {
+  std::unordered_set<Obj3D*> deleted;
+  for (EntListNode* n = *list; n; n = n->next)
+    if (n->entity && deleted.insert(n->entity).second) Obj3D_Delete(n->entity);
+  EntList_Free(list);
 }
 
 void EntList_Free(EntListNode** list) {

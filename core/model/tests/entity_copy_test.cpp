@@ -284,6 +284,19 @@ TEST_F(EntityDeleteTest, DeletingFreesTheIdAndMarksTheModelOnlyForListedEntities
   EXPECT_EQ(Obj3D_Unlink(nullptr), 0);
 }
 
+// A list naming an entity twice (a closed net's first section repeated) or
+// holding a null entry deletes each entity once.
+TEST_F(EntityDeleteTest, DeletingAListDeletesEachNamedEntityOnce) {
+  Obj3D* a = Obj3D_CreatePoint(0, 0, 0);
+  Obj3D* b = Obj3D_CreatePoint(1, 0, 0);
+  EntListNode* list = nullptr;
+  for (Obj3D* e : {a, b, static_cast<Obj3D*>(nullptr), a}) ASSERT_EQ(EntList_Prepend(&list, e), 1);
+  EXPECT_EQ(Obj3D_LiveIdCount(), 2);
+  EntList_DeleteAll(&list);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(Obj3D_LiveIdCount(), 0);
+}
+
 TEST_F(EntityDeleteTest, DeletingATrimmedSurfaceDeletesItsTrimCurves) {
   Obj3D* surface = make_surface(kSurfSpline);
   surface->type |= kTypeTrimmed;

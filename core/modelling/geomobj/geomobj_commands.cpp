@@ -49,8 +49,7 @@ int profile_surfaces(Obj3D* (*build)(Obj3D*, Obj3D*)) {
   }
   model::deselect_group(&selection);
   auto free_copies = [&copies] {
-    for (EntListNode* n = copies; n; n = n->next) Obj3D_Delete(n->entity);
-    EntList_Free(&copies);
+    EntList_DeleteAll(&copies);
   };
   PickResult path;
   if (!copied || !copies || modelling::pick_entity(kPromptPath, kMaskCurves, &path, false) != kStatusPoint ||

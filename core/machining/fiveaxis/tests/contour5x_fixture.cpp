@@ -80,6 +80,15 @@ Obj3D* make_tube(int M, int N, double length, const std::function<double(double,
   return e;
 }
 
+double uniform(plat::CrtRandom& random, double lo, double hi) {
+  return lo + (hi - lo) * random.next() / double(plat::CrtRandom::kMax);
+}
+
+Obj3D* make_wavy_tube(plat::CrtRandom& random) {
+  const double a = uniform(random, 0.5, 2), k = std::round(uniform(random, 1, 3)), c = uniform(random, 10, 20);
+  return make_tube(8, 4, 60, [=](double angle, double x) { return 25 + a * std::sin(k * angle) * std::cos(x / c); });
+}
+
 Obj3D* make_ring(double r, double x) {
   const double k = 0.5522847498 * r;
   return model::test::make_spline({{x, 0, r}, {x, k, r}, {x, r, k}, {x, r, 0}, {x, r, -k}, {x, k, -r}, {x, 0, -r},

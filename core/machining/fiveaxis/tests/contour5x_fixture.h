@@ -6,6 +6,7 @@
 
 #include "eval_fixture.h"
 #include "fiveaxis/path5x_points.h"
+#include "platform/crt_random.h"
 
 namespace zor::fiveaxis::test {
 
@@ -27,6 +28,12 @@ std::vector<Point3d> helix_knots();
 Obj3D* make_tube(int M, int N, double length, const std::function<double(double, double)>& radius);
 // A circle of radius r round the x axis at x, four spans, starting at +z.
 Obj3D* make_ring(double r, double x);
+// A uniform draw in [lo, hi] from the platform's generator.
+double uniform(plat::CrtRandom& random, double lo, double hi);
+// An 8 x 4-patch tube of length 60 round the x axis whose radius waves
+// about 25 by amplitude, angular frequency and length scale drawn from
+// random (three draws).
+Obj3D* make_wavy_tube(plat::CrtRandom& random);
 
 struct PointList {
   Path5xPoint* head = nullptr;

@@ -28,10 +28,7 @@ TEST_F(Single5xOcct, BallCentresKeepTheAllowanceAndTheAxisLeadsTheNormal) {
   for (uint32_t seed : {2u, 5u, 17u}) {
     model::test::reset_model();
     plat::CrtRandom random(seed);
-    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.next() / double(plat::CrtRandom::kMax); };
-    const double a = uniform(0.5, 2), k = std::round(uniform(1, 3)), c = uniform(10, 20);
-    auto radius = [=](double angle, double x) { return 25 + a * std::sin(k * angle) * std::cos(x / c); };
-    Obj3D* tube = test::make_tube(8, 4, 60, radius);
+    Obj3D* tube = test::make_wavy_tube(random);
     SingleInput5x in;
     in.surface = SurfaceOf(tube);
     in.side = seed % 2 ? 1 : -1;

@@ -28,10 +28,8 @@ TEST_F(Spiral5xOcct, BoundaryAxesAreTheNormalAndCentresKeepTheAllowance) {
   for (uint32_t seed : {4u, 9u, 23u}) {
     model::test::reset_model();
     plat::CrtRandom random(seed);
-    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * random.next() / double(plat::CrtRandom::kMax); };
-    const double a = uniform(0.5, 2), k = std::round(uniform(1, 3)), c = uniform(10, 20);
-    auto radius = [=](double angle, double x) { return 25 + a * std::sin(k * angle) * std::cos(x / c); };
-    Obj3D* tube = test::make_tube(8, 4, 60, radius);
+    auto uniform = [&](double lo, double hi) { return test::uniform(random, lo, hi); };
+    Obj3D* tube = test::make_wavy_tube(random);
     SpiralInput5x in;
     in.surface = SurfaceOf(tube);
     in.loop_u = true;

@@ -25,5 +25,8 @@ void EntList_Reverse(EntListNode** list);
 int EntList_Remove(EntListNode** list, Obj3D* entity);
 // Frees every node; the entities are left alone.
 ZOR3D_API void EntList_Free(EntListNode** list);
+// Deletes every entity the list names (each once, however often it is
+// named; null entries skipped), then frees the nodes.
+void EntList_DeleteAll(EntListNode** list);
 int EntList_Count(const EntListNode* list);
 }
