@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "trans/trans.h"
 
@@ -47,5 +48,7 @@ int main(int argc, char** argv) {
   long skipped = 0;
   const int status = TransIgesReadFile(argv[1], argv[2], std::strcmp(argv[3], "-2") == 0, &skipped);
   std::printf("skipped %ld\n", skipped);
-  return std::fflush(stdout) == 0 ? status : kIgesReaderNotWritten;
+  // Ends here: the reader's libraries need no tidying at exit, which only
+  // costs time (and may trip over what a damaged file left behind).
+  std::_Exit(std::fflush(stdout) == 0 ? status : kIgesReaderNotWritten);
 }

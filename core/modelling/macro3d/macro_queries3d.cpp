@@ -2,7 +2,6 @@
 // change an entity's colour or level or a setting of the core.
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -271,8 +270,8 @@ ZSL3D_FN(curve_l) {
 ZSL3D_FN(curve_points_array) {
   Obj3D* e = needed_entity(a, 0, kTypeSpline, "SPLINE");
   const int n = needed_range(int_at(a, 1), 2, INT_MAX);
-  const std::unique_ptr<double, decltype(&std::free)> xyz(
-      static_cast<double*>(model_malloc(3 * sizeof(double) * static_cast<size_t>(n))), &std::free);
+  const std::unique_ptr<double, decltype(&zor::model::model_free)> xyz(
+      static_cast<double*>(zor::model::model_malloc(3 * sizeof(double) * static_cast<size_t>(n))), &zor::model::model_free);
   if (!xyz) ErrMes(kNoMemory);
   double* x = xyz.get();
   if (!CurveEqualPoints(e, n, x, x + n, x + 2 * n)) ErrMes(kCancelled);

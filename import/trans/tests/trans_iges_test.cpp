@@ -277,11 +277,11 @@ TEST_F(TransIgesTest, AReaderThatDoesNotEndIsStoppedAndLeavesNoProcess) {
       {"break", std::chrono::minutes(10),
        []() -> int { return std::chrono::steady_clock::now() >= stop_at ? 1 : 0; }, {}},
   };
-  set_iges_reader_program(reader);
+  trans::set_iges_reader_program(reader);
   for (const auto& c : cases) {
     std::filesystem::remove(pid_file);
     g_errors.clear();
-    set_iges_reader_deadline(c.deadline);
+    trans::set_iges_reader_deadline(c.deadline);
     stop_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
     IGES_SetBrkHandler(c.stop);
     const auto started = std::chrono::steady_clock::now();
@@ -299,12 +299,12 @@ TEST_F(TransIgesTest, AReaderThatDoesNotEndIsStoppedAndLeavesNoProcess) {
     EXPECT_EQ(errno, ECHILD) << c.name;
   }
   IGES_SetBrkHandler(nullptr);
-  set_iges_reader_deadline(std::chrono::milliseconds(0));
+  trans::set_iges_reader_deadline(std::chrono::milliseconds(0));
   g_errors.clear();
-  set_iges_reader_program(path("no_such_reader"));
+  trans::set_iges_reader_program(path("no_such_reader"));
   EXPECT_EQ(translate(path("in.igs"), path("out.dsw")), 0);
   EXPECT_EQ(g_errors, std::vector<int>{231});
-  set_iges_reader_program("");
+  trans::set_iges_reader_program("");
   // The real reader reads the same file.
   g_errors.clear();
   EXPECT_EQ(translate(path("in.igs"), path("out.dsw")), 1);
