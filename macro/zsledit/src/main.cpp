@@ -95,9 +95,11 @@ int main(int argc, char** argv) {
   }
   create_editor_window(nullptr);
   Editor& e = editor();
-  // Without a script a person uses the editor: it needs a screen, and says
-  // so at once when there is none rather than wait for input that cannot
-  // come.
+  read_command_line(args);
+  set_word_list_paths();
+  // A wrong command line is said first. Without a script a person uses the
+  // editor: it needs a screen, and says so at once when there is none
+  // rather than wait for input that cannot come.
   if (script.empty()) {
     std::string why;
     if (!plat::screen::open(e.main, &why)) {
@@ -106,8 +108,6 @@ int main(int argc, char** argv) {
       return kNoDisplay;
     }
   }
-  read_command_line(args);
-  set_word_list_paths();
   read_standard_input();
   LoadApiWordList();
   SetFocus(e.component_window);
