@@ -55,7 +55,7 @@ function(zor_add_test)
   if(T_DEPENDS)
     add_dependencies(${T_NAME} ${T_DEPENDS})
   endif()
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests ZOR_NOT_PRODUCT ON)
   set(_serial "")
   if(T_SERIAL)
     set(_serial RUN_SERIAL TRUE)
@@ -105,7 +105,7 @@ function(zor_add_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench ZOR_NOT_PRODUCT ON)
 endfunction()
 
 # zor_add_clipper_benchmark(NAME name SOURCES a.cpp LIBS lib1)
@@ -150,7 +150,7 @@ endfunction()
 
 # zor_add_program_test(NAME name PROGRAM target SCRIPT file.zui [FILES file ...]
 #                      [ARGS arg ...] [EXPECT_STATUS n] [OUTPUT regex] [BEFORE command arg ...]
-#                      [INPUT file])
+#                      [INPUT file] [NO_DISPLAY])
 # A UI-driver script run by one of the system's separate programs:
 # PROGRAM --script file.zui ARGS..., with the settings in memory, in a fresh
 # folder build/tests/programs/NAME holding copies of FILES (and the
@@ -158,12 +158,13 @@ endfunction()
 # program exits with EXPECT_STATUS (0) and, when given, its output matches
 # OUTPUT. A test with no SCRIPT runs PROGRAM ARGS... alone. BEFORE is a
 # command run first in the folder (a file the program reads is made by it).
-# INPUT is the program's standard input (none by default).
+# INPUT is the program's standard input (none by default). NO_DISPLAY runs
+# it as on a machine without a display.
 function(zor_add_program_test)
   if(NOT ZOR_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(P "" "NAME;PROGRAM;SCRIPT;EXPECT_STATUS;OUTPUT;INPUT" "FILES;ARGS;BEFORE" ${ARGN})
+  cmake_parse_arguments(P "NO_DISPLAY" "NAME;PROGRAM;SCRIPT;EXPECT_STATUS;OUTPUT;INPUT" "FILES;ARGS;BEFORE" ${ARGN})
   if(NOT P_INPUT)
     set(P_INPUT /dev/null)
   endif()
@@ -181,6 +182,11 @@ function(zor_add_program_test)
             -P ${PROJECT_SOURCE_DIR}/cmake/RunProgramTest.cmake)
   set_tests_properties(${P_NAME} PROPERTIES ENVIRONMENT
     "ZOR_REGISTRY=:memory:;ZORPARAM=${CMAKE_BINARY_DIR}/tests/programs/${P_NAME}/" TIMEOUT 120)
+  # NO_DISPLAY: run as on a machine without a display (and soon done).
+  if(P_NO_DISPLAY)
+    set_tests_properties(${P_NAME} PROPERTIES TIMEOUT 30
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:;SDL_VIDEODRIVER=unset:")
+  endif()
 endfunction()
 
 # zor_exports(library)

@@ -238,7 +238,14 @@ void OffsetPlaneName(const char* name, double delta, char out[256]) {
   char proposal[256];
   std::snprintf(proposal, sizeof proposal, "%s (%+lg)", name, delta);
   std::snprintf(out, 256, "%s", proposal);
-  for (int k = 1; PlaneNameExists(out) && k + 1 < 100000; ++k) std::snprintf(out, 256, "%s (%d)", proposal, k);
+  // The number goes after as much of the proposal as leaves room for it: a
+  // long name cut at the end of the field would never differ.
+  for (int k = 1; PlaneNameExists(out) && k + 1 < 100000; ++k) {
+    const std::string suffix = " (" + std::to_string(k) + ")";
+    std::string name_k(proposal, std::min(std::strlen(proposal), 255 - suffix.size()));
+    name_k += suffix;
+    std::memcpy(out, name_k.c_str(), name_k.size() + 1);
+  }
 }
 
 int NormalAtAngle(const double d_in[3], const double n_in[3], double degrees, double m_out[3]) {

@@ -7,7 +7,9 @@
 #include "kernel/net_surf_builder.h"
 
 namespace {
-constexpr const char* gi_assert_unit = "BEZ_SURF";
+// Named by the checks below, which only read its value: clang counts that
+// as no use.
+[[maybe_unused]] constexpr const char* gi_assert_unit = "BEZ_SURF";
 
 Vector3 mul(const Vector3& v, double k) {
   Vector3 r = v;

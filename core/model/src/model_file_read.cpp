@@ -2,6 +2,7 @@
 // count, index and size taken from the file is checked before it is used; a
 // record that fails a check is dropped and reading goes on at the next
 // ":ENTITY" line.
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -702,10 +703,12 @@ std::string title_from(const char* line) {
   return t;
 }
 
+// A view window that is no window is replaced, and the file did not hold
+// what a model file holds there: the read is a lossy one.
 void repair_window(double w[4], int got) {
   if (got < 4 || !finite(w, 4) || !(w[0] < w[1]) || !(w[2] < w[3])) {
     w[0] = 0, w[1] = 10, w[2] = 0, w[3] = 10;
-    error_message(kMsgBadRecord);
+    lose();
   }
 }
 
@@ -889,12 +892,33 @@ void take_entity(Obj3D* e) {
   commit_and_show(e);
 }
 
+bool blank(const char* text) {
+  for (; *text; ++text)
+    if (!std::isspace(static_cast<unsigned char>(*text))) return false;
+  return true;
+}
+
+// Whether the line in the buffer and every line after it hold only white
+// space.
+bool rest_is_blank() {
+  OpenFile& f = open_file();
+  if (!blank(f.line)) return false;
+  for (int c; (c = std::fgetc(f.file)) != EOF;)
+    if (!std::isspace(c)) return false;
+  return true;
+}
+
 // Old form: label, type bit number and type word, visibility, extent, data.
 void read_old_entities() {
   for (;;) {
     int label = 0, bit = 0, word = 0;
     const int got = ReadFields("iii", &label, &bit, &word);
-    if (got < 2) return;
+    if (got < 2) {
+      // Blank lines may close the file; anything else is text that no
+      // record of the old form could be read from.
+      if (got >= 0 && !rest_is_blank()) lose();
+      return;
+    }
     if (got == 2) word = bit >= 0 && bit < 16 ? 1 << bit : 0;
     int visible = 0, u1 = 0, u2 = 0;
     double ext[6];
@@ -1080,9 +1104,9 @@ int LoadModel3D(const char* path, int mode) {
   mark_losses(path, mode);
   std::fclose(f);
   status_message(0);
-  // An empty file or one cut short in its header is said so, never taken
-  // for an empty model.
-  if (!ok) zor_error_message(kMsgBadRecord, path);
+  // An empty file or one cut short in its header is said so (once), never
+  // taken for an empty model.
+  if (!ok && !read_losses().reading_lost) zor_error_message(kMsgBadRecord, path);
   redraw_view();
   return ok;
 }

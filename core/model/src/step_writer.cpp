@@ -49,7 +49,7 @@ std::string step_real(double v) {
   std::string t = buf;
   const size_t e = t.find_first_of("eE");
   if (e != std::string::npos) t[e] = 'E';
-  if (t.find('.') == std::string::npos) t.insert(e == std::string::npos ? t.size() : e, ".");
+  if (t.find('.') == std::string::npos) t.insert(e == std::string::npos ? t.size() : e, 1, '.');
   return t;
 }
 

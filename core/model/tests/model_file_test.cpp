@@ -559,6 +559,45 @@ TEST_F(ModelFileTest, DroppedRecordsMarkTheModelAsReadWithLosses) {
   }
 }
 
+// A file that holds no model, or a model header that is no header, is a
+// lossy read said once: random bytes (the four view windows of the header
+// are no windows), a header whose windows are damaged, an old-form file
+// with text after its records that no record reads from. Blank lines at
+// the end of an old-form file are no loss.
+TEST_F(ModelFileTest, FilesThatHoldNoModelAreLossyReadsSaidOnce) {
+  std::string random(1 << 20, '\0');
+  std::mt19937 rng(20260129);
+  for (char& c : random) c = static_cast<char>(rng());
+  std::string old_form = "Old part\n   0 1\n";
+  for (int i = 0; i < 4; ++i) old_form += "0 100 0 100\n";
+  old_form += "1 0 0.001\n5 5 16 16 16\nskipped line\n1 0 0\n1 0 1\n1 0 0\n0 0 0 0 0 0\n1.5 2.5 3.5\n";
+  const struct {
+    const char* what;
+    std::string text;
+    bool lossy;
+  } cases[] = {
+      {"random bytes", random, true},
+      {"damaged windows", header("1 0 0.001", "x"), true},
+      {"text after the old records", old_form + "this is no record\n1 0 1\n", true},
+      {"bytes after the old records", old_form + std::string("\x01\xff\n", 3), true},
+      {"blank lines after the old records", old_form + "\n  \n\t\n", false},
+  };
+  for (const auto& c : cases) {
+    empty();
+    clear_errors();
+    const std::string file = path("no_model.dsw");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << c.text;
+    }
+    const int ok = LoadModel3D(file.c_str(), 0);
+    EXPECT_EQ(ok == 0 || model_read_with_losses(), c.lossy) << c.what;
+    EXPECT_EQ(error_count(), c.lossy ? 1 : 0) << c.what;
+    if (c.lossy) EXPECT_EQ(last_error(), 103) << c.what;
+  }
+  forget_model_read_losses();
+}
+
 // Values of the header that are not finite are refused, never saved as 0
 // or as the largest number.
 TEST_F(ModelFileTest, HeaderValuesThatAreNotFiniteAreRefused) {

@@ -132,11 +132,11 @@ ZSL3D_FN(create_polygon) {
   return 1;
 }
 
-// The points are the control points: 3k + 1 of them for k spans.
+// The points are the control points: 3k + 1 of them for k spans (k > 0);
+// any other count is status 2, as a count that leaves a remainder.
 ZSL3D_FN(create_bezier) {
   const int n = int_at(a, 3);
-  if (n < 2) ErrMes(kRange);
-  if ((n - 1) % 3 != 0) {
+  if (n < 2 || (n - 1) % 3 != 0) {
     int_at(a, 5) = 2;
     return 1;
   }

@@ -1,5 +1,6 @@
 // Built-ins that read entities or the view settings, and the few that
 // change an entity's colour or level or a setting of the core.
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -265,16 +266,14 @@ ZSL3D_FN(curve_l) {
   return 1;
 }
 
+// Any count from 2 up: only the memory for the points bounds it.
 ZSL3D_FN(curve_points_array) {
   Obj3D* e = needed_entity(a, 0, kTypeSpline, "SPLINE");
-  const int n = needed_range(int_at(a, 1), 2, 1 << 24);
-  std::vector<double> xyz;
-  try {
-    xyz.resize(3 * static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    ErrMes(kNoMemory);
-  }
-  double* x = xyz.data();
+  const int n = needed_range(int_at(a, 1), 2, INT_MAX);
+  const std::unique_ptr<double, decltype(&zor::model::model_free)> xyz(
+      static_cast<double*>(zor::model::model_malloc(3 * sizeof(double) * static_cast<size_t>(n))), &zor::model::model_free);
+  if (!xyz) ErrMes(kNoMemory);
+  double* x = xyz.get();
   if (!CurveEqualPoints(e, n, x, x + n, x + 2 * n)) ErrMes(kCancelled);
   for (int axis = 0; axis < 3; ++axis) put_reals(array_at(a, 2 + axis), x + axis * n, n, 1);
   return 1;

@@ -16,6 +16,7 @@
 #include "macro3d_fixture.h"
 #include "../macro3d/macro_rows3d.h"
 #include "base/entry_table.h"
+#include "platform/fault_injection.h"
 #include "base/shell_state.h"
 #include "model/views.h"
 #include "modelling/macro3d.h"
@@ -44,6 +45,18 @@ TEST(Macro3DRows, TableHoldsEachBuiltInOnceWithItsArgumentPairs) {
 TEST_F(Macro3D, ConstantsNameTypesAndViews) {
   EXPECT_EQ(run("PRINT PNT#; LIN#; PLG#; SPL#; SRF#; SHL#; ALL#; V_XY#; V_XZ#; V_YZ#; V_ISO#\n"),
             "1 8 16 2 4 128 223 0 1 2 3");
+}
+
+// CURVE_POINTS_ARRAY takes any count from 2 up: past 2^24 points only
+// memory that cannot be had stops it, with 400.
+TEST_F(Macro3D, CurvePointsArrayIsBoundByMemoryOnly) {
+  const std::string script = "DIM X[1]\nDIM Y[1]\nDIM Z[1]\nCALL CURVE_POINTS_ARRAY(S@, 16777217, X, Y, Z)\nPRINT 1\n";
+  plat::fault::fail_after(plat::fault::Point::allocation, 0, plat::fault::Repeat::always);
+  const std::string printed = run(script);
+  plat::fault::stop(plat::fault::Point::allocation);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(output().errors, std::vector<int>{400});
+  EXPECT_GE(plat::fault::injected(plat::fault::Point::allocation), 1);
 }
 
 TEST_F(Macro3D, SecondRunSeesEveryRowAgain) {
@@ -152,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"create_bezier_6", "DIM X[7]\nDIM Y[7]\nDIM Z[7]\nCALL CREATE_BEZIER(X, Y, Z, 6, E@, S#)\nPRINT S#\n", "2", {}},
         Case{"create_bezier_7", "DIM X[7]\nDIM Y[7]\nDIM Z[7]\nFOR I# = 0 TO 6\nX[I#] = I#\nNEXT I#\n"
              "CALL CREATE_BEZIER(X, Y, Z, 7, E@, S#)\nCALL PLG_DIM(E@, X, Y, Z, N#)\nPRINT S#; N#\n", "0 7", {}},
-        Case{"create_bezier_minus_2", "DIM X[7]\nDIM Y[7]\nDIM Z[7]\nCALL CREATE_BEZIER(X, Y, Z, -2, E@, S#)\n", "", {312}},
+        Case{"create_bezier_minus_2", "DIM X[7]\nDIM Y[7]\nDIM Z[7]\nCALL CREATE_BEZIER(X, Y, Z, -2, E@, S#)\nPRINT S#\n", "2", {}},
+        Case{"create_bezier_0", "DIM X[7]\nDIM Y[7]\nDIM Z[7]\nCALL CREATE_BEZIER(X, Y, Z, 0, E@, S#)\nPRINT S#\n", "2", {}},
+        Case{"create_bezier_1", "DIM X[7]\nDIM Y[7]\nDIM Z[7]\nCALL CREATE_BEZIER(X, Y, Z, 1, E@, S#)\nPRINT S#\n", "2", {}},
         Case{"create_spline", "DIM X[3]\nDIM Y[3]\nDIM Z[3]\nX[1] = 5.0\nY[1] = 5.0\nX[2] = 10.0\n"
              "CALL CREATE_SPLINE(X, Y, Z, 3, E@, S#)\nCALL CURVE(E@, 0.5, X0, Y0, Z0)\nCALL CURVE(E@, 1.0, X1, Y1, Z1)\n"
              "PRINT S#; X0; Y0; X1\n", "0 5 5 10", {}},

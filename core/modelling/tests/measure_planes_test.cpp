@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "command_fixture.h"
@@ -107,6 +108,18 @@ TEST_F(MeasurePlanes, FramesNamesAndAngles) {
   Obj3D_Commit(taken);
   OffsetPlaneName("XY", 10, name);
   EXPECT_STREQ(name, "XY (+10) (1)");
+  // A name that fills the field keeps room for the number that sets it
+  // apart.
+  const std::string long_name(250, 'A');
+  OffsetPlaneName(long_name.c_str(), 10, name);
+  Obj3D* long_taken = Obj3D_CreatePlane();
+  std::strcpy(PlaneOf(long_taken)->name, name);
+  Obj3D_Commit(long_taken);
+  char other[256];
+  OffsetPlaneName(long_name.c_str(), 10, other);
+  EXPECT_STRNE(other, name);
+  EXPECT_EQ(std::string(other).substr(std::strlen(other) - 4), " (1)");
+  EXPECT_EQ(std::strlen(other), 255u);
 
   // A line lying in XY: the plane through it at 30 degrees; a line rising
   // at 40 degrees is steeper than 30: nothing.

@@ -31,7 +31,6 @@ using namespace zor::shell;
   extern "C" int name(int sub_code) { return call_entry(#name, sub_code); }
 
 ZOR_TABLE_HANDLER(M3D_Macros)
-ZOR_TABLE_HANDLER(MenuStubHandler)
 
 extern "C" {
 

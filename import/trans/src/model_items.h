@@ -28,7 +28,7 @@ struct CurveItem {
   int type = kItemPolyline;
   std::vector<P3> points;
   bool is_arc = false;  // arc holds the circle; points still its spline
-  ArcShape arc;
+  ArcShape arc{};
   int chain = 0;          // curves of one composite curve share a number (drawings only)
   bool reversed = false;  // runs against its chain's direction
 };

@@ -22,6 +22,10 @@ struct Out {
   void line(const char* format, A... a) {
     if (ok && std::fprintf(f, format, a...) < 0) ok = false;
   }
+  // A line without values is written as it stands.
+  void line(const char* text) {
+    if (ok && std::fputs(text, f) < 0) ok = false;
+  }
   void point(const P3& p) { line(" %.17g %.17g %.17g\n", p.x, p.y, p.z); }
   void real(double v) { line("%.17g\n", v); }
 };

@@ -2,21 +2,18 @@
 // element 2 (or, with the option "-2", as the drawing file of the 2D
 // mode), through the handlers the core set. No output is left behind when
 // the file cannot be translated.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "handlers.h"
 #include "iges_shapes.h"
 #include "model_items.h"
+#include "reader_process.h"
 #include "trans/trans.h"
 
 namespace trans {
@@ -28,18 +25,8 @@ constexpr int kErrNotWritten = 801;    // the output file
 constexpr int kErrArguments = 213;     // "Импорт IGES: не указаны файлы"
 constexpr int kMsgReading = 539;       // the progress bar's text
 constexpr int kMsgSkipped = 214;       // "Из файла IGES не переведено объектов: %d"
-
-// What the reading child ends with (its exit status).
-enum ChildStatus { kChildWritten = 0, kChildUnreadable = 1, kChildEmpty = 2, kChildNotWritten = 3, kChildCrashed = 4 };
-
-// A fault of the reader ends the child at once with its own status: no core
-// dump, and no slow crash report from a sanitizer's handler under tests.
-void end_child_on_fault() {
-  struct sigaction action {};
-  action.sa_handler = [](int) { ::_exit(kChildCrashed); };
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(signal, &action, nullptr);
-}
+constexpr int kErrTimedOut = 230;      // "Файл IGES не прочитан за %d с, чтение остановлено: %s"
+constexpr int kErrNoReader = 231;      // "Программа чтения IGES не запускается: %s (%s)"
 
 struct Outcome {
   ReadResult read = ReadResult::Unreadable;
@@ -58,78 +45,64 @@ Output output_kind(int count, char** vector) {
   return Output::Model;
 }
 
-// The items as the output asks; the child's status.
+// The items as the output asks; the reader's status.
 int write_items(const std::string& input, const std::string& output, Output kind, ModelItems& items) {
-  if (kind == Output::Model) return write_model_text(output, "IGES " + input, items) ? kChildWritten : kChildNotWritten;
+  if (kind == Output::Model)
+    return write_model_text(output, "IGES " + input, items) ? kIgesReaderWritten : kIgesReaderNotWritten;
   const int elements =
       write_drawing_text(output, std::filesystem::path(input).stem().string(), items, items.skipped);
-  if (elements < 0) return kChildNotWritten;
-  if (elements > 0) return kChildWritten;
+  if (elements < 0) return kIgesReaderNotWritten;
+  if (elements > 0) return kIgesReaderWritten;
   std::error_code ec;
   std::filesystem::remove(output, ec);
-  return kChildEmpty;
+  return kIgesReaderEmpty;
 }
 
-// In the child: reads the file and writes the output; the status says how
-// it ended and the pipe carries the count of objects left out.
-[[noreturn]] void read_and_write(const std::string& input, const std::string& output, Output kind, int pipe_out) {
-  end_child_on_fault();
-  ModelItems items;
-  const ReadResult read = read_iges_items(input, {}, items, kind == Output::Model);
-  int status = read == ReadResult::Read ? kChildWritten : read == ReadResult::Empty ? kChildEmpty : kChildUnreadable;
-  if (status == kChildWritten) status = write_items(input, output, kind, items);
-  const long skipped = items.skipped;
-  if (::write(pipe_out, &skipped, sizeof skipped) != static_cast<ssize_t>(sizeof skipped)) status = kChildNotWritten;
-  ::_exit(status);
-}
+bool break_test() { return stop_asked(0.5); }
 
 // OpenCASCADE's IGES parser and transfer trust the file's pointers, and a
-// damaged file can crash them. They run in a child process of their own,
-// so such a file ends in a message and the session goes on; the break test
-// is asked here while the child works, and stops it.
-Outcome read_in_child(const std::string& input, const std::string& output, Output kind) {
+// damaged file can crash them or send them round for ever. They run in the
+// reader program, so such a file ends in a message and the session goes
+// on; the break test is asked here while the reader works, and a reader
+// that outlasts its deadline is stopped.
+Outcome read_in_reader(const std::string& input, const std::string& output, Output kind) {
   Outcome outcome;
-  int pipe_fds[2];
-  if (::pipe(pipe_fds) != 0) return outcome;
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    return outcome;
-  }
-  if (child == 0) {
-    ::close(pipe_fds[0]);
-    read_and_write(input, output, kind, pipe_fds[1]);
-  }
-  ::close(pipe_fds[1]);
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) break;
-    if (stop_asked(0.5)) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      ::close(pipe_fds[0]);
-      std::error_code ec;
-      std::filesystem::remove(output, ec);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(input, ec);
+  const auto deadline = iges_reader_deadline(ec ? 0 : static_cast<long long>(size));
+  const std::string program = iges_reader_program();
+  const ReaderRun run = run_reader(program,
+                                   {input, output, kind == Output::Drawing ? "-2" : "-3", std::to_string(::getpid())},
+                                   deadline, break_test);
+  if (run.end != ReaderRun::End::Exited || run.status == kIgesReaderNotWritten) std::filesystem::remove(output, ec);
+  switch (run.end) {
+    case ReaderRun::End::Stopped:
       outcome.read = ReadResult::Stopped;
       return outcome;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    case ReaderRun::End::TimedOut:
+      outcome.read = ReadResult::Stopped;
+      report(kErrTimedOut, static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()),
+             input.c_str());
+      return outcome;
+    case ReaderRun::End::NotStarted:
+      outcome.read = ReadResult::Stopped;
+      report(kErrNoReader, program.c_str(), run.why.c_str());
+      return outcome;
+    case ReaderRun::End::Crashed:
+      return outcome;  // the reader crashed on the file: unreadable
+    case ReaderRun::End::Exited:
+      break;
   }
   long skipped = 0;
-  const bool counted = ::read(pipe_fds[0], &skipped, sizeof skipped) == static_cast<ssize_t>(sizeof skipped);
-  ::close(pipe_fds[0]);
-  if (!WIFEXITED(status)) return outcome;  // the reader crashed on the file: unreadable
-  switch (WEXITSTATUS(status)) {
-    case kChildWritten:
+  const bool counted = std::sscanf(run.output.c_str(), "skipped %ld", &skipped) == 1;
+  switch (run.status) {
+    case kIgesReaderWritten:
       outcome.read = ReadResult::Read;
       outcome.written = counted;
       outcome.skipped = skipped;
       break;
-    case kChildEmpty: outcome.read = ReadResult::Empty; break;
-    case kChildNotWritten: outcome.read = ReadResult::Read; break;
+    case kIgesReaderEmpty: outcome.read = ReadResult::Empty; break;
+    case kIgesReaderNotWritten: outcome.read = ReadResult::Read; break;
     default: break;
   }
   return outcome;
@@ -148,7 +121,7 @@ int TransIGES(int count, char** vector) {
   Outcome outcome;
   {
     ProgressScope bar(kMsgReading);
-    outcome = read_in_child(input, output, output_kind(count, vector));
+    outcome = read_in_reader(input, output, output_kind(count, vector));
   }
   switch (outcome.read) {
     case ReadResult::Stopped:
@@ -168,6 +141,20 @@ int TransIGES(int count, char** vector) {
     return 0;
   }
   return 1;
+}
+
+int TransIgesReadFile(const char* input, const char* output, int drawing, long* skipped) {
+  if (skipped) *skipped = 0;
+  if (!input || !output) return kIgesReaderUnreadable;
+  const Output kind = drawing ? Output::Drawing : Output::Model;
+  ModelItems items;
+  const ReadResult read = read_iges_items(input, {}, items, kind == Output::Model);
+  int status = read == ReadResult::Read    ? kIgesReaderWritten
+               : read == ReadResult::Empty ? kIgesReaderEmpty
+                                           : kIgesReaderUnreadable;
+  if (status == kIgesReaderWritten) status = write_items(input, output, kind, items);
+  if (skipped) *skipped = items.skipped;
+  return status;
 }
 
 }  // extern "C"

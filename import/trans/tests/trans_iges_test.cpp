@@ -3,6 +3,10 @@
 // bad input is reported and leaves no output.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +18,7 @@
 
 #include "model/iges_writer.h"
 #include "model/surface_eval.h"
+#include "reader_process.h"
 #include "trans_fixture.h"
 
 namespace zor::model::test {
@@ -245,6 +250,65 @@ TEST_F(TransIgesTest, BadInputIsReportedAndWritesNothing) {
     EXPECT_EQ(g_errors, std::vector<int>{c.message}) << c.name;
     EXPECT_FALSE(std::filesystem::exists(path("out.dsw"))) << c.name;
   }
+}
+
+// A reader that does not end (a file that sends it round for ever, a lock
+// it waits on) is stopped at its deadline with a message, and by the break
+// test: either way the translation writes nothing, returns at once and
+// leaves no process behind. A reader program that cannot be started is
+// said so.
+TEST_F(TransIgesTest, AReaderThatDoesNotEndIsStoppedAndLeavesNoProcess) {
+  write_iges({Obj3D_CreatePoint(1, 2, 3)});
+  // A stand-in reader that notes its process and waits for ever.
+  const std::string reader = path("hanging_reader.sh"), pid_file = path("reader.pid");
+  {
+    std::ofstream out(reader);
+    out << "#!/bin/sh\necho $$ > '" << pid_file << "'\nexec sleep 600\n";
+  }
+  std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+  static std::chrono::steady_clock::time_point stop_at;
+  const struct {
+    const char* name;
+    std::chrono::milliseconds deadline;
+    TransBreakHandler stop;
+    std::vector<int> messages;
+  } cases[] = {
+      {"deadline", std::chrono::milliseconds(3000), nullptr, {230}},
+      {"break", std::chrono::minutes(10),
+       []() -> int { return std::chrono::steady_clock::now() >= stop_at ? 1 : 0; }, {}},
+  };
+  trans::set_iges_reader_program(reader);
+  for (const auto& c : cases) {
+    std::filesystem::remove(pid_file);
+    g_errors.clear();
+    trans::set_iges_reader_deadline(c.deadline);
+    stop_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+    IGES_SetBrkHandler(c.stop);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(translate(path("in.igs"), path("out.dsw")), 0) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << c.name;
+    EXPECT_EQ(g_errors, c.messages) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path("out.dsw"))) << c.name;
+    // The reader was killed and reaped: no such process, no child left.
+    std::ifstream in(pid_file);
+    pid_t pid = 0;
+    ASSERT_TRUE(in >> pid) << c.name;
+    EXPECT_NE(::kill(pid, 0), 0) << c.name;
+    EXPECT_EQ(errno, ESRCH) << c.name;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << c.name;
+    EXPECT_EQ(errno, ECHILD) << c.name;
+  }
+  IGES_SetBrkHandler(nullptr);
+  trans::set_iges_reader_deadline(std::chrono::milliseconds(0));
+  g_errors.clear();
+  trans::set_iges_reader_program(path("no_such_reader"));
+  EXPECT_EQ(translate(path("in.igs"), path("out.dsw")), 0);
+  EXPECT_EQ(g_errors, std::vector<int>{231});
+  trans::set_iges_reader_program("");
+  // The real reader reads the same file.
+  g_errors.clear();
+  EXPECT_EQ(translate(path("in.igs"), path("out.dsw")), 1);
+  EXPECT_TRUE(g_errors.empty());
 }
 
 }  // namespace

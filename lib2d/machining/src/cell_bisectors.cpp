@@ -11,7 +11,6 @@ namespace zor2d {
 namespace {
 
 constexpr double kEps = 1.1920929e-7;
-constexpr double kFar = 1000000.0;
 constexpr double kPi = 3.141592653589793, kHalfPi = 1.570796326794897, kTwoPi = 6.283185307179586;
 
 CellSite& S() { return cell_state(); }

@@ -27,7 +27,7 @@ namespace zor2d {
 namespace {
 
 constexpr double kTiny = 1.1920929e-7;
-constexpr int kPromptFirst = 487, kPromptSecond = 488, kPromptLines = 482, kPromptBlank = 479, kPromptStart = 43,
+constexpr int kPromptFirst = 15, kPromptSecond = 16, kPromptLines = 482, kPromptBlank = 479, kPromptStart = 43,
               kPromptEnd = 44, kPromptRef1 = 483, kPromptRef2 = 484;
 constexpr int kKindContours = 16, kKindPointsLines = 3;
 constexpr int kCancelled = -100, kNoPoint = 3;

@@ -29,7 +29,6 @@ BCntElement* after(BCnt* c, BCntElement* e) { return e->next ? e->next : c->firs
 int walk_guard(const BCnt* c) { return c->tag > 0 ? static_cast<int>(c->tag) : CountElements(c->first); }
 // The chain's last element: the head's link when it is kept, else walked to.
 BCntElement* tail(BCnt* c) { return c->last && !c->last->next ? c->last : LastElement(c->first); }
-BCntElement* before(BCnt* c, BCntElement* e) { return e->prev ? e->prev : tail(c); }
 
 // The smallest radius the fan and bump passes leave.
 double radius_floor() {

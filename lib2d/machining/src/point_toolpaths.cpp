@@ -27,7 +27,7 @@ using detail::ScanValues;
 constexpr int kPromptDrill = 50, kPromptEngrave = 0;
 constexpr int kEsc = -1, kCancelled = -2, kTakeBack = -5;
 constexpr int kCircle = 1, kRubberLine = 0;
-constexpr int kLifted = 0, kRapid = 1, kCutting = 2;
+constexpr int kRapid = 1, kCutting = 2;
 constexpr int kLineSize = 132;
 constexpr const char* kEngravingCutterKeys = "Sys/2D/Engraving2D/Freza5/";
 

@@ -50,11 +50,11 @@ using Test = bool (*)(HWND, const DialogValues2D&);
 
 struct DialogForm2D {
   const char* name;
-  std::vector<std::vector<int>> groups;
-  std::vector<Real> reals;
-  std::vector<Int> ints;
-  std::vector<Check> checks;
-  std::vector<Text> texts;
+  std::vector<std::vector<int>> groups{};
+  std::vector<Real> reals{};
+  std::vector<Int> ints{};
+  std::vector<Check> checks{};
+  std::vector<Text> texts{};
   Rule enable = nullptr;  // enabling rules
   Hook changed = nullptr; // live updates of computed fields
   Test accept = nullptr;  // further checks of OK

@@ -19,6 +19,7 @@
 #include "designer.h"
 #include "platform/controls.h"
 #include "platform/program_script.h"
+#include "platform/screen.h"
 #include "platform/sync.h"
 #include "platform/window.h"
 
@@ -79,6 +80,9 @@ bool run_step(const plat::ui::Step& s, std::string* failure) {
 
 }  // namespace
 
+// The exit status of a run that needs a screen and has none.
+constexpr int kNoDisplay = 5;
+
 int main(int argc, char** argv) {
   std::string script;
   for (int i = 1; i < argc; ++i) {
@@ -92,6 +96,17 @@ int main(int argc, char** argv) {
   if (!create_designer_windows(nullptr)) {
     std::fprintf(stderr, "dlgbuild: the windows cannot be made\n");
     return 1;
+  }
+  // Without a script a person uses the designer: it needs a screen, and
+  // says so at once when there is none rather than wait for input that
+  // cannot come.
+  if (script.empty()) {
+    std::string why;
+    if (!plat::screen::open(designer().main, &why)) {
+      std::fprintf(stderr, "dlgbuild: no display to show the designer on (%s); --script FILE.zui runs it without one\n",
+                   why.c_str());
+      return kNoDisplay;
+    }
   }
   if (!script.empty())
     return plat::ui::run_program_script(script, {"command", "tool", "draw", "drag", "size", "rclick", "cursor", "wait"},

@@ -1,6 +1,6 @@
 // zslrun: runs a macro script from the command line.
 //
-//   zslrun [-x extension-library]... [--ui answers.zui] script
+//   zslrun [-x extension-library]... [--ui answers.zui] [--time-limit SECONDS] script
 //
 // PRINT output goes to standard output, one line per printed line; INPUT
 // prompts on standard error and reads standard input; errors are written
@@ -10,10 +10,18 @@
 // formatter), RegisterDlgFunc (script dialogs), RegisterSplfit (spline
 // fitting). With --ui the UI driver answers the dialogs a script shows from
 // the answers of a UI-driver script; a dialog it cannot answer, or an
-// answer left unused, makes the exit status 1.
+// answer left unused, makes the exit status 1. A run is stopped between two
+// statements by Esc typed on the terminal, by SIGINT (Ctrl+C) or SIGTERM,
+// or when it has run for the time limit: it says so and the exit status
+// is 3.
 #include <dlfcn.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +34,76 @@
 #include "zsl/zsl.h"
 
 namespace {
+
+constexpr int kStopped = 3;
+constexpr char kEsc = 27;
+
+// Why the run was stopped: not at all, by a person, by the time limit.
+enum class Stop { none, person, time_limit };
+volatile sig_atomic_t g_signal = 0;
+Stop g_stop = Stop::none;
+
+// The time limit of the run, when there is one.
+std::chrono::steady_clock::time_point g_deadline;
+bool g_has_deadline = false;
+
+// Esc reaches the run only when standard input is a terminal, which is
+// then read without waiting for a line while statements run. What else is
+// typed meanwhile begins the answer to the next INPUT.
+struct Terminal {
+  bool raw = false;
+  termios saved{};
+  std::string typed;
+} g_terminal;
+
+void terminal_raw(bool on) {
+  if (!isatty(STDIN_FILENO)) return;
+  if (on && !g_terminal.raw) {
+    if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) return;
+    termios t = g_terminal.saved;
+    t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_terminal.raw = true;
+  } else if (!on && g_terminal.raw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved);
+    g_terminal.raw = false;
+  }
+}
+
+bool esc_typed() {
+  if (!g_terminal.raw) return false;
+  char buf[64];
+  const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+  bool esc = false;
+  for (ssize_t i = 0; i < got; ++i) {
+    if (buf[i] == kEsc) esc = true;
+    else g_terminal.typed += buf[i];
+  }
+  return esc;
+}
+
+void on_signal(int signal) { g_signal = signal; }
+
+// The interpreter's break test, asked between statements: a signal at
+// once, the clock and the terminal every 256 statements.
+int break_test() {
+  if (g_signal) {
+    g_stop = Stop::person;
+    return 1;
+  }
+  static unsigned calls = 0;
+  if (++calls % 256 != 0) return 0;
+  if (esc_typed()) {
+    g_stop = Stop::person;
+    return 1;
+  }
+  if (g_has_deadline && std::chrono::steady_clock::now() >= g_deadline) {
+    g_stop = Stop::time_limit;
+    return 1;
+  }
+  return 0;
+}
 
 bool g_error = false;
 bool g_pending_line = false;
@@ -46,9 +124,18 @@ int on_print(int row, int column, const char* text) {
 }
 
 int on_input(const char* prompt, char* answer) {
-  std::fprintf(stderr, "%s", prompt);
+  // What was typed while statements ran begins the answer.
+  const std::string typed = std::move(g_terminal.typed);
+  g_terminal.typed.clear();
+  std::fprintf(stderr, "%s%s", prompt, typed.c_str());
   std::fflush(stderr);
-  if (!std::fgets(answer, 256, stdin)) return 0;
+  const bool raw = g_terminal.raw;
+  terminal_raw(false);
+  char rest[256] = {};
+  const bool read = std::fgets(rest, sizeof rest, stdin) != nullptr;
+  if (raw) terminal_raw(true);
+  if (!read && typed.empty()) return 0;
+  std::snprintf(answer, 256, "%s%s", typed.c_str(), rest);
   answer[std::strcspn(answer, "\r\n")] = '\0';
   return 1;
 }
@@ -64,8 +151,17 @@ using RegisterDlgFn = void (*)(HWND);
 using RegisterFn = void (*)();
 
 int usage() {
-  std::fprintf(stderr, "usage: zslrun [-x extension-library]... [--ui answers.zui] script\n");
+  std::fprintf(stderr, "usage: zslrun [-x extension-library]... [--ui answers.zui] [--time-limit SECONDS] script\n");
   return 2;
+}
+
+// A positive number of seconds; false for anything else.
+bool parse_seconds(const char* text, double* seconds) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end || !(v > 0) || v > 1e9) return false;
+  *seconds = v;
+  return true;
 }
 
 // Answers of a UI-driver script for the dialogs of the run; false when the
@@ -95,12 +191,18 @@ bool driver_failed() {
 int main(int argc, char** argv) {
   std::vector<std::string> extensions;
   std::string script, answers;
+  double time_limit = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "-x" && i + 1 < argc) {
       extensions.push_back(argv[++i]);
     } else if (a == "--ui" && i + 1 < argc) {
       answers = argv[++i];
+    } else if (a == "--time-limit" && i + 1 < argc) {
+      if (!parse_seconds(argv[++i], &time_limit)) {
+        std::fprintf(stderr, "zslrun: --time-limit takes a positive number of seconds, not \"%s\"\n", argv[i]);
+        return 2;
+      }
     } else if (a == "-h" || a == "--help") {
       return usage();
     } else if (script.empty()) {
@@ -136,9 +238,33 @@ int main(int argc, char** argv) {
     if (auto reg = reinterpret_cast<RegisterDlgFn>(dlsym(h, "RegisterDlgFunc"))) reg(nullptr);
     if (auto reg = reinterpret_cast<RegisterFn>(dlsym(h, "RegisterSplfit"))) reg();
   }
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  if (time_limit > 0) {
+    g_has_deadline = true;
+    g_deadline = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(time_limit));
+  }
+  ZSL_SetBreakFxn(break_test);
+  terminal_raw(true);
   DoMacro(script.c_str());
+  terminal_raw(false);
+  ZSL_SetBreakFxn(nullptr);
+  // A signal while INPUT waited ended the run without a break test.
+  if (g_signal && g_stop == Stop::none) g_stop = Stop::person;
   if (g_pending_line) std::fputc('\n', stdout);
   std::fflush(stdout);
+  if (g_stop != Stop::none) {
+    if (g_stop == Stop::time_limit)
+      std::fprintf(stderr, "zslrun: %s: stopped after the time limit of %g s\n", script.c_str(), time_limit);
+    else
+      std::fprintf(stderr, "zslrun: %s: stopped\n", script.c_str());
+    driver_failed();
+    return kStopped;
+  }
   const bool failed = driver_failed();
   return g_error || failed ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 //   content "text"    fails unless the document holds the text
 //   close             closes the window (asking to save as a person is asked)
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "editor.h"
 #include "platform/menu.h"
 #include "platform/program_script.h"
+#include "platform/screen.h"
 #include "platform/window.h"
 #include "utils/text_buffer.h"
 
@@ -80,6 +82,9 @@ bool run_step(const plat::ui::Step& s, std::string* failure) {
 
 }  // namespace
 
+// The exit status of a run that needs a screen and has none.
+constexpr int kNoDisplay = 5;
+
 int main(int argc, char** argv) {
   errno = 0;  // a fatal end reports the system's errors of this run only
   std::string script;
@@ -92,6 +97,17 @@ int main(int argc, char** argv) {
   Editor& e = editor();
   read_command_line(args);
   set_word_list_paths();
+  // A wrong command line is said first. Without a script a person uses the
+  // editor: it needs a screen, and says so at once when there is none
+  // rather than wait for input that cannot come.
+  if (script.empty()) {
+    std::string why;
+    if (!plat::screen::open(e.main, &why)) {
+      std::fprintf(stderr, "zsledit: no display to show the editor on (%s); --script FILE.zui runs it without one\n",
+                   why.c_str());
+      return kNoDisplay;
+    }
+  }
   read_standard_input();
   LoadApiWordList();
   SetFocus(e.component_window);

@@ -15,6 +15,14 @@ namespace plat {
 // function, the registration failed).
 bool load_library(const std::filesystem::path& path, const char* register_function, std::string& why);
 
+// The entry of an outside library that a command calls by name, the
+// library loaded once per process: file is the name a Windows system would
+// load ("xhook.dll"), found here as "libxhook.so" in this layer's folder or
+// else on the loader's search path; ELF names cannot hold '@' (it marks a
+// symbol version), so an entry "LOAD@F" is exported as "LOAD_F". Null when
+// the library or the entry is missing.
+void* outside_library_entry(const char* file, const char* entry);
+
 // The folder this layer's own library was loaded from: the libraries it
 // loads itself lie beside it.
 std::filesystem::path library_folder();

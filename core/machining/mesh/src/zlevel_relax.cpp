@@ -94,9 +94,10 @@ void RelaxStepsAround(Zlevel& z, int n, int b, int c, int* significant) {
   const int steps[3] = {(b + n - 1) % n, b, c};
   for (int s = 0; s < (c == b ? 2 : 3); ++s) {
     const int k = steps[s];
-    if (z.TraceAux2[k] > z.Tol) --*significant;
+    // The step from row 0 closes the polygon and is not counted.
+    if (k != 0 && z.TraceAux2[k] > z.Tol) --*significant;
     z.TraceAux2[k] = TraceStepLength(z, n, k);
-    if (z.TraceAux2[k] > z.Tol) ++*significant;
+    if (k != 0 && z.TraceAux2[k] > z.Tol) ++*significant;
   }
   if (*significant <= 0) return;
   // From the start of the run of short steps ending before b to the first
@@ -266,8 +267,10 @@ int Zlevel::RelaxCorners() {
   if (n < 6) return 0;
   if (DoubleArrayResize(TraceAux1, TraceCount) || DoubleArrayResize(TraceAux2, TraceCount)) return 1;
   RelaxSteps();
+  // The steps after row 0 decide whether the line is kept: the step from
+  // row 0 closes the polygon over the others.
   int significant = 0;
-  for (int k = 0; k < n; ++k) significant += TraceAux2[k] > Tol;
+  for (int k = 1; k < n; ++k) significant += TraceAux2[k] > Tol;
   for (int pass = 0; pass < 11 && significant > 0; ++pass) {
     bool moved = false, justMoved = false;
     for (int b = 0; b < n && significant > 0; ++b) {

@@ -362,6 +362,35 @@ TEST_F(Relaxation, ConvexPolygonIsUnchanged) {
   }
 }
 
+// Whether a line is kept is decided by the steps after row 0: a loop whose
+// only significant step is the one from row 0 (the step that closes it
+// over the short others) is dropped; one more significant step keeps it.
+TEST_F(Relaxation, OnlyTheStepsAfterRowZeroDecideWhetherTheLineStays) {
+  const int c = z.NX / 2;
+  const double t = z.Tol;
+  ASSERT_GT(t, 0);
+  ASSERT_LT(5 * t, z.CellY);
+  // Rows on one cell side, 0.9 t apart, row 1 4.5 t above row 0.
+  auto loop = [&](double last_gap) {
+    std::vector<Row> rows;
+    const double y0 = z.YNodes[c] + 0.1 * z.CellY;
+    const double ys[6] = {0, 4.5 * t, 3.6 * t, 2.7 * t, 1.8 * t, last_gap};
+    for (double dy : ys) rows.push_back({c, c, 3, z.XNodes[c], y0 + dy, y0 + dy});
+    return rows;
+  };
+  SetTrace(z, loop(0.9 * t));
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  EXPECT_EQ(z.TraceCount, 0);
+  // Row 5 3.6 t below row 4 and 1.8 t below row 0: two significant steps
+  // after row 0.
+  std::vector<Row> kept = loop(0);
+  kept[5].y = kept[0].y - 1.8 * t;
+  kept[5].lower = kept[5].y;
+  SetTrace(z, kept);
+  ASSERT_EQ(z.RelaxCorners(), 0);
+  EXPECT_GT(z.TraceCount, 0);
+}
+
 TEST_F(Relaxation, ARowWhoseCompanionIsItsCrossingStays) {
   // A clockwise square with a notch: row 2 turns left (a concave corner).
   const int c = z.NX / 2;

@@ -38,7 +38,7 @@ namespace {
 
 constexpr int kPromptShell = 535, kPromptSide = 419, kPromptPass = 420, kPromptStepOver = 441, kPromptModel = 118;
 constexpr int kQuestionFlip = 77, kQuestionMeshRun = 65;
-constexpr int kErrNoMemory = 201, kErrWrongType = 302, kErrBadIndex = 104;
+constexpr int kErrWrongType = 302, kErrBadIndex = 104;
 constexpr int kSideReversed = 1, kAlongV = 2, kPassReversed = 4, kStepReversed = 8;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kPickPoint = 1;

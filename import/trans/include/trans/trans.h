@@ -22,6 +22,19 @@ TRANS_API void IGES_SetProgressHandler(TransProgressHandler handler);
 // output file is left).
 TRANS_API int TransIGES(int count, char** vector);
 
+// The work of the IGES reader program ("igesread", which TransIGES runs
+// for each file): reads input and writes the output (a drawing when
+// drawing is nonzero, else a model text); skipped gets the number of
+// objects left out. Returns the reader's exit status.
+enum IgesReaderStatus {
+  kIgesReaderWritten = 0,
+  kIgesReaderUnreadable = 1,
+  kIgesReaderEmpty = 2,
+  kIgesReaderNotWritten = 3,
+  kIgesReaderCrashed = 4,
+};
+TRANS_API int TransIgesReadFile(const char* input, const char* output, int drawing, long* skipped);
+
 // The DXF translator, called as TransIGES: points, lines, polylines, arcs,
 // circles, ellipses and splines of the ENTITIES section and of the blocks
 // it inserts. Reports through the handler set with IGES_SetErrMesHandler.

@@ -22,7 +22,7 @@ namespace {
 
 using namespace zor2d::drawing;
 
-constexpr int kContourPrompt = 7, kObjectsPrompt = 9, kSelectPrompt = 466, kOnContourPrompt = 37;
+constexpr int kContourPrompt = 7, kObjectsPrompt = 9, kSelectPrompt = 466;
 
 bool touches(const DetailPoint* a, const DetailPoint* b) {
   const double tol = get_Zor_epsilon_2d();

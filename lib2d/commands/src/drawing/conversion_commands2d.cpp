@@ -28,7 +28,7 @@ namespace {
 using namespace zor2d::drawing;
 
 constexpr int kSplinePrompt = 4, kContourPrompt = 7, kSelectPrompt = 466, kValuesPrompt = 470;
-constexpr int kOldQuestion = 395, kOldAlternatives = 396, kCountMessage = 305, kValues = 630, kTakeMember = 74;
+constexpr int kOldQuestion = 395, kOldAlternatives = 396, kCountMessage = 305, kValues = 630;
 
 int ask_old_objects() { return zor_get_alternative(kOldQuestion, kOldAlternatives, 3, 1); }
 

@@ -30,7 +30,7 @@ constexpr int kPointPrompt = 54, kObjectPrompt = 9, kAnyKind = 223, kLines = 2, 
 constexpr int kPointTable = 112, kLineTable = 113, kArcTable = 114, kSplineTable = 115, kContourTable = 236;
 constexpr int kCircleTable = 585, kTextTable = 103, kDimensionTable = 591;
 constexpr int kCoordinates = 111, kTwoPoints = 598, kPointObject = 127, kAngle = 128, kSmooth = 509;
-constexpr int kShortNone = 277, kLimitForm = 173, kConfirmMember = 74;
+constexpr int kShortNone = 277, kLimitForm = 173;
 constexpr double kDegrees = 57.29577951308232, kFar = 3.4028234663852886e38;
 
 double rd(double v) { return round_to_tolerance(v); }

@@ -30,7 +30,7 @@ namespace {
 constexpr double kEps = 1.1920929e-7;
 constexpr double kDegree = 0.017453292519943;
 constexpr int kStartPrompt = 54, kArcPrompt = 5, kCentrePrompt = 28;
-constexpr int kArcValues = 172, kTextValue = 252, kTextFilter = 756;
+constexpr int kArcValues = 172, kTextValue = 252;
 
 // The values the text commands keep between runs.
 struct TextCommandState {

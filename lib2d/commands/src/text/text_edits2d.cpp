@@ -44,7 +44,7 @@ bool ask_new_string(Text2D* t, std::string* s) {
   if (r && r->record_kind == kRecSerial) {
     int start = r->p1, step = r->p2;
     char format[300] = {};
-    std::strncpy(format, r->format, 31);
+    std::memcpy(format, r->format, strnlen(r->format, 31));
     if (EnumerationDialog(&start, &step, format) < 1) return false;
     size_t n = std::strlen(format);
     while (n && format[n - 1] == ' ') format[--n] = 0;
