@@ -21,10 +21,17 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   nodes_.reserve(count_);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
   filed_.reserve(nodes_.size());
-  byAddress_.reserve(nodes_.size());
+  // Tables at most half full: a probe mostly ends at once.
+  size_t slots = 16;
+  while (slots < 2 * nodes_.size()) slots *= 2;
+  byAddress_.assign(slots, {nullptr, 0});
   for (size_t i = 0; i < nodes_.size(); ++i) {
     const auto index = static_cast<uint32_t>(i);
-    byAddress_.push_back({nodes_[i], index});
+    for (size_t h = AddressHash(nodes_[i], slots - 1);; h = (h + 1) & (slots - 1))
+      if (!byAddress_[h].first) {
+        byAddress_[h] = {nodes_[i], index};
+        break;
+      }
     int64_t kx, ky;
     if (CellOf(nodes_[i]->xA, nodes_[i]->yA, &kx, &ky))
       filed_.push_back({kx, ky, index});
@@ -34,16 +41,48 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) {
     return a.kx != b.kx ? a.kx < b.kx : a.ky != b.ky ? a.ky < b.ky : a.index < b.index;
   });
-  std::sort(byAddress_.begin(), byAddress_.end(),
-            [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+  cells_.assign(slots, {0, 0, 0, 0});
+  for (size_t k = 0; k < filed_.size();) {
+    size_t end = k + 1;
+    while (end < filed_.size() && filed_[end].kx == filed_[k].kx && filed_[end].ky == filed_[k].ky)
+      ++end;
+    for (size_t h = CellHash(filed_[k].kx, filed_[k].ky, slots - 1);; h = (h + 1) & (slots - 1))
+      if (cells_[h].to == 0) {
+        cells_[h] = {filed_[k].kx, filed_[k].ky, static_cast<uint32_t>(k),
+                     static_cast<uint32_t>(end)};
+        break;
+      }
+    k = end;
+  }
+}
+
+size_t CrossingGrid::CellHash(int64_t kx, int64_t ky, size_t mask) {
+  const uint64_t h = (static_cast<uint64_t>(kx) * 0x9E3779B97F4A7C15ull) ^
+                     (static_cast<uint64_t>(ky) * 0xC2B2AE3D27D4EB4Full);
+  return static_cast<size_t>(h ^ (h >> 29)) & mask;
+}
+
+size_t CrossingGrid::AddressHash(const CrossNode* n, size_t mask) {
+  const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & mask;
 }
 
 size_t CrossingGrid::IndexOf(const CrossNode* n) const {
   if (Unfiled()) return static_cast<size_t>(std::find(few_, few_ + count_, n) - few_);
-  auto it = std::lower_bound(
-      byAddress_.begin(), byAddress_.end(), n,
-      [](const auto& e, const CrossNode* v) { return std::less<>()(e.first, v); });
-  return it != byAddress_.end() && it->first == n ? it->second : nodes_.size();
+  const size_t mask = byAddress_.size() - 1;
+  for (size_t h = AddressHash(n, mask);; h = (h + 1) & mask) {
+    if (byAddress_[h].first == n) return byAddress_[h].second;
+    if (!byAddress_[h].first) return nodes_.size();
+  }
+}
+
+std::pair<uint32_t, uint32_t> CrossingGrid::Cell(int64_t kx, int64_t ky) const {
+  const size_t mask = cells_.size() - 1;
+  for (size_t h = CellHash(kx, ky, mask);; h = (h + 1) & mask) {
+    const CellEntry& c = cells_[h];
+    if (c.to == 0) return {0, 0};
+    if (c.kx == kx && c.ky == ky) return {c.from, c.to};
+  }
 }
 
 bool CrossingGrid::CellOf(double x, double y, int64_t* kx, int64_t* ky) const {
@@ -55,18 +94,6 @@ bool CrossingGrid::CellOf(double x, double y, int64_t* kx, int64_t* ky) const {
   *kx = static_cast<int64_t>(fx);
   *ky = static_cast<int64_t>(fy);
   return true;
-}
-
-std::pair<size_t, size_t> CrossingGrid::Cells(int64_t kx, int64_t ky0, int64_t ky1) const {
-  auto before = [](const Filed& f, std::pair<int64_t, int64_t> k) {
-    return f.kx != k.first ? f.kx < k.first : f.ky < k.second;
-  };
-  auto after = [](std::pair<int64_t, int64_t> k, const Filed& f) {
-    return k.first != f.kx ? k.first < f.kx : k.second < f.ky;
-  };
-  auto from = std::lower_bound(filed_.begin(), filed_.end(), std::pair{kx, ky0}, before);
-  auto to = std::upper_bound(from, filed_.end(), std::pair{kx, ky1}, after);
-  return {static_cast<size_t>(from - filed_.begin()), static_cast<size_t>(to - filed_.begin())};
 }
 
 namespace {
