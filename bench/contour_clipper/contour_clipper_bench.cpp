@@ -772,16 +772,22 @@ void DumpCombination(std::FILE* f, int kind, int n, int op) {
   FreeBCntRegions(&rb);
 }
 
-// Runs every engine combination once (n = 10^2..10^5; the many-crossing
-// shapes, written last, at 10^2..10^4) and the offset rows' layers (n =
-// 10^2..10^4) and writes the results to `path`.
-int DumpCombinations(const char* path) {
+// Writes `path` by write(file), at the rows' accuracy.
+int WriteDump(const char* path, void (*write)(std::FILE* f)) {
   std::FILE* f = std::fopen(path, "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", path);
     return 1;
   }
   SetEngineTolerances(1e-6, 0);
+  write(f);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+// Runs every engine combination once (n = 10^2..10^5; the many-crossing
+// shapes, written last, at 10^2..10^4) and the offset rows' layers (n =
+// 10^2..10^4) and writes the results.
+void DumpCombinations(std::FILE* f) {
   for (int n : {100, 1000, 10000, 100000})
     for (int kind = 0; kind < kFirstDumpKinds; ++kind)
       for (int op : {1, 2}) DumpCombination(f, kind, n, op);
@@ -830,21 +836,13 @@ int DumpCombinations(const char* path) {
       FreeBCntList(&out);
       FreeBCntList(&src);
     }
-  return std::fclose(f) == 0 ? 0 : 1;
 }
 
 // The many-crossing shapes at 10^5, both operations, as DumpCombinations
 // writes them.
-int DumpLargeCombinations(const char* path) {
-  std::FILE* f = std::fopen(path, "w");
-  if (!f) {
-    std::fprintf(stderr, "cannot write %s\n", path);
-    return 1;
-  }
-  SetEngineTolerances(1e-6, 0);
+void DumpLargeCombinations(std::FILE* f) {
   for (int kind = kFirstDumpKinds; kind < kShapeKinds; ++kind)
     for (int op : {1, 2}) DumpCombination(f, kind, 100000, op);
-  return std::fclose(f) == 0 ? 0 : 1;
 }
 
 // A figure of the process's status file in KiB (-1 where not found).
@@ -929,8 +927,9 @@ BENCHMARK(BM_CornerCollapse)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--dump") return DumpCombinations(argv[2]);
-  if (argc == 3 && std::string(argv[1]) == "--dump-large") return DumpLargeCombinations(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--dump") return WriteDump(argv[2], DumpCombinations);
+  if (argc == 3 && std::string(argv[1]) == "--dump-large")
+    return WriteDump(argv[2], DumpLargeCombinations);
   if (argc == 6 && std::string(argv[1]) == "--peak")
     return PeakMemory(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
                       std::atoi(argv[5]) != 0);

@@ -400,6 +400,31 @@ std::vector<Found> AllPairsCrossings(const BCnt* a, const BCnt* b) {
   return out;
 }
 
+// Crosses the whole of a with the whole of b as two piece groups and
+// expects the crossings of trying every pair, in any order, their positions
+// within `within`; returns how many there were.
+size_t ExpectPieceCrossingsOfEveryPair(BCnt* a, BCnt* b, double within = 1e-9) {
+  PieceGroup *ga = nullptr, *gb = nullptr;
+  EXPECT_EQ(ContourPieceToGroup(a, 0, a->last->cumLength, &ga), 0);
+  EXPECT_EQ(ContourPieceToGroup(b, 0, b->last->cumLength, &gb), 0);
+  CrossNode* x = nullptr;
+  EXPECT_EQ(CrossPieceGroups(ga, gb, &x), 0);
+  std::vector<std::pair<double, double>> got, want;
+  for (const CrossNode* c = x; c; c = c->next) got.emplace_back(c->posA, c->posB);
+  for (const Found& f : AllPairsCrossings(a, b)) want.emplace_back(f.posA, f.posB);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, within) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, within) << i;
+  }
+  FreeCrossNodeList(&x);
+  FreePieceGroups(&ga);
+  FreePieceGroups(&gb);
+  return got.size();
+}
+
 // Crosses a with b and expects exactly the crossings, in the order, of
 // trying every pair; returns how many there were.
 size_t ExpectEveryPairCrossings(BCnt* a, BCnt* b) {
@@ -463,25 +488,7 @@ TEST_F(CrossListTest, PiecesSideBySideCrossLikeEveryPair) {
   };
   BCnt* a = band(1000, -1);
   BCnt* b = band(1000, 1);
-  PieceGroup *ga = nullptr, *gb = nullptr;
-  ASSERT_EQ(ContourPieceToGroup(a, 0, a->last->cumLength, &ga), 0);
-  ASSERT_EQ(ContourPieceToGroup(b, 0, b->last->cumLength, &gb), 0);
-  CrossNode* x = nullptr;
-  ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
-  std::vector<std::pair<double, double>> got, want;
-  for (const CrossNode* c = x; c; c = c->next) got.emplace_back(c->posA, c->posB);
-  for (const Found& f : AllPairsCrossings(a, b)) want.emplace_back(f.posA, f.posB);
-  std::sort(got.begin(), got.end());
-  std::sort(want.begin(), want.end());
-  ASSERT_EQ(got.size(), want.size());
-  EXPECT_GE(got.size(), 999u);
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].first, want[i].first, 1e-9) << i;
-    EXPECT_NEAR(got[i].second, want[i].second, 1e-9) << i;
-  }
-  FreeCrossNodeList(&x);
-  FreePieceGroups(&ga);
-  FreePieceGroups(&gb);
+  EXPECT_GE(ExpectPieceCrossingsOfEveryPair(a, b), 999u);
   FreeBCntList(&a);
   FreeBCntList(&b);
 }
@@ -542,28 +549,10 @@ TEST_F(CrossListTest, LongLinesOverShortOnesCrossLikeEveryPair) {
       SCOPED_TRACE(::testing::Message() << row.name << (shortFirst ? " short first" : ""));
       BCnt* fine = MakeContour(MakePolyline(circle));
       BCnt* coarse = MakeContour(MakePolyline(row.longLines));
-      BCnt* a = shortFirst ? fine : coarse;
-      BCnt* b = shortFirst ? coarse : fine;
-      PieceGroup *ga = nullptr, *gb = nullptr;
-      ASSERT_EQ(ContourPieceToGroup(a, 0, a->last->cumLength, &ga), 0);
-      ASSERT_EQ(ContourPieceToGroup(b, 0, b->last->cumLength, &gb), 0);
-      CrossNode* x = nullptr;
-      ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
-      std::vector<std::pair<double, double>> got, want;
-      for (const CrossNode* c = x; c; c = c->next) got.emplace_back(c->posA, c->posB);
-      for (const Found& f : AllPairsCrossings(a, b)) want.emplace_back(f.posA, f.posB);
-      std::sort(got.begin(), got.end());
-      std::sort(want.begin(), want.end());
-      ASSERT_EQ(got.size(), want.size());
-      EXPECT_GE(got.size(), row.atLeast);
-      EXPECT_LE(got.size(), row.atMost);
-      for (size_t i = 0; i < got.size(); ++i) {
-        EXPECT_NEAR(got[i].first, want[i].first, row.within) << i;
-        EXPECT_NEAR(got[i].second, want[i].second, row.within) << i;
-      }
-      FreeCrossNodeList(&x);
-      FreePieceGroups(&ga);
-      FreePieceGroups(&gb);
+      const size_t found = shortFirst ? ExpectPieceCrossingsOfEveryPair(fine, coarse, row.within)
+                                      : ExpectPieceCrossingsOfEveryPair(coarse, fine, row.within);
+      EXPECT_GE(found, row.atLeast);
+      EXPECT_LE(found, row.atMost);
       FreeBCntList(&fine);
       FreeBCntList(&coarse);
     }
