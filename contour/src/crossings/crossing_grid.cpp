@@ -21,17 +21,13 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   nodes_.reserve(count_);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
   filed_.reserve(nodes_.size());
-  // Tables at most half full: a probe mostly ends at once.
-  size_t slots = 16;
-  while (slots < 2 * nodes_.size()) slots *= 2;
-  byAddress_.assign(slots, {nullptr, 0});
+  byAddress_ = EmptyTable(nodes_.size());
+  const size_t nodeMask = byAddress_.size() - 1;
   for (size_t i = 0; i < nodes_.size(); ++i) {
     const auto index = static_cast<uint32_t>(i);
-    for (size_t h = AddressHash(nodes_[i], slots - 1);; h = (h + 1) & (slots - 1))
-      if (!byAddress_[h].first) {
-        byAddress_[h] = {nodes_[i], index};
-        break;
-      }
+    size_t h = AddressHash(nodes_[i], nodeMask);
+    while (byAddress_[h] != kEmpty) h = (h + 1) & nodeMask;
+    byAddress_[h] = index;
     int64_t kx, ky;
     if (CellOf(nodes_[i]->xA, nodes_[i]->yA, &kx, &ky))
       filed_.push_back({kx, ky, index});
@@ -41,19 +37,25 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) {
     return a.kx != b.kx ? a.kx < b.kx : a.ky != b.ky ? a.ky < b.ky : a.index < b.index;
   });
-  cells_.assign(slots, {0, 0, 0, 0});
-  for (size_t k = 0; k < filed_.size();) {
-    size_t end = k + 1;
-    while (end < filed_.size() && filed_[end].kx == filed_[k].kx && filed_[end].ky == filed_[k].ky)
-      ++end;
-    for (size_t h = CellHash(filed_[k].kx, filed_[k].ky, slots - 1);; h = (h + 1) & (slots - 1))
-      if (cells_[h].to == 0) {
-        cells_[h] = {filed_[k].kx, filed_[k].ky, static_cast<uint32_t>(k),
-                     static_cast<uint32_t>(end)};
-        break;
-      }
-    k = end;
+  const auto sameCell = [this](size_t a, size_t b) {
+    return filed_[a].kx == filed_[b].kx && filed_[a].ky == filed_[b].ky;
+  };
+  size_t cellCount = 0;
+  for (size_t k = 0; k < filed_.size(); ++k) cellCount += k == 0 || !sameCell(k - 1, k);
+  cells_ = EmptyTable(cellCount);
+  const size_t cellMask = cells_.size() - 1;
+  for (size_t k = 0; k < filed_.size(); ++k) {
+    if (k > 0 && sameCell(k - 1, k)) continue;
+    size_t h = CellHash(filed_[k].kx, filed_[k].ky, cellMask);
+    while (cells_[h] != kEmpty) h = (h + 1) & cellMask;
+    cells_[h] = static_cast<uint32_t>(k);
   }
+}
+
+std::vector<uint32_t> CrossingGrid::EmptyTable(size_t entries) {
+  size_t slots = 16;
+  while (slots < 2 * entries) slots *= 2;
+  return std::vector<uint32_t>(slots, kEmpty);
 }
 
 size_t CrossingGrid::CellHash(int64_t kx, int64_t ky, size_t mask) {
@@ -71,17 +73,22 @@ size_t CrossingGrid::IndexOf(const CrossNode* n) const {
   if (Unfiled()) return static_cast<size_t>(std::find(few_, few_ + count_, n) - few_);
   const size_t mask = byAddress_.size() - 1;
   for (size_t h = AddressHash(n, mask);; h = (h + 1) & mask) {
-    if (byAddress_[h].first == n) return byAddress_[h].second;
-    if (!byAddress_[h].first) return nodes_.size();
+    const uint32_t i = byAddress_[h];
+    if (i == kEmpty) return nodes_.size();
+    if (nodes_[i] == n) return i;
   }
 }
 
 std::pair<uint32_t, uint32_t> CrossingGrid::Cell(int64_t kx, int64_t ky) const {
   const size_t mask = cells_.size() - 1;
   for (size_t h = CellHash(kx, ky, mask);; h = (h + 1) & mask) {
-    const CellEntry& c = cells_[h];
-    if (c.to == 0) return {0, 0};
-    if (c.kx == kx && c.ky == ky) return {c.from, c.to};
+    const uint32_t from = cells_[h];
+    if (from == kEmpty) return {0, 0};
+    if (filed_[from].kx == kx && filed_[from].ky == ky) {
+      uint32_t to = from + 1;
+      while (to < filed_.size() && filed_[to].kx == kx && filed_[to].ky == ky) ++to;
+      return {from, to};
+    }
   }
 }
 

@@ -77,11 +77,10 @@ class CrossingGrid {
   // (a power of two) entries.
   static size_t CellHash(int64_t kx, int64_t ky, size_t mask);
   static size_t AddressHash(const CrossNode* n, size_t mask);
-  // A cell that holds nodes: its range of filed_.
-  struct CellEntry {
-    int64_t kx, ky;
-    uint32_t from, to;  // to == 0: an empty entry
-  };
+  // A table of at least twice `entries` slots, all empty: a probe mostly
+  // ends at once.
+  static std::vector<uint32_t> EmptyTable(size_t entries);
+  static constexpr uint32_t kEmpty = UINT32_MAX;
 
   double cell_;
   size_t count_ = 0;
@@ -89,12 +88,12 @@ class CrossingGrid {
   std::vector<CrossNode*> nodes_;  // a list of more than kFew
   std::vector<Filed> filed_;      // sorted by cell, then number
   std::vector<uint32_t> loose_;   // far out or not finite
-  // Open addressing, probed on: the cells that hold nodes, and every node's
-  // number by its address (null: an empty entry). A search or a lookup
-  // costs a probe or two rather than a halving search over the whole list
-  // (10^5 crossings of a drawing take 17 halvings each).
-  std::vector<CellEntry> cells_;
-  std::vector<std::pair<const CrossNode*, uint32_t>> byAddress_;
+  // Open addressing, probed on: each cell that holds nodes by the first of
+  // them in filed_, and every node's number by its address. A search or a
+  // lookup costs a probe or two rather than a halving search over the whole
+  // list (10^5 crossings of a drawing take 17 halvings each).
+  std::vector<uint32_t> cells_;
+  std::vector<uint32_t> byAddress_;
 };
 
 // Points the crossings of the groups at the first node of `crossings` within
