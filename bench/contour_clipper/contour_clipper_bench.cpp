@@ -34,13 +34,25 @@
 // `contour_clipper_bench --dump FILE` runs each engine combination and
 // offset once and writes every result vertex at full precision, so that a
 // change to the engine can be checked to leave its results byte for byte
-// the same.
+// the same; `--dump-large FILE` does so for the many-crossing shapes at
+// 10^5, which take longer.
+//
+// `contour_clipper_bench --peak KIND N OP SIDE` runs one combination (shape
+// KIND 0-7 as in the rows, OP 1 union or 2 difference, SIDE 1 the engine or
+// 0 Clipper) once in a process of its own and prints how far the run
+// raised the process's peak resident memory above what it held with the
+// inputs built: what each library needs for its input, its work and its
+// result, with nothing left from other rows (the engine keeps the blocks
+// of its records for the process's life, so rows run one after another
+// would hide each other's memory).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <map>
@@ -760,16 +772,22 @@ void DumpCombination(std::FILE* f, int kind, int n, int op) {
   FreeBCntRegions(&rb);
 }
 
-// Runs every engine combination once (n = 10^2..10^5; the many-crossing
-// shapes, written last, at 10^2..10^4) and the offset rows' layers (n =
-// 10^2..10^4) and writes the results to `path`.
-int DumpCombinations(const char* path) {
+// Writes `path` by write(file), at the rows' accuracy.
+int WriteDump(const char* path, void (*write)(std::FILE* f)) {
   std::FILE* f = std::fopen(path, "w");
   if (!f) {
     std::fprintf(stderr, "cannot write %s\n", path);
     return 1;
   }
   SetEngineTolerances(1e-6, 0);
+  write(f);
+  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+// Runs every engine combination once (n = 10^2..10^5; the many-crossing
+// shapes, written last, at 10^2..10^4) and the offset rows' layers (n =
+// 10^2..10^4) and writes the results.
+void DumpCombinations(std::FILE* f) {
   for (int n : {100, 1000, 10000, 100000})
     for (int kind = 0; kind < kFirstDumpKinds; ++kind)
       for (int op : {1, 2}) DumpCombination(f, kind, n, op);
@@ -818,7 +836,54 @@ int DumpCombinations(const char* path) {
       FreeBCntList(&out);
       FreeBCntList(&src);
     }
-  return std::fclose(f) == 0 ? 0 : 1;
+}
+
+// The many-crossing shapes at 10^5, both operations, as DumpCombinations
+// writes them.
+void DumpLargeCombinations(std::FILE* f) {
+  for (int kind = kFirstDumpKinds; kind < kShapeKinds; ++kind)
+    for (int op : {1, 2}) DumpCombination(f, kind, 100000, op);
+}
+
+// A figure of the process's status file in KiB (-1 where not found).
+long StatusKiB(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long value = -1;
+  const size_t len = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, len) == 0 && line[len] == ':') {
+      value = std::atol(line + len + 1);
+      break;
+    }
+  std::fclose(f);
+  return value;
+}
+
+// See --peak at the top.
+int PeakMemory(int kind, int n, int op, bool engine) {
+  if (kind < 0 || kind >= kShapeKinds || n < 1 || (op != 1 && op != 2)) {
+    std::fprintf(stderr, "usage: --peak KIND(0-%d) N OP(1|2) SIDE(1 engine|0 Clipper)\n",
+                 kShapeKinds - 1);
+    return 2;
+  }
+  SteadyAllocator();
+  SetEngineTolerances(1e-6, 0);
+  const Pair p = Shapes(kind, n);
+  const Outline& ca = p.ca.empty() ? p.a : p.ca;
+  const Outline& cb = p.cb.empty() ? p.b : p.cb;
+  const long before = StatusKiB("VmRSS");
+  const OutcomePtr outcome = engine ? EngineCombine(p.a, p.b, op) : ClipperCombine(ca, cb, op);
+  const long peak = StatusKiB("VmHWM");
+  if (before < 0 || peak < 0) {
+    std::fprintf(stderr, "no memory figures in /proc/self/status\n");
+    return 1;
+  }
+  std::printf("%s %s n=%d %s: peak %.1f MB above the inputs (area %.6g)\n",
+              kShapeNames[kind], op == 1 ? "union" : "difference", n,
+              engine ? "engine" : "Clipper", (peak - before) / 1024.0, outcome->Area());
+  return 0;
 }
 
 }  // namespace
@@ -862,7 +927,12 @@ BENCHMARK(BM_CornerCollapse)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--dump") return DumpCombinations(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--dump") return WriteDump(argv[2], DumpCombinations);
+  if (argc == 3 && std::string(argv[1]) == "--dump-large")
+    return WriteDump(argv[2], DumpLargeCombinations);
+  if (argc == 6 && std::string(argv[1]) == "--peak")
+    return PeakMemory(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                      std::atoi(argv[5]) != 0);
   SteadyAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

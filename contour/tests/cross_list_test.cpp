@@ -400,6 +400,31 @@ std::vector<Found> AllPairsCrossings(const BCnt* a, const BCnt* b) {
   return out;
 }
 
+// Crosses the whole of a with the whole of b as two piece groups and
+// expects the crossings of trying every pair, in any order, their positions
+// within `within`; returns how many there were.
+size_t ExpectPieceCrossingsOfEveryPair(BCnt* a, BCnt* b, double within = 1e-9) {
+  PieceGroup *ga = nullptr, *gb = nullptr;
+  EXPECT_EQ(ContourPieceToGroup(a, 0, a->last->cumLength, &ga), 0);
+  EXPECT_EQ(ContourPieceToGroup(b, 0, b->last->cumLength, &gb), 0);
+  CrossNode* x = nullptr;
+  EXPECT_EQ(CrossPieceGroups(ga, gb, &x), 0);
+  std::vector<std::pair<double, double>> got, want;
+  for (const CrossNode* c = x; c; c = c->next) got.emplace_back(c->posA, c->posB);
+  for (const Found& f : AllPairsCrossings(a, b)) want.emplace_back(f.posA, f.posB);
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+    EXPECT_NEAR(got[i].first, want[i].first, within) << i;
+    EXPECT_NEAR(got[i].second, want[i].second, within) << i;
+  }
+  FreeCrossNodeList(&x);
+  FreePieceGroups(&ga);
+  FreePieceGroups(&gb);
+  return got.size();
+}
+
 // Crosses a with b and expects exactly the crossings, in the order, of
 // trying every pair; returns how many there were.
 size_t ExpectEveryPairCrossings(BCnt* a, BCnt* b) {
@@ -463,27 +488,74 @@ TEST_F(CrossListTest, PiecesSideBySideCrossLikeEveryPair) {
   };
   BCnt* a = band(1000, -1);
   BCnt* b = band(1000, 1);
-  PieceGroup *ga = nullptr, *gb = nullptr;
-  ASSERT_EQ(ContourPieceToGroup(a, 0, a->last->cumLength, &ga), 0);
-  ASSERT_EQ(ContourPieceToGroup(b, 0, b->last->cumLength, &gb), 0);
-  CrossNode* x = nullptr;
-  ASSERT_EQ(CrossPieceGroups(ga, gb, &x), 0);
-  std::vector<std::pair<double, double>> got, want;
-  for (const CrossNode* c = x; c; c = c->next) got.emplace_back(c->posA, c->posB);
-  for (const Found& f : AllPairsCrossings(a, b)) want.emplace_back(f.posA, f.posB);
-  std::sort(got.begin(), got.end());
-  std::sort(want.begin(), want.end());
-  ASSERT_EQ(got.size(), want.size());
-  EXPECT_GE(got.size(), 999u);
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_NEAR(got[i].first, want[i].first, 1e-9) << i;
-    EXPECT_NEAR(got[i].second, want[i].second, 1e-9) << i;
-  }
-  FreeCrossNodeList(&x);
-  FreePieceGroups(&ga);
-  FreePieceGroups(&gb);
+  EXPECT_GE(ExpectPieceCrossingsOfEveryPair(a, b), 999u);
   FreeBCntList(&a);
   FreeBCntList(&b);
+}
+
+// Where one piece's lines are far longer than the other's (a star's edges
+// across a finely drawn circle, a triangle resting on it), the search passes
+// over the short lines lying off each long one's line: it still finds what
+// trying every pair of elements finds, led by either piece, the crossings
+// at a vertex the long line touches or passes within the accuracy of (every
+// short line then lying on one side of it) and at the ends of the long
+// lines included, and none for a long line a touch beside a vertex.
+TEST_F(CrossListTest, LongLinesOverShortOnesCrossLikeEveryPair) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double ta = gEngineTol.tolAccuracy;
+  const int n = 3000;
+  std::vector<Pt> circle;
+  for (int i = 0; i < n; ++i)
+    circle.push_back({100 * std::cos(2 * kPi * i / n), 100 * std::sin(2 * kPi * i / n)});
+  circle.push_back(circle.front());
+  std::vector<Pt> star;
+  for (int k = 0; k < 120; ++k) {
+    const double a = kPi * k / 60 + 0.3 * kPi / 60, r = k % 2 ? 90.0 : 110.0;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  star.push_back(star.front());
+  const Pt top = circle[n / 4];
+  struct Row {
+    const char* name;
+    std::vector<Pt> longLines;
+    size_t atLeast, atMost;
+    // How near the positions come to those of trying every pair: where a
+    // line passes within the accuracy of a vertex, its crossing with the
+    // two nearly parallel neighbours lies anywhere along the stretch where
+    // they keep within it, and the two searches measure it apart.
+    double within = 1e-9;
+  } const rows[] = {
+      {"star across the circle", star, 120, 120},
+      {"triangle resting on a vertex",
+       {{top.x - 50, top.y}, {top.x + 50, top.y}, {top.x, top.y + 100}, {top.x - 50, top.y}},
+       1, 2},
+      {"triangle within the accuracy above a vertex",
+       {{top.x - 50, top.y + 0.05 * ta},
+        {top.x + 50, top.y + 0.05 * ta},
+        {top.x, top.y + 100},
+        {top.x - 50, top.y + 0.05 * ta}},
+       0, 2, 1e-3},
+      {"triangle a touch above a vertex",
+       {{top.x - 50, top.y + 1.5 * ta},
+        {top.x + 50, top.y + 1.5 * ta},
+        {top.x, top.y + 100},
+        {top.x - 50, top.y + 1.5 * ta}},
+       0, 0},
+      {"edges ending on the circle",
+       {circle[10], {0, 0}, circle[n / 3], circle[n / 3 + 400], circle[10]}, 3, 3},
+  };
+  for (const Row& row : rows)
+    for (bool shortFirst : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << row.name << (shortFirst ? " short first" : ""));
+      BCnt* fine = MakeContour(MakePolyline(circle));
+      BCnt* coarse = MakeContour(MakePolyline(row.longLines));
+      const size_t found = shortFirst ? ExpectPieceCrossingsOfEveryPair(fine, coarse, row.within)
+                                      : ExpectPieceCrossingsOfEveryPair(coarse, fine, row.within);
+      EXPECT_GE(found, row.atLeast);
+      EXPECT_LE(found, row.atMost);
+      FreeBCntList(&fine);
+      FreeBCntList(&coarse);
+    }
 }
 
 // Two chains of one element each take a search of their own: it finds what

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contour/chain_ops.h"
+#include "contour/element_distance.h"
 #include "contour/point_relations.h"
 #include "contour/regions.h"
 #include "platform/fault_injection.h"
@@ -443,6 +444,49 @@ TEST_F(PointIndexTest, FarFromCountsArcEndsOffTheirCircle) {
   EXPECT_FALSE(index.FarFrom(h, h, tol));
   EXPECT_TRUE(index.FarFrom(0.5 * R, 0.5 * R, tol));
   EXPECT_TRUE(index.FarFrom(R - 0.1, 0, tol));
+  FreeBCntElements(&chain);
+}
+
+// Points about a star of long slanted edges, which crowd every cell of the
+// index, from well within to well beyond the far test's reach off an edge
+// (beside it and past its ends): the answer is that of measuring every
+// edge, whether or not the point lies far off the edge's line.
+TEST_F(PointIndexTest, FarFromOffCrowdedSlantedLinesAsEveryEdgeMeasures) {
+  const double tol = 1e-6, pi = 4 * std::atan(1.0);
+  std::vector<Pt> star;
+  for (int k = 0; k < 800; ++k) {
+    const double a = pi * k / 400 + 0.3 * pi / 400, r = k % 2 ? 90.0 : 110.0;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  star.push_back(star.front());
+  BCntElement* chain = MakePolyline(star);
+  ContourPointIndex index;
+  ASSERT_EQ(index.Build(chain), 0);
+  int far = 0, near = 0;
+  for (size_t k = 0; k + 1 < star.size(); k += 7) {
+    const Pt a = star[k], b = star[k + 1];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    for (double along : {-0.01, 0.0, 0.3, 0.5, 1.0, 1.01})
+      for (double off : {0.5, 0.99, 1.01, 1.9, 2.1, 3.0, 40.0})
+        for (double side : {1.0, -1.0}) {
+          const double px = a.x + along * (b.x - a.x), py = a.y + along * (b.y - a.y);
+          const double reach = 2 * tol + 1e-9 * (1 + std::fabs(px) + std::fabs(py));
+          const double x = px - side * uy * off * reach, y = py + side * ux * off * reach;
+          const double here = 2 * tol + 1e-9 * (1 + std::fabs(x) + std::fabs(y));
+          bool isFar = true;
+          for (size_t i = 0; i + 1 < star.size() && isFar; ++i) {
+            double nx, ny, d;
+            ProjectPointOnLine(x, y, star[i].x, star[i].y, star[i + 1].x, star[i + 1].y, &nx, &ny,
+                               &d);
+            isFar = d > here;
+          }
+          (isFar ? far : near) += 1;
+          EXPECT_EQ(index.FarFrom(x, y, tol), isFar) << k << " " << along << " " << off;
+        }
+  }
+  EXPECT_GT(far, 100);
+  EXPECT_GT(near, 100);
   FreeBCntElements(&chain);
 }
 

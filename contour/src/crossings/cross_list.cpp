@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "contour/alloc.h"
@@ -1231,6 +1234,10 @@ struct FiledSegments {
   // Whether two arcs or more lie among the segments, all on one circle (the
   // same centre and radius, bit for bit): a circle drawn as a few arcs.
   bool arcsOfOneCircle = false;
+  // Whether every segment is a line, and the mean width plus height of the
+  // segments' boxes.
+  bool allLines = false;
+  double meanSpan = 0;
 };
 
 // The segments of the items of a group, gathered and filed once each on
@@ -1266,6 +1273,11 @@ class ItemSegments {
       });
       f.segments = {row, k};
       f.arcsOfOneCircle = oneCircle && arcs >= 2;
+      f.allLines = arcs == 0;
+      double span = 0;
+      for (size_t i = 0; i < k; ++i)
+        span += (row[i].box.xmax - row[i].box.xmin) + (row[i].box.ymax - row[i].box.ymin);
+      f.meanSpan = k ? span / static_cast<double>(k) : 0;
       f.tree.Build(f.segments);
     }
     return f;
@@ -1276,11 +1288,84 @@ class ItemSegments {
   std::pmr::vector<FiledSegments> filed_;
 };
 
+// Sets aside boxes that lie wholly on one side of a line segment's line,
+// farther from it than a margin far above the accuracy: no segment of two
+// lines such a box holds meets the segment (CrossLines finds a point only
+// where each segment comes within a few ninths of the accuracy of the
+// other's line).
+class AwayFromLine {
+ public:
+  AwayFromLine(const ItemSegment& s, double ta)
+      : sx_(s.sx), sy_(s.sy), ux_(s.ex - s.sx), uy_(s.ey - s.sy) {
+    const double scale = 1 + std::fabs(s.sx) + std::fabs(s.sy) + std::fabs(s.ex) + std::fabs(s.ey);
+    lim_ = (16 * ta + 1e-9 * scale) * RootOfSquares(ux_, uy_);
+  }
+  bool operator()(const RunBox& b) const {
+    const double c1 = Side(b.xmin, b.ymin), c2 = Side(b.xmax, b.ymin);
+    const double c3 = Side(b.xmin, b.ymax), c4 = Side(b.xmax, b.ymax);
+    // A NaN sets nothing aside.
+    return (c1 > lim_ && c2 > lim_ && c3 > lim_ && c4 > lim_) ||
+           (c1 < -lim_ && c2 < -lim_ && c3 < -lim_ && c4 < -lim_);
+  }
+
+ private:
+  double Side(double x, double y) const { return ux_ * (y - sy_) - uy_ * (x - sx_); }
+  double sx_, sy_, ux_, uy_, lim_;
+};
+
+// The pairs of ForNearSegmentPairs for two items of lines whose b segments
+// are the longer: each of b's segments finds its partners in a's tree,
+// passing over the ranges off its line, and the pairs are crossed in a's
+// order, then b's, as the search led by a crosses them. -1 where memory ran
+// out before any pair was crossed (the caller searches the usual way).
+template <typename Cross>
+int ForPairsLedByB(const FiledSegments& a, const FiledSegments& b, double reach, double ta,
+                   Cross& cross) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  int status = 0;
+  try {
+    b.tree.ForNear(a.tree.Hull(), reach, [&](size_t j) {
+      if (ContourEscHit()) {
+        status = 10;
+        return false;
+      }
+      const ItemSegment& sb = b.segments[j];
+      a.tree.ForNearUnless(sb.box, reach, AwayFromLine(sb, ta), [&](size_t i) {
+        pairs.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+        return true;
+      });
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  if (status) return status;
+  std::sort(pairs.begin(), pairs.end());
+  std::uint32_t polled = std::numeric_limits<std::uint32_t>::max();
+  for (const auto& [i, j] : pairs) {
+    if (i != polled) {
+      polled = i;
+      if (ContourEscHit()) return 10;
+    }
+    if (!cross(a.segments[i], b.segments[j])) return 1;
+  }
+  return 0;
+}
+
+// Segments of one item are this many times longer, on the mean, than the
+// other's: the long ones lead the search, which passes over the ranges of
+// short ones lying off each long one's line.
+constexpr double kLongerBy = 4;
+
 // Calls cross(sa, sb) for the pairs of segments of two items whose boxes
 // come within reach: sa in a's order, and for each its partners in b's
 // order (one piece with itself: each pair once). Two short items are taken
 // pair by pair; otherwise only the segments near the other item are
-// visited, through the trees: a long item meets many short partners. Esc
+// visited, through the trees: a long item meets many short partners. Where
+// both items are lines and one's segments are much longer than the other's,
+// the pairs lying apart across a long segment's line, which would give no
+// crossing, are passed over: a long segment's box holds thousands of short
+// ones (an edge of a star across a finely drawn circle), its line few. Esc
 // is polled at each segment of a taken. 0, 10 on Esc, or 1 when cross
 // stopped the search (memory ran out).
 template <typename Cross>
@@ -1300,6 +1385,13 @@ int ForNearSegmentPairs(const FiledSegments& a, const FiledSegments& b, bool sam
     }
     return 0;
   }
+  const double ta = T().tolAccuracy;
+  const bool lines = a.allLines && b.allLines;
+  if (lines && b.meanSpan > kLongerBy * a.meanSpan) {
+    // b's long segments lead; the pairs are then taken in a's order.
+    if (int r = ForPairsLedByB(a, b, reach, ta, cross); r >= 0) return r;
+  }
+  const bool aLeads = lines && a.meanSpan > kLongerBy * b.meanSpan;
   int status = 0;
   a.tree.ForNear(b.tree.Hull(), reach, [&](size_t i) {
     if (ContourEscHit()) {
@@ -1307,8 +1399,10 @@ int ForNearSegmentPairs(const FiledSegments& a, const FiledSegments& b, bool sam
       return false;
     }
     const ItemSegment& sa = a.segments[i];
-    if (!b.tree.ForNear(sa.box, reach, [&](size_t j) { return cross(sa, b.segments[j]); }))
-      status = 1;
+    auto take = [&](size_t j) { return cross(sa, b.segments[j]); };
+    const bool all = aLeads ? b.tree.ForNearUnless(sa.box, reach, AwayFromLine(sa, ta), take)
+                            : b.tree.ForNear(sa.box, reach, take);
+    if (!all) status = 1;
     return status == 0;
   });
   return status;

@@ -21,10 +21,13 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   nodes_.reserve(count_);
   for (CrossNode* n = list; n; n = n->next) nodes_.push_back(n);
   filed_.reserve(nodes_.size());
-  byAddress_.reserve(nodes_.size());
+  byAddress_ = EmptyTable(nodes_.size());
+  const size_t nodeMask = byAddress_.size() - 1;
   for (size_t i = 0; i < nodes_.size(); ++i) {
     const auto index = static_cast<uint32_t>(i);
-    byAddress_.push_back({nodes_[i], index});
+    size_t h = AddressHash(nodes_[i], nodeMask);
+    while (byAddress_[h] != kEmpty) h = (h + 1) & nodeMask;
+    byAddress_[h] = index;
     int64_t kx, ky;
     if (CellOf(nodes_[i]->xA, nodes_[i]->yA, &kx, &ky))
       filed_.push_back({kx, ky, index});
@@ -34,16 +37,59 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
   std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) {
     return a.kx != b.kx ? a.kx < b.kx : a.ky != b.ky ? a.ky < b.ky : a.index < b.index;
   });
-  std::sort(byAddress_.begin(), byAddress_.end(),
-            [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); });
+  const auto sameCell = [this](size_t a, size_t b) {
+    return filed_[a].kx == filed_[b].kx && filed_[a].ky == filed_[b].ky;
+  };
+  size_t cellCount = 0;
+  for (size_t k = 0; k < filed_.size(); ++k) cellCount += k == 0 || !sameCell(k - 1, k);
+  cells_ = EmptyTable(cellCount);
+  const size_t cellMask = cells_.size() - 1;
+  for (size_t k = 0; k < filed_.size(); ++k) {
+    if (k > 0 && sameCell(k - 1, k)) continue;
+    size_t h = CellHash(filed_[k].kx, filed_[k].ky, cellMask);
+    while (cells_[h] != kEmpty) h = (h + 1) & cellMask;
+    cells_[h] = static_cast<uint32_t>(k);
+  }
+}
+
+std::vector<uint32_t> CrossingGrid::EmptyTable(size_t entries) {
+  size_t slots = 16;
+  while (slots < 2 * entries) slots *= 2;
+  return std::vector<uint32_t>(slots, kEmpty);
+}
+
+size_t CrossingGrid::CellHash(int64_t kx, int64_t ky, size_t mask) {
+  const uint64_t h = (static_cast<uint64_t>(kx) * 0x9E3779B97F4A7C15ull) ^
+                     (static_cast<uint64_t>(ky) * 0xC2B2AE3D27D4EB4Full);
+  return static_cast<size_t>(h ^ (h >> 29)) & mask;
+}
+
+size_t CrossingGrid::AddressHash(const CrossNode* n, size_t mask) {
+  const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h >> 32) & mask;
 }
 
 size_t CrossingGrid::IndexOf(const CrossNode* n) const {
   if (Unfiled()) return static_cast<size_t>(std::find(few_, few_ + count_, n) - few_);
-  auto it = std::lower_bound(
-      byAddress_.begin(), byAddress_.end(), n,
-      [](const auto& e, const CrossNode* v) { return std::less<>()(e.first, v); });
-  return it != byAddress_.end() && it->first == n ? it->second : nodes_.size();
+  const size_t mask = byAddress_.size() - 1;
+  for (size_t h = AddressHash(n, mask);; h = (h + 1) & mask) {
+    const uint32_t i = byAddress_[h];
+    if (i == kEmpty) return nodes_.size();
+    if (nodes_[i] == n) return i;
+  }
+}
+
+std::pair<uint32_t, uint32_t> CrossingGrid::Cell(int64_t kx, int64_t ky) const {
+  const size_t mask = cells_.size() - 1;
+  for (size_t h = CellHash(kx, ky, mask);; h = (h + 1) & mask) {
+    const uint32_t from = cells_[h];
+    if (from == kEmpty) return {0, 0};
+    if (filed_[from].kx == kx && filed_[from].ky == ky) {
+      uint32_t to = from + 1;
+      while (to < filed_.size() && filed_[to].kx == kx && filed_[to].ky == ky) ++to;
+      return {from, to};
+    }
+  }
 }
 
 bool CrossingGrid::CellOf(double x, double y, int64_t* kx, int64_t* ky) const {
@@ -55,18 +101,6 @@ bool CrossingGrid::CellOf(double x, double y, int64_t* kx, int64_t* ky) const {
   *kx = static_cast<int64_t>(fx);
   *ky = static_cast<int64_t>(fy);
   return true;
-}
-
-std::pair<size_t, size_t> CrossingGrid::Cells(int64_t kx, int64_t ky0, int64_t ky1) const {
-  auto before = [](const Filed& f, std::pair<int64_t, int64_t> k) {
-    return f.kx != k.first ? f.kx < k.first : f.ky < k.second;
-  };
-  auto after = [](std::pair<int64_t, int64_t> k, const Filed& f) {
-    return k.first != f.kx ? k.first < f.kx : k.second < f.ky;
-  };
-  auto from = std::lower_bound(filed_.begin(), filed_.end(), std::pair{kx, ky0}, before);
-  auto to = std::upper_bound(from, filed_.end(), std::pair{kx, ky1}, after);
-  return {static_cast<size_t>(from - filed_.begin()), static_cast<size_t>(to - filed_.begin())};
 }
 
 namespace {

@@ -33,11 +33,11 @@ class CrossingGrid {
       return;
     }
     for (uint32_t i : loose_) fn(static_cast<size_t>(i));
-    // The three cells of a column lie next to each other in the filing.
-    for (int64_t dx = -1; dx <= 1; ++dx) {
-      auto [from, to] = Cells(kx + dx, ky - 1, ky + 1);
-      for (size_t k = from; k < to; ++k) fn(static_cast<size_t>(filed_[k].index));
-    }
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy) {
+        const auto [from, to] = Cell(kx + dx, ky + dy);
+        for (uint32_t k = from; k < to; ++k) fn(static_cast<size_t>(filed_[k].index));
+      }
   }
 
   // The lowest-numbered node that may lie within reach of (x, y) and for
@@ -71,8 +71,16 @@ class CrossingGrid {
   // The nodes in list order: a few held here, without an allocation.
   CrossNode* const* Nodes() const { return Unfiled() ? few_ : nodes_.data(); }
   bool CellOf(double x, double y, int64_t* kx, int64_t* ky) const;
-  // The range of filed_ in cells (kx, ky0) to (kx, ky1).
-  std::pair<size_t, size_t> Cells(int64_t kx, int64_t ky0, int64_t ky1) const;
+  // The range of filed_ in cell (kx, ky), empty for a cell without nodes.
+  std::pair<uint32_t, uint32_t> Cell(int64_t kx, int64_t ky) const;
+  // Hashes of a cell and of a node's address into a table of `mask` + 1
+  // (a power of two) entries.
+  static size_t CellHash(int64_t kx, int64_t ky, size_t mask);
+  static size_t AddressHash(const CrossNode* n, size_t mask);
+  // A table of at least twice `entries` slots, all empty: a probe mostly
+  // ends at once.
+  static std::vector<uint32_t> EmptyTable(size_t entries);
+  static constexpr uint32_t kEmpty = UINT32_MAX;
 
   double cell_;
   size_t count_ = 0;
@@ -80,7 +88,12 @@ class CrossingGrid {
   std::vector<CrossNode*> nodes_;  // a list of more than kFew
   std::vector<Filed> filed_;      // sorted by cell, then number
   std::vector<uint32_t> loose_;   // far out or not finite
-  std::vector<std::pair<const CrossNode*, uint32_t>> byAddress_;  // sorted by address
+  // Open addressing, probed on: each cell that holds nodes by the first of
+  // them in filed_, and every node's number by its address. A search or a
+  // lookup costs a probe or two rather than a halving search over the whole
+  // list (10^5 crossings of a drawing take 17 halvings each).
+  std::vector<uint32_t> cells_;
+  std::vector<uint32_t> byAddress_;
 };
 
 // Points the crossings of the groups at the first node of `crossings` within

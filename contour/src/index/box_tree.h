@@ -37,8 +37,15 @@ class BoxTree {
   // False when it stopped.
   template <typename Fn>
   bool ForNear(const RunBox& box, double reach, Fn fn) const {
-    if (nodes_.empty()) return ScanRun(0, items_.size(), box, reach, fn);
-    return Visit(0, box, reach, fn);
+    return ForNearUnless(box, reach, [](const RunBox&) { return false; }, fn);
+  }
+  // ForNear, passing over every range and item whose box `away(box)` sets
+  // aside as a whole: fn is called for those items near `box` that no such
+  // box holds, still in ascending order.
+  template <typename Away, typename Fn>
+  bool ForNearUnless(const RunBox& box, double reach, Away away, Fn fn) const {
+    if (nodes_.empty()) return ScanRun(0, items_.size(), box, reach, away, fn);
+    return Visit(0, box, reach, away, fn);
   }
   // Whether the items are searched one by one, without a tree.
   bool Short() const { return nodes_.empty(); }
@@ -89,18 +96,21 @@ class BoxTree {
     nodes_[at].right = r;
     return at;
   }
-  template <typename Fn>
-  bool Visit(int at, const RunBox& box, double reach, Fn& fn) const {
+  template <typename Away, typename Fn>
+  bool Visit(int at, const RunBox& box, double reach, Away& away, Fn& fn) const {
     const Node& n = nodes_[at];
     // A box apart from the range's box is apart from each item's inside it.
-    if (RunBoxesApart(box, n.box, reach)) return true;
-    if (n.left < 0) return ScanRun(n.begin, n.end, box, reach, fn);
-    return Visit(n.left, box, reach, fn) && Visit(n.right, box, reach, fn);
+    if (RunBoxesApart(box, n.box, reach) || away(n.box)) return true;
+    if (n.left < 0) return ScanRun(n.begin, n.end, box, reach, away, fn);
+    return Visit(n.left, box, reach, away, fn) && Visit(n.right, box, reach, away, fn);
   }
-  template <typename Fn>
-  bool ScanRun(size_t begin, size_t end, const RunBox& box, double reach, Fn& fn) const {
-    for (size_t i = begin; i < end; ++i)
-      if (!RunBoxesApart(box, BoxOf(items_[i]), reach) && !fn(i)) return false;
+  template <typename Away, typename Fn>
+  bool ScanRun(size_t begin, size_t end, const RunBox& box, double reach, Away& away,
+               Fn& fn) const {
+    for (size_t i = begin; i < end; ++i) {
+      const RunBox& b = BoxOf(items_[i]);
+      if (!RunBoxesApart(box, b, reach) && !away(b) && !fn(i)) return false;
+    }
     return true;
   }
   std::span<const Item> items_;  // none before Build

@@ -484,7 +484,16 @@ double MeasuredDistanceFloor(double x, double y, double sx, double sy, const BCn
 // unless an end comes within it. A NaN off the circle takes the measure
 // itself, whose fmin passes over it.
 bool MeasuredBeyond(double x, double y, double sx, double sy, const BCntElement* e, double reach) {
-  if (e->arcDir == 0) return MeasuredDistanceFloor(x, y, sx, sy, e) > reach;
+  if (e->arcDir == 0) {
+    // A point more than twice the reach off the line through the segment
+    // measures beyond it at either end and between, without a root: the
+    // many slanted lines a crowded cell holds are mostly settled so. (Any
+    // NaN, or a segment of no length, leaves it to the measure.)
+    const double dx = e->x - sx, dy = e->y - sy;
+    const double side = dx * (y - sy) - dy * (x - sx);
+    if (side * side > 4 * reach * reach * (dx * dx + dy * dy)) return true;
+    return MeasuredDistanceFloor(x, y, sx, sy, e) > reach;
+  }
   // Mostly the plain root settles the side of reach the point lies off.
   double slack;
   const double rough = RoughOffCircle(x, y, e->cx, e->cy, e->radius, &slack);
