@@ -78,11 +78,16 @@ struct TraceDomain {
 int TraceIntersectionBranch(TraceCollector& collector, const SurfaceData* A, const SurfaceData* B, const double seed[4],
                             const TraceDomain& domain);
 
+// Pulls start onto the intersection by least-norm Newton steps: true when
+// q converged there without moving farther than `reach` from start (the
+// sum of the four parameters' moves), false when it did not, or the
+// Jacobian lost rank.
+bool PullOntoIntersection(const SurfaceData* A, const SurfaceData* B, const TraceDomain& domain,
+                          const double start[4], double q[4], double reach);
+
 // Parts of the marching that tests check on their own.
 int ClipStepToDomain(const TraceDomain& domain, const double p[4], const double in[4], double out[4]);
 int ClampToDomain(const TraceDomain& domain, double p[4]);
 bool PointNearSegment(const double a[3], const double b[3], const double X[3], double tol);
-// Segment number 1..N of the branch's start within 2 tol of X, else 0.
-int NearStartSegment(const TracePoint* first, const double X[3], double tol, int N);
 bool BranchKeepsDirection(const TraceList& branch, const double p[4], int direction);
 bool BranchKeepsMoving(const TraceList& branch, int direction);
