@@ -142,12 +142,13 @@ struct Seeder {
     return false;
   }
 
-  // B's parameters of the foot of X, by Gauss-Newton steps from (u, v);
-  // false when they leave the domain.
-  bool foot_on_B(const double X[3], double& u, double& v, double n[3]) {
+  // The parameters of the foot of X on s, by Gauss-Newton steps from
+  // (u, v), and the normal there; false when they leave the domain.
+  static bool foot_on(const SurfaceData* s, double umax, double vmax, const double X[3], double& u, double& v,
+                      double n[3]) {
     for (int it = 0; it < 8; ++it) {
       Eval e;
-      eval(B, u, v, e, false);
+      eval(s, u, v, e, false);
       double w[3];
       for (int k = 0; k < 3; ++k) w[k] = X[k] - e.P[k];
       const double a11 = dot3(e.Su, e.Su), a12 = dot3(e.Su, e.Sv), a22 = dot3(e.Sv, e.Sv);
@@ -158,10 +159,30 @@ struct Seeder {
       if (!(std::fabs(det) > 1e-300)) return false;
       const double du = (a22 * b1 - a12 * b2) / det, dv = (a11 * b2 - a12 * b1) / det;
       u += du, v += dv;
-      if (u < 0 || v < 0 || u > dom.max[2] || v > dom.max[3]) return false;
+      if (u < 0 || v < 0 || u > umax || v > vmax) return false;
       if (std::fabs(du) + std::fabs(dv) < 1e-13) break;
     }
     return true;
+  }
+  bool foot_on_B(const double X[3], double& u, double& v, double n[3]) {
+    return foot_on(B, dom.max[2], dom.max[3], X, u, v, n);
+  }
+
+  // The start of a seed in a pair of cells: the centre of the smaller one
+  // and the foot of its point on the other surface (from the other cell's
+  // centre), so that a large flat cell does not start the search far off;
+  // the two centres when there is no such foot.
+  void seed_start(const PatchNode& a, const PatchNode& b, double start[4]) {
+    start[0] = 0.5 * (a.u0 + a.u1), start[1] = 0.5 * (a.v0 + a.v1);
+    start[2] = 0.5 * (b.u0 + b.u1), start[3] = 0.5 * (b.v0 + b.v1);
+    double u, v, n[3];
+    if (a.box.diagonal() >= b.box.diagonal()) {
+      u = start[0], v = start[1];
+      if (foot_on(A, dom.max[0], dom.max[1], b.P, u, v, n)) start[0] = u, start[1] = v;
+    } else {
+      u = start[2], v = start[3];
+      if (foot_on_B(a.P, u, v, n)) start[2] = u, start[3] = v;
+    }
   }
 
   // From the critical point q, along A's four parameter lines through it,
@@ -217,8 +238,8 @@ struct Seeder {
         std::fabs(dot3(a.N, b.N)) >= std::cos(std::min(a.cone + b.cone + 0.05, 1.5)) || dot3(a.N, a.N) == 0 ||
         dot3(b.N, b.N) == 0;
     if (covered(a, b)) return;
-    const double start[4] = {0.5 * (a.u0 + a.u1), 0.5 * (a.v0 + a.v1), 0.5 * (b.u0 + b.u1), 0.5 * (b.v0 + b.v1)};
-    double q[4];
+    double start[4], q[4];
+    seed_start(a, b, start);
     if (PullOntoIntersection(A, B, dom, start, q, reach_of(a) + reach_of(b))) try_trace(q);
     if (!parallel_possible || out_of_memory) return;
     if (!critical_point(a, b, q) || walked_before(q)) return;

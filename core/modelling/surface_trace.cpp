@@ -725,6 +725,26 @@ bool start_branch(March& m, const double seed[4]) {
 bool PullOntoIntersection(const SurfaceData* A, const SurfaceData* B, const TraceDomain& domain,
                           const double start[4], double q[4], double reach) {
   for (int j = 0; j < 4; ++j) q[j] = start[j];
+  // A parameter that a step takes onto its side stays there, and the three
+  // others then meet the surfaces exactly: an intersection that leaves the
+  // domain through that side is found where it leaves.
+  bool held[4] = {false, false, false, false};
+  auto det3 = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  // Cramer's rule for M y = r; false when M is singular against its scale.
+  auto solve3 = [&](const double M[3][3], const double r[3], double y[3], double scale) {
+    const double det = det3(M);
+    if (!(std::fabs(det) > 1e-18 * scale * scale * scale)) return false;
+    for (int i = 0; i < 3; ++i) {
+      double m[3][3];
+      for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) m[row][c] = c == i ? r[row] : M[row][c];
+      y[i] = det3(m) / det;
+    }
+    return true;
+  };
   for (int it = 0; it < 10; ++it) {
     SurfacePoint a, b;
     evaluate(A, q[0], q[1], a, false);
@@ -732,37 +752,42 @@ bool PullOntoIntersection(const SurfaceData* A, const SurfaceData* B, const Trac
     double r[3];
     for (int k = 0; k < 3; ++k) r[k] = b.P[k] - a.P[k];
     if (dot3(r, r) <= 1e-24 * (1 + dot3(a.P, a.P))) return true;
-    // The least-norm step of J Δ = r with J = [SuA SvA -SuB -SvB]:
-    // Δ = Jᵀ y where (J Jᵀ) y = r.
+    // J = [SuA SvA -SuB -SvB]; the step solves J Δ = r.
     const double* col[4] = {a.Su, a.Sv, b.Su, b.Sv};
     const double sign[4] = {1, 1, -1, -1};
-    double M[3][3] = {};
+    double step[4] = {0, 0, 0, 0};
+    int free_count = 0, free_cols[4];
     for (int c = 0; c < 4; ++c)
+      if (!held[c]) free_cols[free_count++] = c;
+    if (free_count == 4) {
+      // Least norm: Δ = Jᵀ y where (J Jᵀ) y = r.
+      double M[3][3] = {};
+      for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i)
+          for (int k = 0; k < 3; ++k) M[i][k] += col[c][i] * col[c][k];
+      double y[3];
+      if (!solve3(M, r, y, M[0][0] + M[1][1] + M[2][2])) return false;
+      for (int c = 0; c < 4; ++c) step[c] = sign[c] * dot3(col[c], y);
+    } else if (free_count == 3) {
+      double M[3][3], y[3], scale = 0;
       for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) M[i][k] += col[c][i] * col[c][k];
-    const double det = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-                       M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
-                       M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-    const double scale = M[0][0] + M[1][1] + M[2][2];
-    if (!(std::fabs(det) > 1e-18 * scale * scale * scale)) return false;
-    double y[3];
-    for (int i = 0; i < 3; ++i) {
-      double m[3][3];
-      for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c) m[row][c] = c == i ? r[row] : M[row][c];
-      y[i] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-             det;
+        for (int k = 0; k < 3; ++k) M[i][k] = sign[free_cols[k]] * col[free_cols[k]][i], scale += M[i][k] * M[i][k];
+      if (!solve3(M, r, y, std::sqrt(scale))) return false;
+      for (int k = 0; k < 3; ++k) step[free_cols[k]] = y[k];
+    } else {
+      return false;
     }
     double moved = 0, away = 0;
     for (int c = 0; c < 4; ++c) {
-      const double d = sign[c] * dot3(col[c], y);
-      q[c] = std::clamp(q[c] + d, 0.0, domain.max[c]);
-      moved += std::fabs(d);
+      const double x = q[c] + step[c];
+      if (x < 0 || x > domain.max[c]) held[c] = true;
+      const double next = std::clamp(x, 0.0, domain.max[c]);
+      moved += std::fabs(next - q[c]);
+      q[c] = next;
       away += std::fabs(q[c] - start[c]);
     }
     if (away > reach) return false;
-    if (moved < 1e-13 * (1 + std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(q[2]) + std::fabs(q[3]))) return true;
+    if (moved < 1e-13 * (1 + std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(q[2]) + std::fabs(q[3]))) break;
   }
   SurfacePoint a, b;
   evaluate(A, q[0], q[1], a, false);
