@@ -19,11 +19,12 @@ SplineNet first(int n) { return wavy(n, 2, 0.7, 0.5, 0, 0); }
 SplineNet second(int n) { return wavy(n, 1.5, 0.4, 0.8, 1.0, 0.3); }
 SplineNet apart(int n, int kind) { return kind == 0 ? wavy(n, 0, 0, 0, 0, 2.5) : wavy(n, 2, 0.7, 0.5, 0, 0.5); }
 
-void BM_TraceSurfaceIntersection(benchmark::State& state) {
+// One whole intersection of the two nets per iteration, by this system's
+// tracing and by GeomAPI_IntSS.
+void trace(benchmark::State& state, const SplineNet& na, const SplineNet& nb) {
   zor::model::test::reset_model();
-  const int n = int(state.range(0));
-  Obj3D* a = make_surface(first(n));
-  Obj3D* b = make_surface(second(n));
+  Obj3D* a = make_surface(na);
+  Obj3D* b = make_surface(nb);
   zor::model::ToleranceScope scope(0.01);
   long branches = 0;
   for (auto _ : state) {
@@ -35,43 +36,33 @@ void BM_TraceSurfaceIntersection(benchmark::State& state) {
   zor::model::test::reset_model();
 }
 
-void BM_OcctIntSS(benchmark::State& state) {
-  const int n = int(state.range(0));
-  Handle(Geom_BSplineSurface) a = occt_surface(first(n)), b = occt_surface(second(n));
+void occt(benchmark::State& state, const SplineNet& na, const SplineNet& nb) {
+  Handle(Geom_BSplineSurface) a = occt_surface(na), b = occt_surface(nb);
   long lines = 0;
   for (auto _ : state) {
     GeomAPI_IntSS inter(a, b, 0.01);
     lines = inter.IsDone() ? inter.NbLines() : -1;
   }
   state.counters["curves"] = double(lines);
+}
+
+void BM_TraceSurfaceIntersection(benchmark::State& state) {
+  const int n = int(state.range(0));
+  trace(state, first(n), second(n));
+}
+void BM_OcctIntSS(benchmark::State& state) {
+  const int n = int(state.range(0));
+  occt(state, first(n), second(n));
 }
 
 // Arguments: n, and 0 for the flat sheet above, 1 for the lifted copy.
 void BM_TraceNoCurve(benchmark::State& state) {
-  zor::model::test::reset_model();
   const int n = int(state.range(0));
-  Obj3D* a = make_surface(first(n));
-  Obj3D* b = make_surface(apart(n, int(state.range(1))));
-  zor::model::ToleranceScope scope(0.01);
-  long branches = 0;
-  for (auto _ : state) {
-    TraceCollector c;
-    TraceSurfaceIntersection(a, b, c);
-    branches = long(c.branches.size());
-  }
-  state.counters["curves"] = double(branches);
-  zor::model::test::reset_model();
+  trace(state, first(n), apart(n, int(state.range(1))));
 }
-
 void BM_OcctNoCurve(benchmark::State& state) {
   const int n = int(state.range(0));
-  Handle(Geom_BSplineSurface) a = occt_surface(first(n)), b = occt_surface(apart(n, int(state.range(1))));
-  long lines = 0;
-  for (auto _ : state) {
-    GeomAPI_IntSS inter(a, b, 0.01);
-    lines = inter.IsDone() ? inter.NbLines() : -1;
-  }
-  state.counters["curves"] = double(lines);
+  occt(state, first(n), apart(n, int(state.range(1))));
 }
 
 }  // namespace
