@@ -106,41 +106,23 @@ void start_point(int k, double u_in, double v_in, double U, double V, double* u,
   }
 }
 
+// The span rule: a step never runs past the next span edge.
+double span_rule(double from, double to) {
+  const double t = std::trunc(from);
+  if (std::trunc(to) == t) return to;
+  return to > from ? t + 1 : t - 0.0001;
+}
+
 // One damped step (with the span rule: a step never runs past the next
 // span edge) from (u, v); returns the step's factor over the determinant.
-// In nearest mode without a cutter, the whole Newton step is taken where it
-// brings the point nearer to P (near a foot it does, and the search then
-// converges in a few steps rather than dozens); elsewhere, and where it
-// does not, the damped one.
-double newton_step(const ProjectionState& st, const Residual& r, double det, const double P[3], double* u,
-                   double* v) {
+double newton_step(const ProjectionState& st, const Residual& r, double det, double* u, double* v) {
   const Point3d n = P3(st.N);
   const bool damp = st.cutter.active() && st.cutter.diameter / 2 > st.cutter.corner_radius && std::fabs(n.z) >= 0.995;
-  auto span_rule = [](double from, double to) {
-    const double t = std::trunc(from);
-    if (std::trunc(to) == t) return to;
-    return to > from ? t + 1 : t - 0.0001;
-  };
-  auto stepped = [&](double k, double* nu, double* nv) {
-    *nu = std::clamp(span_rule(*u, std::clamp(*u + k * (r.j12 * r.f2 - r.j22 * r.f1) / det, 0.0, st.u_end)), 0.0,
-                     st.u_end);
-    *nv = std::clamp(span_rule(*v, std::clamp(*v + k * (r.j21 * r.f1 - r.j11 * r.f2) / det, 0.0, st.v_end)), 0.0,
-                     st.v_end);
-  };
-  double nu, nv;
-  if (st.mode == kProjNearest && !st.cutter.active()) {
-    stepped(1.0, &nu, &nv);
-    Point3d S;
-    GeomQuery(st.surface, nu, nv, &S.x, nullptr, nullptr, nullptr, nullptr, nullptr);
-    const Point3d now = P3(st.S) - P3(P), then = S - P3(P);
-    if (vec3_dot(then, then) < vec3_dot(now, now)) {
-      *u = nu, *v = nv;
-      return 1.0 / det;
-    }
-  }
   const double k = damp ? 0.01 : 0.3;
-  stepped(k, &nu, &nv);
-  *u = nu, *v = nv;
+  const double nu = std::clamp(*u + k * (r.j12 * r.f2 - r.j22 * r.f1) / det, 0.0, st.u_end);
+  const double nv = std::clamp(*v + k * (r.j21 * r.f1 - r.j11 * r.f2) / det, 0.0, st.v_end);
+  *u = std::clamp(span_rule(*u, nu), 0.0, st.u_end);
+  *v = std::clamp(span_rule(*v, nv), 0.0, st.v_end);
   return k / det;
 }
 
@@ -151,11 +133,6 @@ bool axis_step(const ProjectionState& st, const Residual& r, double* u, double* 
   const bool along_v = r.j22 >= r.j11;
   const double h = along_v ? r.j22 : r.j11;
   if (!(h > 0)) return false;
-  auto span_rule = [](double from, double to) {
-    const double t = std::trunc(from);
-    if (std::trunc(to) == t) return to;
-    return to > from ? t + 1 : t - 0.0001;
-  };
   double& x = along_v ? *v : *u;
   const double end = along_v ? st.v_end : st.u_end;
   const double next = std::clamp(x - 0.3 * (along_v ? r.f2 : r.f1) / h, 0.0, end);
@@ -401,7 +378,7 @@ bool Search::run_start() {
       }
       f1_prev = r.f1, f2_prev = r.f2;
       before_u = u, before_v = v, stepped = stepped_here = true;
-      factor = newton_step(st, r, det, P, &u, &v);
+      factor = newton_step(st, r, det, &u, &v);
       first = false;
     }
     if (m <= lim.step_loop || iteration >= limit) return end();
