@@ -3,9 +3,12 @@
 // predictor-corrector marching in the four parameters p = (uA, vA, uB, vB).
 // A seed is pulled onto the intersection by a Newton corrector, then the
 // branch is followed both ways until a domain side, a closed loop, a stall,
-// a turn-back or a failure. Recorded branches index their segments in an
-// R-tree, so that a later seed converging onto one of them is dropped after
-// its first step.
+// a turn-back, a recorded branch it runs onto, or a failure. A step is
+// halved until its chord's midpoint lies within the tolerance of the curve
+// and the chord keeps to the curve's direction, so that a branch never
+// jumps to a neighbouring one. Recorded branches index their segments in
+// an R-tree, so that a later seed converging onto one of them is dropped
+// after its first step.
 #include <vector>
 
 #include "kernel/rtree.h"
