@@ -10,7 +10,10 @@
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/entity_ops.h"
+#include "model/curve_eval.h"
+#include "model/eval_services.h"
 #include "model/model_services.h"
+#include "model/spline_nearest.h"
 #include "model/vec3.h"
 #include "modelling/surface_intersection.h"
 #include "toolpath/stock_shapes.h"
@@ -33,6 +36,31 @@ void translate(Obj3D* e, const Point3d& by) {
 }
 
 // The band's ruled surface over one piece, d on either side of it.
+// The images run the way the curve does: the ends of each (its first two
+// points for a closed image) are placed along the curve laid in the plane,
+// and an image placed backwards is reversed. The intersection gives its
+// curves either way round.
+void follow_curve(EntListNode* images, const CurveRecord* flat, const Point3d& C, const Point3d& e) {
+  const int spans = span_count(flat);
+  if (spans < 1) return;
+  // A point of an image, moved along the direction into the curve's plane
+  // (through C, normal e), and the curve's parameter nearest to it there.
+  auto place = [&](const Point3d& p) {
+    const Point3d q = p - vec3_dot(p - C, e) * e;
+    double d2 = 0, t = 0;
+    NearestPointOnSpline(&q.x, flat, 0, spans, &d2, &t);
+    return t;
+  };
+  for (EntListNode* n = images; n; n = n->next) {
+    CurveRecord* c = CurveOf(n->entity);
+    if (!c || c->count < 2) continue;
+    const Point3d first = c->points[0], last = c->points[c->count - 1];
+    const bool closed = len(first - last) <= zor::model::global_tolerance();
+    const double a = place(first), b = place(closed ? c->points[1] : last);
+    if (b < a) curve_reverse(c);
+  }
+}
+
 Obj3D* band_face(Obj3D* piece, const Point3d& along) {
   Obj3D* a = Obj3D_CopyWithAttributes(piece);
   Obj3D* b = Obj3D_CopyWithAttributes(piece);
@@ -138,6 +166,7 @@ EntListNode* ProjectCurveAlongDirection(Obj3D* target, Obj3D* curve, const doubl
     Obj3D_UpdateExtent(shell);
     if (ShellOf(shell)->count > 0) result = IntersectSurfaceEntities(shell, target);
     Obj3D_Delete(shell);
+    follow_curve(result, CurveOf(flat), C, e);
   }
   for (EntListNode* n = pieces; n; n = n->next) Obj3D_Delete(n->entity);
   EntList_Free(&pieces);

@@ -195,12 +195,18 @@ int hand_over(FilletState& f, EntListNode* lists[6]) {
     if ((f.surface_result && (f.options & kTrimBase)) || (f.options & kExtend)) {
       const int r = hand_over_extended(f, lists, meets);
       if (r != 1) return r;
-    } else if (f.options & kMakeCurves) {
-      for (int k = 0; k < 2; ++k) {
-        append(lists, kListBoundaries, chain_copy(f.chains[k]));
-        append(lists, kListParams, f.chains[3 + k]);
-        f.chains[3 + k] = nullptr;
+    } else {
+      if (f.options & kMakeCurves) {
+        for (int k = 0; k < 2; ++k) {
+          append(lists, kListBoundaries, chain_copy(f.chains[k]));
+          append(lists, kListParams, f.chains[3 + k]);
+          f.chains[3 + k] = nullptr;
+        }
       }
+      // An unextended piece has no end points, but its entry keeps the
+      // end-point list in step with the contact chains, which the results
+      // walk together.
+      append(lists, kListEndPoints, nullptr);
     }
   }
   DeleteEntityRef(&f.chains[3]);

@@ -33,7 +33,6 @@ namespace zor::modelling {
 
 namespace {
 
-constexpr int kErrNoFillet = 451;
 constexpr int kPromptSection = 144;
 constexpr int kAskSection = 393;
 constexpr int kSectionAttempts = 1000;

@@ -405,7 +405,10 @@ int FilletOneRadiusAssemble(FilletPairLists& lists, Obj3D* first_object, Obj3D* 
     Obj3D_Commit(n->entity);
     Undo_AddEntity(n->entity);
   }
+  // Nothing made of the traced pieces (no surface could be built, say):
+  // the person is told, rather than left with a silent success.
   auto finish = [&] {
+    if (!result) error_message(kErrNoFillet);
     for (EntListNode* n = result; n; n = n->next) zor_display_entity(n->entity);
     EntList_Free(&result);
   };

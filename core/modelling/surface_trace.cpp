@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 
 #include "kernel/gimatrix.h"
@@ -17,6 +18,11 @@ constexpr int kOutOfMemory = 201;
 
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 double dot4(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+void cross3(const double* a, const double* b, double* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
 double dist2(const double* a, const double* b) {
   const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
   return dot3(d, d);
@@ -45,11 +51,16 @@ struct Solver {
   double s[4] = {}, e[4] = {}, work[4] = {};
   double r[3] = {};
   double PA[3] = {}, PB[3] = {};
+  // Where J has full rank well clear of rounding, closed forms stand in for
+  // the decomposition: the least-norm solution Jᵀ (J Jᵀ)⁻¹ rhs and the null
+  // direction from the 3 x 3 minors (the same values, without the cost).
+  bool full = false;
+  double Minv[3][3] = {}, null_dir[4] = {};
 
   Solver(const SurfaceData* a, const SurfaceData* b, const TraceDomain& d) : A(a), B(b), dom(d) {}
 
-  double u(int row, int col) { return U.at(row, col); }
-  bool nonzero(int i) const { return 1e5 * s[0] + s[i] != 1e5 * s[0]; }
+  double u(int row, int col) { return full && col == 3 ? null_dir[row] : U.at(row, col); }
+  bool nonzero(int i) const { return full || 1e5 * s[0] + s[i] != 1e5 * s[0]; }
 
   // Jᵀ and the residual r = PB − PA at q.
   void build(const double q[4]) {
@@ -69,6 +80,12 @@ struct Solver {
 
   // Minimum-norm solution of J Δ = rhs with the current decomposition.
   void apply(const double rhs[3], double delta[4]) {
+    if (full) {
+      double y[3];
+      for (int i = 0; i < 3; ++i) y[i] = Minv[i][0] * rhs[0] + Minv[i][1] * rhs[1] + Minv[i][2] * rhs[2];
+      for (int j = 0; j < 4; ++j) delta[j] = Jt.at(j, 0) * y[0] + Jt.at(j, 1) * y[1] + Jt.at(j, 2) * y[2];
+      return;
+    }
     double w[3];
     for (int i = 0; i < 3; ++i) {
       double vr = 0;
@@ -78,10 +95,53 @@ struct Solver {
     for (int j = 0; j < 4; ++j) delta[j] = w[0] * U.at(j, 0) + w[1] * U.at(j, 1) + w[2] * U.at(j, 2);
   }
 
+  // J Jᵀ, its inverse and J's null direction when J is well of full rank.
+  bool closed_forms() {
+    double M[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+        M[i][k] = Jt.at(0, i) * Jt.at(0, k) + Jt.at(1, i) * Jt.at(1, k) + Jt.at(2, i) * Jt.at(2, k) +
+                  Jt.at(3, i) * Jt.at(3, k);
+    const double c00 = M[1][1] * M[2][2] - M[1][2] * M[2][1], c01 = M[1][2] * M[2][0] - M[1][0] * M[2][2],
+                 c02 = M[1][0] * M[2][1] - M[1][1] * M[2][0];
+    const double det = M[0][0] * c00 + M[0][1] * c01 + M[0][2] * c02;
+    const double trace = M[0][0] + M[1][1] + M[2][2];
+    if (!(trace > 1e-20) || !(det > 1e-16 * trace * trace * trace)) return false;
+    Minv[0][0] = c00 / det, Minv[1][0] = c01 / det, Minv[2][0] = c02 / det;
+    Minv[0][1] = (M[0][2] * M[2][1] - M[0][1] * M[2][2]) / det;
+    Minv[1][1] = (M[0][0] * M[2][2] - M[0][2] * M[2][0]) / det;
+    Minv[2][1] = (M[0][1] * M[2][0] - M[0][0] * M[2][1]) / det;
+    Minv[0][2] = (M[0][1] * M[1][2] - M[0][2] * M[1][1]) / det;
+    Minv[1][2] = (M[0][2] * M[1][0] - M[0][0] * M[1][2]) / det;
+    Minv[2][2] = (M[0][0] * M[1][1] - M[0][1] * M[1][0]) / det;
+    // Component j of the null direction: the signed minor of J without
+    // column j (row j of Jᵀ).
+    double len = 0;
+    for (int j = 0; j < 4; ++j) {
+      int rows[3], n = 0;
+      for (int k = 0; k < 4; ++k)
+        if (k != j) rows[n++] = k;
+      auto a = [&](int i, int c) { return Jt.at(rows[i], c); };
+      const double m = a(0, 0) * (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) -
+                       a(0, 1) * (a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) +
+                       a(0, 2) * (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0));
+      null_dir[j] = j % 2 ? -m : m;
+      len += null_dir[j] * null_dir[j];
+    }
+    if (!(len > 0)) return false;
+    len = std::sqrt(len);
+    for (double& c : null_dir) c /= len;
+    s[0] = std::sqrt(trace);
+    return true;
+  }
+
   // SolveIntersectionStep: 0 when the Jacobian vanishes.
   int solve(double delta[4]) {
-    int info = 0;
-    Jt.svd(s, e, U, V, work, 11, &info);
+    full = closed_forms();
+    if (!full) {
+      int info = 0;
+      Jt.svd(s, e, U, V, work, 11, &info);
+    }
     if (s[0] < 1e-10) return 0;
     apply(r, delta);
     return 1;
@@ -213,25 +273,6 @@ bool PointNearSegment(const double a[3], const double b[3], const double X[3], d
   return std::min(dot3(xa, xa), dot3(xb, xb)) < t2;
 }
 
-int NearStartSegment(const TracePoint* first, const double X[3], double tol, int N) {
-  const TracePoint* a = first;
-  for (int j = 1; j <= N && a && a->next; ++j, a = a->next) {
-    const double* pa = a->P;
-    const double* pb = a->next->P;
-    bool apart = false;
-    for (int k = 0; k < 3 && !apart; ++k)
-      apart = (std::max(pa[k], pb[k]) - (X[k] - 2 * tol)) * ((X[k] + 2 * tol) - std::min(pa[k], pb[k])) <= 0;
-    if (apart) continue;
-    const double ab[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
-    const double xa[3] = {X[0] - pa[0], X[1] - pa[1], X[2] - pa[2]};
-    const double ll = dot3(ab, ab);
-    double d2 = dot3(xa, xa);
-    if (ll + 1 != 1) d2 -= dot3(xa, ab) * dot3(xa, ab) / ll;
-    if (d2 < 4 * tol * tol) return j;
-  }
-  return 0;
-}
-
 bool BranchKeepsDirection(const TraceList& branch, const double p[4], int direction) {
   if (branch.count < 2) return true;
   const TracePoint* E = direction == 0 ? branch.last : branch.first;
@@ -294,6 +335,10 @@ int refine(Solver& S, const double start[4], double q[4], bool* settled = nullpt
 int tangent(Solver& S, double t[4], const double* reference) {
   double w[4] = {0, 0, 0, 0};
   if (S.s[0] < 1e-10) return 0;
+  if (S.full) {
+    for (int j = 0; j < 4; ++j) t[j] = S.null_dir[j];
+    return 1;
+  }
   if (S.nonzero(2)) {
     w[3] = 1;
   } else {
@@ -444,7 +489,7 @@ struct March {
   TraceList* branch;
   double p[4], t[4], X[3];
   double start_p[4], start_X[3], back_t[4];
-  int pass = 0, near = 0;
+  int pass = 0;
   bool started = false;
 };
 
@@ -470,33 +515,156 @@ bool correct(March& m, const double p_old[4], bool hit, int k, double tlen) {
   return true;
 }
 
+// The sine of the angle between the surfaces' normals at q (0 where a
+// normal vanishes).
+double normals_sine(const Solver& S, const double q[4]) {
+  SurfacePoint a, b;
+  evaluate(S.A, q[0], q[1], a, false);
+  evaluate(S.B, q[2], q[3], b, false);
+  double na[3], nb[3], c[3];
+  cross3(a.Su, a.Sv, na);
+  cross3(b.Su, b.Sv, nb);
+  cross3(na, nb, c);
+  const double l = std::sqrt(dot3(na, na) * dot3(nb, nb));
+  return l > 0 ? std::sqrt(dot3(c, c)) / l : 0;
+}
+constexpr double kTouching = 1e-6;
+
+// The unit direction of the intersection at q in space (across both
+// normals), or false where the surfaces are nearly tangent and it is not
+// defined well.
+bool curve_direction(const Solver& S, const double q[4], double T[3]) {
+  SurfacePoint a, b;
+  evaluate(S.A, q[0], q[1], a, false);
+  evaluate(S.B, q[2], q[3], b, false);
+  double na[3], nb[3];
+  cross3(a.Su, a.Sv, na);
+  cross3(b.Su, b.Sv, nb);
+  const double la = std::sqrt(dot3(na, na)), lb = std::sqrt(dot3(nb, nb));
+  if (la == 0 || lb == 0) return false;
+  cross3(na, nb, T);
+  const double lt = std::sqrt(dot3(T, T)) / (la * lb);
+  if (lt < 1e-3) return false;
+  for (int k = 0; k < 3; ++k) T[k] /= lt * la * lb;
+  return true;
+}
+
+// Whether the step from (p_old, X_old) to the corrected (p, X) stays on
+// its branch: the parameters' midpoint maps near the chord's midpoint on
+// both surfaces (no jump to another branch), the chord keeps near the
+// curve's direction at both ends, and the chord's midpoint lies within the
+// tolerance of the intersection itself, not only of both surfaces (where
+// the surfaces run close, a chord could cut across between them).
+bool step_is_sound(const Solver& S, const double p_old[4], const double X_old[3], const double p[4], const double X[3]) {
+  double chord[3], M[3], pm[4];
+  for (int k = 0; k < 3; ++k) chord[k] = X[k] - X_old[k], M[k] = 0.5 * (X[k] + X_old[k]);
+  const double L = std::sqrt(dot3(chord, chord));
+  if (L == 0) return true;
+  for (int j = 0; j < 4; ++j) pm[j] = 0.5 * (p_old[j] + p[j]);
+  const double tol = S.dom.tolM;
+  for (int side = 0; side < 2; ++side) {
+    SurfacePoint e;
+    evaluate(side == 0 ? S.A : S.B, pm[2 * side], pm[2 * side + 1], e, false);
+    double n[3], w[3];
+    cross3(e.Su, e.Sv, n);
+    for (int k = 0; k < 3; ++k) w[k] = M[k] - e.P[k];
+    const double ln = std::sqrt(dot3(n, n)), lw = std::sqrt(dot3(w, w));
+    if (lw > 0.35 * L + tol) return false;
+    if (ln > 0 && std::fabs(dot3(w, n)) / ln > 0.7 * tol) return false;
+  }
+  for (const double* q : {p_old, p}) {
+    double T[3];
+    if (curve_direction(S, q, T) && std::fabs(dot3(T, chord)) < 0.7 * L) return false;
+  }
+  double qm[4], Xm[3];
+  if (!PullOntoIntersection(S.A, S.B, S.dom, pm, qm, 1e300)) return false;
+  GeomQuery(S.B, qm[2], qm[3], Xm, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return dist2(Xm, M) <= 0.49 * tol * tol;
+}
+
+// The distance of x from the segment a-b in the four parameters.
+double parameter_distance(const double a[4], const double b[4], const double x[4]) {
+  double d[4], w[4];
+  for (int j = 0; j < 4; ++j) d[j] = b[j] - a[j], w[j] = x[j] - a[j];
+  const double dd = dot4(d, d);
+  const double f = dd > 0 ? std::clamp(dot4(w, d) / dd, 0.0, 1.0) : 0.0;
+  double r = 0;
+  for (int j = 0; j < 4; ++j) r += (w[j] - f * d[j]) * (w[j] - f * d[j]);
+  return std::sqrt(r);
+}
+
+// Whether the segment X_old-X runs along a recorded branch (within the
+// tolerance at both ends, in the same or the opposite direction).
+bool runs_along_recorded(TraceCollector& c, const double X_old[3], const double X[3], double tol) {
+  double chord[3] = {X[0] - X_old[0], X[1] - X_old[1], X[2] - X_old[2]};
+  const double L = std::sqrt(dot3(chord, chord));
+  if (L == 0 || c.segments.empty()) return false;
+  const float lo[3] = {float(std::min(X[0], X_old[0]) - tol), float(std::min(X[1], X_old[1]) - tol),
+                       float(std::min(X[2], X_old[2]) - tol)};
+  const float hi[3] = {float(std::max(X[0], X_old[0]) + tol), float(std::max(X[1], X_old[1]) + tol),
+                       float(std::max(X[2], X_old[2]) + tol)};
+  RT_BOX<float, 3> box = RT_BOX<float, 3>::of_point(lo);
+  box.unite(RT_BOX<float, 3>::of_point(hi));
+  c.hits.hits.clear();
+  c.tree.query(box, c.hits);
+  bool old_near = false, new_near = false;
+  for (int id : c.hits.hits) {
+    const TracePoint* a = c.segments[id];
+    double d[3] = {a->next->P[0] - a->P[0], a->next->P[1] - a->P[1], a->next->P[2] - a->P[2]};
+    const double ld = std::sqrt(dot3(d, d));
+    if (ld == 0 || std::fabs(dot3(d, chord)) < 0.9 * ld * L) continue;
+    old_near = old_near || PointNearSegment(a->P, a->next->P, X_old, tol);
+    new_near = new_near || PointNearSegment(a->P, a->next->P, X, tol);
+  }
+  return old_near && new_near;
+}
+
+// Halvings of a step that is not sound before the pass ends there.
+constexpr int kMaxHalvings = 14;
+
 StepResult march_step(March& m) {
   if (zor::model::esc_pressed()) return StepResult::Drop;
-  double p_old[4], step[4];
-  for (int j = 0; j < 4; ++j) p_old[j] = m.p[j];
-  const int k = ClipStepToDomain(m.S.dom, m.p, m.t, step);
-  const double tlen = std::sqrt(dot4(m.t, m.t));
-  if (tlen == 0) return StepResult::EndPass;
-  const bool hit = k >= 0 && std::fabs(m.t[k]) > tlen * kEps;
-  for (int j = 0; j < 4; ++j) m.p[j] += step[j];
-  ClampToDomain(m.S.dom, m.p);
-  if (!correct(m, p_old, hit, k, tlen)) return StepResult::Drop;
-  double X_prev[3] = {m.X[0], m.X[1], m.X[2]};
-  point_of_B(m.S, m.p, m.X);
+  const double tol = m.S.dom.tolM;
+  double p_old[4], t_full[4], X_prev[3] = {m.X[0], m.X[1], m.X[2]};
+  for (int j = 0; j < 4; ++j) p_old[j] = m.p[j], t_full[j] = m.t[j];
+  bool hit = false;
+  for (int halvings = 0;; ++halvings) {
+    if (halvings > 0) {
+      for (int j = 0; j < 4; ++j) m.p[j] = p_old[j], m.t[j] = std::ldexp(t_full[j], -halvings);
+      for (int k = 0; k < 3; ++k) m.X[k] = X_prev[k];
+    }
+    double step[4];
+    const int k = ClipStepToDomain(m.S.dom, m.p, m.t, step);
+    const double tlen = std::sqrt(dot4(m.t, m.t));
+    if (tlen == 0) return StepResult::EndPass;
+    hit = k >= 0 && std::fabs(m.t[k]) > tlen * kEps;
+    for (int j = 0; j < 4; ++j) m.p[j] += step[j];
+    ClampToDomain(m.S.dom, m.p);
+    const bool corrected = correct(m, p_old, hit, k, tlen);
+    if (corrected) point_of_B(m.S, m.p, m.X);
+    if (corrected && step_is_sound(m.S, p_old, X_prev, m.p, m.X)) break;
+    // A corrector that fails even on a short step drops the branch; a step
+    // that stays unsound ends the pass there (a point where branches meet
+    // or the surfaces touch): what was traced stays.
+    if (halvings == kMaxHalvings) {
+      if (!corrected) return StepResult::Drop;
+      for (int j = 0; j < 4; ++j) m.p[j] = p_old[j];
+      for (int k2 = 0; k2 < 3; ++k2) m.X[k2] = X_prev[k2];
+      return StepResult::EndPass;
+    }
+  }
   TraceList& br = *m.branch;
-  if (m.started && m.pass == 0) {
-    const int j = NearStartSegment(br.first, m.X, m.S.dom.tolM, 5);
-    if (j == 0) {
-      m.near = 0;
-    } else if (j < br.count - 2) {
-      double l1 = 0;
-      for (int i = 0; i < 4; ++i) l1 += std::fabs(br.first->p[i] - m.p[i]);
-      if (m.near == 1 && l1 < 0.5) {
-        for (int i = 0; i < 3; ++i) br.last->P[i] = br.first->P[i];
-        for (int i = 0; i < 4; ++i) br.last->p[i] = br.first->p[i];
-        return StepResult::Closed;
-      }
-      m.near = 1;
+  // Closing: the new segment passes the start, in the parameters of both
+  // surfaces as in space.
+  if (m.started && m.pass == 0 && br.count >= 3) {
+    double chord[4];
+    for (int j = 0; j < 4; ++j) chord[j] = m.p[j] - p_old[j];
+    if (PointNearSegment(X_prev, m.X, m.start_X, 2 * tol) &&
+        parameter_distance(p_old, m.p, m.start_p) <= 0.25 * std::sqrt(dot4(chord, chord)) + 1e-9) {
+      TracePoint* n = new_point(m.start_X, m.start_p);
+      if (!n) return StepResult::OutOfMemory;
+      br.link(n, 0);
+      return StepResult::Closed;
     }
   }
   const double moved = dist2(m.X, X_prev);
@@ -509,6 +677,8 @@ StepResult march_step(March& m) {
     return StepResult::EndPass;
   }
   if (!BranchKeepsDirection(br, m.p, m.pass) || !BranchKeepsMoving(br, m.pass)) return StepResult::EndPass;
+  // Running onto a recorded branch: the rest of the way is traced already.
+  const bool onto_recorded = m.started && runs_along_recorded(m.collector, X_prev, m.X, tol);
   TracePoint* n = new_point(m.X, m.p);
   if (!n) return StepResult::OutOfMemory;
   br.link(n, m.pass);
@@ -516,6 +686,7 @@ StepResult march_step(March& m) {
     m.started = true;
     if (m.collector.covers_point(br.first->P, m.S.dom.tolM)) return StepResult::Drop;
   }
+  if (onto_recorded) return StepResult::EndPass;
   double chord[4];
   for (int j = 0; j < 4; ++j) chord[j] = m.p[j] - p_old[j];
   m.S.build(m.p);
@@ -538,6 +709,9 @@ bool start_branch(March& m, const double seed[4]) {
   m.S.build(m.p);
   double dummy[4];
   if (!m.S.solve(dummy) || tangent(m.S, m.t, nullptr) != 1) return false;
+  // Nor is a seed where the normals agree to rounding: along a line of
+  // contact the decomposition may still see rank 3 a hair off the line.
+  if (normals_sine(m.S, m.p) < kTouching) return false;
   for (int j = 0; j < 4; ++j) {
     m.start_p[j] = m.p[j];
     m.back_t[j] = m.t[j];
@@ -547,6 +721,79 @@ bool start_branch(March& m, const double seed[4]) {
 }
 
 }  // namespace
+
+bool PullOntoIntersection(const SurfaceData* A, const SurfaceData* B, const TraceDomain& domain,
+                          const double start[4], double q[4], double reach) {
+  for (int j = 0; j < 4; ++j) q[j] = start[j];
+  // A parameter that a step takes onto its side stays there, and the three
+  // others then meet the surfaces exactly: an intersection that leaves the
+  // domain through that side is found where it leaves.
+  bool held[4] = {false, false, false, false};
+  auto det3 = [](const double m[3][3]) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  // Cramer's rule for M y = r; false when M is singular against its scale.
+  auto solve3 = [&](const double M[3][3], const double r[3], double y[3], double scale) {
+    const double det = det3(M);
+    if (!(std::fabs(det) > 1e-18 * scale * scale * scale)) return false;
+    for (int i = 0; i < 3; ++i) {
+      double m[3][3];
+      for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) m[row][c] = c == i ? r[row] : M[row][c];
+      y[i] = det3(m) / det;
+    }
+    return true;
+  };
+  for (int it = 0; it < 10; ++it) {
+    SurfacePoint a, b;
+    evaluate(A, q[0], q[1], a, false);
+    evaluate(B, q[2], q[3], b, false);
+    double r[3];
+    for (int k = 0; k < 3; ++k) r[k] = b.P[k] - a.P[k];
+    if (dot3(r, r) <= 1e-24 * (1 + dot3(a.P, a.P))) return true;
+    // J = [SuA SvA -SuB -SvB]; the step solves J Δ = r.
+    const double* col[4] = {a.Su, a.Sv, b.Su, b.Sv};
+    const double sign[4] = {1, 1, -1, -1};
+    double step[4] = {0, 0, 0, 0};
+    int free_count = 0, free_cols[4];
+    for (int c = 0; c < 4; ++c)
+      if (!held[c]) free_cols[free_count++] = c;
+    if (free_count == 4) {
+      // Least norm: Δ = Jᵀ y where (J Jᵀ) y = r.
+      double M[3][3] = {};
+      for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i)
+          for (int k = 0; k < 3; ++k) M[i][k] += col[c][i] * col[c][k];
+      double y[3];
+      if (!solve3(M, r, y, M[0][0] + M[1][1] + M[2][2])) return false;
+      for (int c = 0; c < 4; ++c) step[c] = sign[c] * dot3(col[c], y);
+    } else if (free_count == 3) {
+      double M[3][3], y[3], scale = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) M[i][k] = sign[free_cols[k]] * col[free_cols[k]][i], scale += M[i][k] * M[i][k];
+      if (!solve3(M, r, y, std::sqrt(scale))) return false;
+      for (int k = 0; k < 3; ++k) step[free_cols[k]] = y[k];
+    } else {
+      return false;
+    }
+    double moved = 0, away = 0;
+    for (int c = 0; c < 4; ++c) {
+      const double x = q[c] + step[c];
+      if (x < 0 || x > domain.max[c]) held[c] = true;
+      const double next = std::clamp(x, 0.0, domain.max[c]);
+      moved += std::fabs(next - q[c]);
+      q[c] = next;
+      away += std::fabs(q[c] - start[c]);
+    }
+    if (away > reach) return false;
+    if (moved < 1e-13 * (1 + std::fabs(q[0]) + std::fabs(q[1]) + std::fabs(q[2]) + std::fabs(q[3]))) break;
+  }
+  SurfacePoint a, b;
+  evaluate(A, q[0], q[1], a, false);
+  evaluate(B, q[2], q[3], b, false);
+  return dist2(a.P, b.P) < 1e-3 * domain.tolC * domain.tolC;
+}
 
 int TraceIntersectionBranch(TraceCollector& collector, const SurfaceData* A, const SurfaceData* B, const double seed[4],
                             const TraceDomain& domain) {

@@ -91,9 +91,14 @@ int IsOffNormalLine(double u, double v, const double P[3]) {
   GeomQuery(st.surface, u, v, &s.x, &su.x, &sv.x, nullptr, nullptr, nullptr);
   const Point3d w = P3(P) - s;
   Point3d n = vec3_cross(su, sv);
-  if (vec3_dot(n, n) < 1e-10) SurfaceNormal(st.surface, u, v, &n.x);
+  // Where Su x Sv is short its direction still counts, however short it is
+  // (near the pole of a sphere the parameter lines only crowd together);
+  // where it vanishes, the limit from inside; the normal stepped off the
+  // point only where neither is defined.
+  if (vec3_dot(n, n) < 1e-10 && !limit_normal(st.surface, u, v, &n) && !SurfaceNormal(st.surface, u, v, &n.x))
+    return 1;
   const double nn = vec3_dot(n, n);
-  if (nn < 1e-10) return 1;
+  if (!(nn > 0)) return 1;
   const Point3d c = vec3_cross(w, n);
   return vec3_dot(c, c) / nn > q ? 1 : 0;
 }
@@ -101,6 +106,19 @@ int IsOffNormalLine(double u, double v, const double P[3]) {
 }  // extern "C"
 
 namespace zor::model {
+
+bool limit_normal(const SurfaceData* s, double u, double v, Point3d* n) {
+  Point3d p, su, sv, suu, svv, suv;
+  GeomQuery(s, u, v, &p.x, &su.x, &sv.x, &suu.x, &svv.x, &suv.x);
+  const double a = vec3_dot(su, su), b = vec3_dot(sv, sv);
+  if (a <= 1e-20 * b)
+    *n = vec3_cross(suv, sv);
+  else if (b <= 1e-20 * a)
+    *n = vec3_cross(su, suv);
+  else
+    *n = vec3_cross(su, sv);
+  return vec3_dot(*n, *n) > 0;
+}
 
 bool projection_normal_degenerate(const ProjectionState& st, double u, double v) {
   const Point3d c = vec3_cross(P3(st.Su), P3(st.Sv));

@@ -6,6 +6,7 @@
 #include "model/eval_services.h"
 #include "model/point_projection.h"
 #include "model/surface_eval.h"
+#include "model/surface_normal.h"
 #include "model/trim_inside.h"
 #include "model/vec3.h"
 #include "platform/crt_random.h"
@@ -105,6 +106,13 @@ void start_point(int k, double u_in, double v_in, double U, double V, double* u,
   }
 }
 
+// The span rule: a step never runs past the next span edge.
+double span_rule(double from, double to) {
+  const double t = std::trunc(from);
+  if (std::trunc(to) == t) return to;
+  return to > from ? t + 1 : t - 0.0001;
+}
+
 // One damped step (with the span rule: a step never runs past the next
 // span edge) from (u, v); returns the step's factor over the determinant.
 double newton_step(const ProjectionState& st, const Residual& r, double det, double* u, double* v) {
@@ -113,14 +121,23 @@ double newton_step(const ProjectionState& st, const Residual& r, double det, dou
   const double k = damp ? 0.01 : 0.3;
   const double nu = std::clamp(*u + k * (r.j12 * r.f2 - r.j22 * r.f1) / det, 0.0, st.u_end);
   const double nv = std::clamp(*v + k * (r.j21 * r.f1 - r.j11 * r.f2) / det, 0.0, st.v_end);
-  auto span_rule = [](double from, double to) {
-    const double t = std::trunc(from);
-    if (std::trunc(to) == t) return to;
-    return to > from ? t + 1 : t - 0.0001;
-  };
   *u = std::clamp(span_rule(*u, nu), 0.0, st.u_end);
   *v = std::clamp(span_rule(*v, nv), 0.0, st.v_end);
   return k / det;
+}
+
+// A damped Newton step along one parameter where the matrix is singular:
+// along the one whose diagonal term is the larger and positive. False when
+// neither is.
+bool axis_step(const ProjectionState& st, const Residual& r, double* u, double* v) {
+  const bool along_v = r.j22 >= r.j11;
+  const double h = along_v ? r.j22 : r.j11;
+  if (!(h > 0)) return false;
+  double& x = along_v ? *v : *u;
+  const double end = along_v ? st.v_end : st.u_end;
+  const double next = std::clamp(x - 0.3 * (along_v ? r.f2 : r.f1) / h, 0.0, end);
+  x = std::clamp(span_rule(x, next), 0.0, end);
+  return true;
 }
 
 // The factor of the last step of a start, or its determinant when it took
@@ -150,6 +167,97 @@ void finish_point(ProjectionState& st, const double P[3], double u, double v) {
   }
 }
 
+// A degenerate edge at the last evaluation: 1 when the u-line there
+// collapses to a point (Su vanishes against Sv, the pole of a sphere), 2
+// when the v-line does, else 0. Near enough to one that the Newton matrix
+// turns singular counts.
+int degenerate_edge(const ProjectionState& st) {
+  const double su = vec3_dot(P3(st.Su), P3(st.Su)), sv = vec3_dot(P3(st.Sv), P3(st.Sv));
+  if (su <= 1e-6 * sv) return 1;
+  if (sv <= 1e-6 * su) return 2;
+  return 0;
+}
+
+// The part of P - S(u, v) across the surface normal there (its limit where
+// Su x Sv vanishes); none when P lies on the normal line to rounding (its
+// square within `share` of the squared distance).
+bool across_normal(const ProjectionState& st, const double P[3], double u, double v, Point3d* along,
+                   double share = 1e-18) {
+  const Point3d d = P3(P) - P3(st.S);
+  Point3d n{0, 0, 0};
+  if (!limit_normal(st.surface, u, v, &n)) SurfaceNormal(st.surface, u, v, &n.x);
+  const double nn = vec3_dot(n, n);
+  *along = nn > 0 ? d - n * (vec3_dot(d, n) / nn) : d;
+  return vec3_dot(*along, *along) > share * (1 + vec3_dot(d, d));
+}
+
+// Where the search has run onto a degenerate edge, the Newton matrix is
+// singular there and its steps only turn about the point; the edge point
+// also satisfies the foot equations for one direction of the collapsed
+// line, though P lies off its normal. Unless P lies on the edge point's
+// normal line (then that point is the foot: false), (u, v) moves to the
+// nearest point of the line that leaves the edge towards P: the direction
+// from a sample along the collapsed parameter, the distance along it by a
+// Newton search for the nearest point of that line.
+bool leave_degenerate_edge(const ProjectionState& st, const double P[3], int edge, const Point3d& along, double* u,
+                           double* v) {
+  // The collapsed parameter c runs over the samples, the other one, e,
+  // leaves the edge.
+  const bool u_collapses = edge == 1;
+  const double c_end = u_collapses ? st.u_end : st.v_end, e_end = u_collapses ? st.v_end : st.u_end;
+  const double e = u_collapses ? *v : *u;
+  const double sides[2] = {e <= 0 ? 1.0 : -1.0, e > 0 && e < e_end ? 1.0 : 0.0};
+  constexpr int kSamples = 64;
+  double best = 0, best_c = 0, best_side = 0;
+  for (int k = 0; k <= kSamples; ++k) {
+    const double c = c_end * k / kSamples;
+    Point3d S, Su, Sv;
+    GeomQuery(st.surface, u_collapses ? c : e, u_collapses ? e : c, &S.x, &Su.x, &Sv.x, nullptr, nullptr, nullptr);
+    const Point3d leave = u_collapses ? Sv : Su;
+    const double l = std::sqrt(vec3_dot(leave, leave));
+    if (l == 0) continue;
+    for (double side : sides) {
+      if (side == 0) continue;
+      const double score = side * vec3_dot(leave, along) / l;
+      if (score > best) best = score, best_c = c, best_side = side;
+    }
+  }
+  if (best_side == 0) return false;
+  // The nearest point from there: Newton's method on the squared distance
+  // along the line c = best_c from just off the edge, then in turn along
+  // each parameter (the turn about the edge is badly scaled for a step in
+  // both at once this close to it).
+  double t = std::clamp(e + best_side * 1e-4 * e_end, 0.0, e_end), c = best_c;
+  auto line_search = [&](bool along_e) {
+    double& x = along_e ? t : c;
+    const double end = along_e ? e_end : c_end;
+    for (int it = 0; it < 30; ++it) {
+      Point3d S, Su, Sv, Suu, Svv, Suv;
+      GeomQuery(st.surface, u_collapses ? c : t, u_collapses ? t : c, &S.x, &Su.x, &Sv.x, &Suu.x, &Svv.x, &Suv.x);
+      const bool is_u = along_e != u_collapses;
+      const Point3d w = S - P3(P), T = is_u ? Su : Sv, TT = is_u ? Suu : Svv;
+      const double g = vec3_dot(w, T), h = vec3_dot(T, T) + vec3_dot(w, TT);
+      if (!(h > 0)) break;
+      const double next = std::clamp(x - g / h, 0.0, end);
+      const double step = next - x;
+      x = next;
+      if (std::fabs(step) < 1e-15 * (1 + end)) break;
+    }
+  };
+  for (int round = 0; round < 4; ++round) {
+    line_search(true);
+    line_search(false);
+  }
+  const double best_c_found = c;
+  // Back on the edge: the line does not lead away; stay just off it.
+  if (std::fabs(t - e) < 1e-6 * e_end) t = std::clamp(e + best_side * 1e-4 * e_end, 0.0, e_end);
+  if (u_collapses)
+    *u = best_c_found, *v = t;
+  else
+    *u = t, *v = best_c_found;
+  return true;
+}
+
 struct Search {
   ProjectionState& st;
   const double* P;
@@ -175,6 +283,7 @@ bool Search::run_start() {
   m = kNoneYet;
   double no_progress_ref = kNoneYet, f1_prev = 0, f2_prev = 0, factor = 0;
   bool first = true, stepped_here = false;
+  int edge_leaves = 0;
   // The start's last Jacobian quantity, for the determinant sign.
   auto end = [&]() {
     quantity = stepped_here ? factor : det;
@@ -183,13 +292,65 @@ bool Search::run_start() {
   for (int iteration = 0;; ++iteration) {
     if (esc_pressed()) return false;
     EvalProjectionPoint(1, u, v);
-    const Residual r = residual(st, P);
-    det = r.det();
     if (st.mode == kProjNearest) {
       const Point3d d = P3(st.S) - P3(P);
       if (const double d2 = vec3_dot(d, d); d2 <= on_surface_limit) {
         m = d2;
         return end();
+      }
+    }
+    if (st.mode == kProjNearest) {
+      if (const int edge = degenerate_edge(st)) {
+        // The edge point itself is the foot when P lies on its normal line.
+        double eu = u, ev = v;
+        double& e = edge == 1 ? ev : eu;
+        const double e_end = edge == 1 ? st.v_end : st.u_end;
+        const double side = e < 0.5 * e_end ? 0 : e_end;
+        const bool on_edge = e == side;
+        if (std::fabs(e - side) <= 1e-3 * e_end) {
+          e = side;
+          if (!on_edge) EvalProjectionPoint(1, eu, ev);
+          Point3d along;
+          if (!across_normal(st, P, eu, ev, &along)) {
+            u = eu, v = ev;
+            m = 0;
+            return end();
+          }
+          // Off the edge, the search stands where it is if that is a true
+          // foot: near the edge the residuals scale with the short Su and
+          // show no sign of a point that only turns about the edge.
+          if (!on_edge) EvalProjectionPoint(1, u, v);
+          Point3d here;
+          const bool off_foot = on_edge || across_normal(st, P, u, v, &here, 1e-14);
+          if (off_foot && edge_leaves < 4) {
+            if (!on_edge) EvalProjectionPoint(1, eu, ev);
+            if (leave_degenerate_edge(st, P, edge, along, &eu, &ev)) {
+              u = eu, v = ev;
+              ++edge_leaves;
+              first = true;
+              no_progress_ref = kNoneYet;
+              continue;
+            }
+            if (!on_edge) EvalProjectionPoint(1, u, v);
+          }
+        }
+      }
+    }
+    const Residual r = residual(st, P);
+    det = r.det();
+    if (std::fabs(det) < kSingular && st.mode == kProjNearest) {
+      // The foot equations fix only one direction where P lies on an axis
+      // of symmetry (every point of a circle about it is as near): a foot
+      // of that family is a foot, and short of one, Newton's step along
+      // the direction they fix.
+      m = metric(st, r);
+      if (m <= lim.step_loop) return end();
+      double nu = u, nv = v;
+      if (iteration < limit && axis_step(st, r, &nu, &nv) && (nu != u || nv != v)) {
+        before_u = u, before_v = v, stepped = stepped_here = true;
+        u = nu, v = nv;
+        first = false;
+        continue;
       }
     }
     if (std::fabs(det) < kSingular ||

@@ -9,6 +9,7 @@
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <cmath>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/eval_services.h"
 #include "model/point_projection.h"
 #include "model/spline_nearest.h"
+#include "model/spline_surface.h"
 #include "occt_geometry.h"
 #include "platform/crt_random.h"
 #include "projection_fixture.h"
@@ -67,6 +69,63 @@ TEST_F(AgainstOpenCascade, FeetOnABicubicSurface) {
     occt.LowerDistanceParameters(ou, ov);
     EXPECT_NEAR(u, ou, 1e-5);
     EXPECT_NEAR(v, ov, 1e-5);
+  }
+}
+
+// The sphere of radius r about the origin as a rational biquadratic
+// surface: u around the z axis, v from the south pole (v = 0) to the north
+// pole (v = 1), both poles degenerate edges of the parameter square.
+Obj3D* make_sphere(double r) {
+  const double h = std::sqrt(0.5);
+  const double ring[9][3] = {{1, 0, 1}, {1, 1, h}, {0, 1, 1}, {-1, 1, h}, {-1, 0, 1},
+                             {-1, -1, h}, {0, -1, 1}, {1, -1, h}, {1, 0, 1}};          // x, y, weight
+  const double meridian[5][3] = {{0, -1, 1}, {1, -1, h}, {1, 0, 1}, {1, 1, h}, {0, 1, 1}};  // radius, z, weight
+  std::vector<double> points, weights;
+  for (const auto& c : ring)
+    for (const auto& m : meridian) {
+      points.insert(points.end(), {r * m[0] * c[0], r * m[0] * c[1], r * m[1]});
+      weights.push_back(c[2] * m[2]);
+    }
+  const double uk[] = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}, vk[] = {0, 0, 0, 1, 1, 2, 2, 2};
+  Obj3D* e = Obj3D_CreateSurface();
+  SurfaceData* s = SurfaceOf(e);
+  s->kind = kSurfSpline;
+  s->u_range = s->v_range = 1;
+  s->h.spline.surface = make_spline_surface(points.data(), weights.data(), uk, 2, 9, vk, 2, 5);
+  s->h.spline.u_interval[0] = 0, s->h.spline.u_interval[1] = 4;
+  s->h.spline.v_interval[0] = 0, s->h.spline.v_interval[1] = 2;
+  return e;
+}
+
+TEST_F(AgainstOpenCascade, FeetNearThePolesOfASphere) {
+  constexpr double kR = 5, kPi = 3.141592653589793;
+  const SurfaceData* s = SurfaceOf(make_sphere(kR));
+  GeomAPI_ProjectPointOnSurf occt;
+  occt.Init(new Geom_SphericalSurface(gp_Ax3(), kR), 0, 2 * kPi, -kPi / 2, kPi / 2);
+  // At the system's usual tolerance and at a fine one; every point within
+  // 10 degrees of either pole, inside and outside the sphere, on the axis
+  // itself too.
+  for (double tol : {0.05, 1e-5}) {
+    set_global_tolerance(tol);
+    int points = 0;
+    for (double pole : {1.0, -1.0})
+      for (double from_pole : {0.0, 0.01, 0.3, 1.0, 2.5, 4.0, 6.75, 8.0, 10.0})
+        for (double around : {0.0, 17.0, 95.0, 181.0, 270.0, 333.0})
+          for (double rho : {0.3 * kR, 0.9 * kR, 1.02 * kR, 1.6 * kR}) {
+            const double a = from_pole * kPi / 180, b = around * kPi / 180;
+            const Point3d p{rho * std::sin(a) * std::cos(b), rho * std::sin(a) * std::sin(b), pole * rho * std::cos(a)};
+            SCOPED_TRACE(testing::Message() << "tol " << tol << " at " << p.x << " " << p.y << " " << p.z);
+            double u = 0, v = 0;
+            ASSERT_EQ(ProjectPointToSurface(s, &p.x, &u, &v, kStartNearest), kProjFound);
+            occt.Perform(pnt(p));
+            ASSERT_GT(occt.NbPoints(), 0);
+            Point3d q;
+            GeomQuery(s, u, v, &q.x, nullptr, nullptr, nullptr, nullptr, nullptr);
+            EXPECT_NEAR(dist(q, p), occt.LowerDistance(), 1e-6);
+            EXPECT_NEAR(dist(q, p), std::fabs(rho - kR), 1e-6);
+            ++points;
+          }
+    EXPECT_EQ(points, 432);
   }
 }
 

@@ -208,6 +208,53 @@ TEST_F(FilletRuns, SurfaceBetweenPlanesTrimsBothInOneUndoStep) {
   EXPECT_TRUE(committed(kTypeSpline).empty());
 }
 
+// Every choice of the panels' check boxes makes the fillet it asks for:
+// without extension (and without trimming) too, where a run once ended in
+// success with nothing made.
+TEST_F(FilletRuns, EveryChoiceOfTheOptionsMakesItsFillet) {
+  const struct {
+    int mode, curves, trim, extend, trim_ext;
+  } cases[] = {
+      {1, 1, 1, 1, 1}, {1, 1, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 1, 1, 0, 0},
+      {1, 1, 0, 1, 1}, {1, 0, 0, 1, 0}, {0, 1, 0, 1, 0}, {0, 1, 0, 0, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << k.mode << " curves " << k.curves << " trim " << k.trim << " extend "
+                                    << k.extend << " trim ends " << k.trim_ext);
+    zor::model::test::reset_model();
+    planes();
+    fillet_test::PanelValues panel;
+    panel.r = kR, panel.make_curves = k.curves, panel.trim_base = k.trim, panel.extend = k.extend,
+    panel.trim_ext = k.trim_ext;
+    fillet_test::answer_fillet_driver(panel);
+    zor::model::clear_errors();
+    pick(floor_, wall_);
+    ASSERT_EQ(FilletDriver(k.mode), 1);
+    EXPECT_EQ(zor::model::error_count(), 0);
+    int fillets = 0, trimmed = 0;
+    for (Obj3D* s : committed(kTypeSurface)) {
+      if (s->type & kTypeTrimmed)
+        ++trimmed;
+      else if (s != floor_ && s != wall_)
+        ++fillets;
+    }
+    EXPECT_EQ(fillets, k.mode == 1 ? 1 : 0);
+    EXPECT_EQ(trimmed, k.mode == 1 && k.trim ? 2 : 0);
+    const std::vector<Obj3D*> curves = committed(kTypeSpline);
+    EXPECT_EQ(curves.size(), k.mode == 0 || k.curves ? 2u : 0u);
+    // Contact curves x = 2 on the floor, z = 2 on the wall, as long as the
+    // fillet runs: 10 along y when its ends were extended to the edges.
+    for (Obj3D* c : curves) {
+      const CurveRecord* r = CurveOf(c);
+      const Point3d a = r->points[0], b = r->points[r->count - 1];
+      EXPECT_NEAR(std::min(std::fabs(a.x - 2) + std::fabs(a.z), std::fabs(a.x) + std::fabs(a.z - 2)), 0, kTol);
+      if (k.extend) {
+        EXPECT_NEAR(std::fabs(b.y - a.y), 10, kTol);
+      }
+    }
+  }
+}
+
 TEST_F(FilletRuns, ClosedFilletAroundACylinder) {
   const double o[] = {-30, -30, 0}, a[] = {60, 0, 0}, b[] = {0, 60, 0};
   Obj3D* floor = plane_entity(o, a, b);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../model/tests/model_fixture.h"
@@ -103,23 +104,36 @@ TEST_F(FilletsHostModel, UndoneRunHoldsTheLoadedEntities) {
   EXPECT_EQ(loaded, undone);
 }
 
+// What a saved run holds: its trimmed surfaces, its Bezier nets (the
+// fillet surfaces) and the two ends of each spline curve.
+struct SavedRun {
+  int trimmed = 0, nets = 0;
+  std::vector<std::pair<Point3d, Point3d>> curves;
+};
+SavedRun load_run(const fs::path& p) {
+  SavedRun r;
+  if (LoadModel3D(p.string().c_str(), 0) != 1) return r;
+  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
+    if (const SurfaceData* s = SurfaceOf(e)) {
+      if (e->type & kTypeTrimmed) ++r.trimmed;
+      if (s->kind == kSurfBezierGrid) ++r.nets;
+      continue;
+    }
+    if (const CurveRecord* c = (e->type & kTypeBits) == kTypeSpline ? CurveOf(e) : nullptr)
+      r.curves.emplace_back(c->points[0], c->points[c->count - 1]);
+  }
+  return r;
+}
+
 // What the run saved: the fillet surface of R 2 between the first floor
 // and wall with its contact curves and both planes trimmed; the contact
 // circles around the cylinder; the two-radius contact curves from R 2 to
 // R 4 and that fillet as a surface; the ball's contact line and its fillet
 // surface with its contact curve.
 TEST_F(FilletsHostModel, HostResultHasEveryFillet) {
-  ASSERT_EQ(LoadModel3D((kData / "fillets_expected.dsw").string().c_str(), 0), 1);
-  int trimmed = 0, nets = 0, circles = 0, floor_curve = 0, wall_curve = 0, radii_curves = 0, ball_curves = 0;
-  for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
-    if (const SurfaceData* s = SurfaceOf(e)) {
-      if (e->type & kTypeTrimmed) ++trimmed;
-      if (s->kind == kSurfBezierGrid) ++nets;
-      continue;
-    }
-    const CurveRecord* c = (e->type & kTypeBits) == kTypeSpline ? CurveOf(e) : nullptr;
-    if (!c) continue;
-    const Point3d a = c->points[0], b = c->points[c->count - 1];
+  const SavedRun run = load_run(kData / "fillets_expected.dsw");
+  int circles = 0, floor_curve = 0, wall_curve = 0, radii_curves = 0, ball_curves = 0;
+  for (const auto& [a, b] : run.curves) {
     const double rho = std::hypot(a.x - 40, a.y - 80);
     if (std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 0.05 &&
         (std::fabs(rho - 12) < 0.05 || std::fabs(rho - 10) < 0.05))
@@ -133,13 +147,31 @@ TEST_F(FilletsHostModel, HostResultHasEveryFillet) {
     else if (std::fabs(a.y - 76) < 0.05 && std::fabs(b.y - 76) < 0.05 && std::fabs(a.z) < 0.05)
       ++ball_curves;
   }
-  EXPECT_EQ(trimmed, 3);  // both planes and the fillet cut back at its ends
-  EXPECT_EQ(nets, 3);     // the two fillet surfaces and the ball's
+  EXPECT_EQ(run.trimmed, 3);  // both planes and the fillet cut back at its ends
+  EXPECT_EQ(run.nets, 3);     // the two fillet surfaces and the ball's
   EXPECT_EQ(circles, 2);
   EXPECT_EQ(floor_curve, 1);
   EXPECT_EQ(wall_curve, 1);
   EXPECT_EQ(radii_curves, 2);
   EXPECT_EQ(ball_curves, 2);
+}
+
+// The run without trimming or extension (fillet_options_host.zui): one
+// fillet surface and its two contact curves, x = 22 on the floor and z = 2
+// on the wall; nothing trimmed.
+TEST_F(FilletsHostModel, RunWithoutTrimOrExtensionHasItsFillet) {
+  const SavedRun run = load_run(kData / "fillet_options_expected.dsw");
+  int floor_curve = 0, wall_curve = 0;
+  for (const auto& [a, b] : run.curves) {
+    if (std::fabs(a.x - 22) < 0.05 && std::fabs(b.x - 22) < 0.05 && std::fabs(a.z) < 0.05 && std::fabs(b.z) < 0.05)
+      ++floor_curve;
+    else if (std::fabs(a.x - 20) < 0.05 && std::fabs(a.z - 2) < 0.05 && std::fabs(b.z - 2) < 0.05)
+      ++wall_curve;
+  }
+  EXPECT_EQ(run.trimmed, 0);
+  EXPECT_EQ(run.nets, 1);
+  EXPECT_EQ(floor_curve, 1);
+  EXPECT_EQ(wall_curve, 1);
 }
 
 }  // namespace

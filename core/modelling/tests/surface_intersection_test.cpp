@@ -1,19 +1,16 @@
-// Surface-surface intersection against OpenCASCADE's, and the cases of the
-// tracing, clipping and joining: open and closed branches, a hole,
-// tangential contact, far-apart pairs, the tolerance cap, Esc.
+// The cases of the surface intersection's tracing, clipping and joining:
+// open and closed branches, a hole, tangential contact, far-apart pairs,
+// the tolerance cap, Esc (the comparison with OpenCASCADE's is in
+// surface_intersection_occt_test.cpp).
 #include "modelling/surface_intersection.h"
 
-#include <GeomAPI_ProjectPointOnCurve.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <numeric>
 #include <vector>
 
 #include "../../model/tests/model_fixture.h"
-#include "intersection_occt.h"
+#include "intersection_surfaces.h"
 #include "model/eval_services.h"
 #include "model/surface_eval.h"
 #include "platform/fault_injection.h"
@@ -47,107 +44,6 @@ SplineNet wall(double x) {  // the plane x = const across z = 0
 int trace(Obj3D* a, Obj3D* b, double tol, TraceCollector& c) {
   ToleranceScope scope(tol);
   return TraceSurfaceIntersection(a, b, c);
-}
-
-double point_segment(const double* X, const double* a, const double* b) {
-  double d[3], w[3];
-  for (int k = 0; k < 3; ++k) d[k] = b[k] - a[k], w[k] = X[k] - a[k];
-  const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  double t = dd > 0 ? (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  double s = 0;
-  for (int k = 0; k < 3; ++k) s += (w[k] - t * d[k]) * (w[k] - t * d[k]);
-  return std::sqrt(s);
-}
-
-// Number of chains that open curves given by their end points make when
-// ends within `gap` are joined (a closed curve is one chain by itself).
-int chain_count(const std::vector<std::array<gp_Pnt, 2>>& ends, double gap) {
-  const int n = int(ends.size());
-  std::vector<int> parent(n);
-  std::iota(parent.begin(), parent.end(), 0);
-  std::function<int(int)> root = [&](int i) { return parent[i] == i ? i : parent[i] = root(parent[i]); };
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      for (const gp_Pnt& p : ends[i])
-        for (const gp_Pnt& q : ends[j])
-          if (p.Distance(q) < gap) parent[root(i)] = root(j);
-  int count = 0;
-  for (int i = 0; i < n; ++i) count += root(i) == i;
-  return count;
-}
-
-struct Reference {
-  std::vector<Handle(Geom_Curve)> lines;
-};
-
-// Every vertex lies on both surfaces, the traced curves and OpenCASCADE's
-// are within the tolerance of each other both ways, and they make the same
-// number of curves once joined.
-void expect_matches_occt(const SplineNet& na, const SplineNet& nb, const TraceCollector& c, double tol) {
-  Handle(Geom_BSplineSurface) sa = occt_surface(na), sb = occt_surface(nb);
-  GeomAPI_IntSS inter(sa, sb, 1e-7);
-  ASSERT_TRUE(inter.IsDone());
-  std::vector<Handle(Geom_Curve)> lines;
-  for (int i = 1; i <= inter.NbLines(); ++i) lines.push_back(inter.Line(i));
-  ASSERT_FALSE(c.branches.empty());
-  double worst_on_surface = 0, worst_to_occt = 0, worst_to_ours = 0;
-  for (const TraceList* br : c.branches)
-    for (const TracePoint* n = br->first; n; n = n->next) {
-      const gp_Pnt P(n->P[0], n->P[1], n->P[2]);
-      for (const auto& s : {sa, sb}) {
-        GeomAPI_ProjectPointOnSurf proj(P, s);
-        if (proj.NbPoints() > 0) worst_on_surface = std::max(worst_on_surface, proj.LowerDistance());
-      }
-      double best = 1e9;
-      for (const auto& l : lines) {
-        GeomAPI_ProjectPointOnCurve proj(P, l);
-        if (proj.NbPoints() > 0) best = std::min(best, proj.LowerDistance());
-        best = std::min({best, P.Distance(l->Value(l->FirstParameter())), P.Distance(l->Value(l->LastParameter()))});
-      }
-      worst_to_occt = std::max(worst_to_occt, best);
-    }
-  for (const auto& l : lines)
-    for (int k = 0; k <= 200; ++k) {
-      const gp_Pnt Q = l->Value(l->FirstParameter() + (l->LastParameter() - l->FirstParameter()) * k / 200);
-      const double X[3] = {Q.X(), Q.Y(), Q.Z()};
-      double best = 1e9;
-      for (const TraceList* br : c.branches)
-        for (const TracePoint* n = br->first; n && n->next; n = n->next)
-          best = std::min(best, point_segment(X, n->P, n->next->P));
-      worst_to_ours = std::max(worst_to_ours, best);
-    }
-  EXPECT_LT(worst_on_surface, 1e-6);
-  EXPECT_LT(worst_to_occt, tol);
-  EXPECT_LT(worst_to_ours, tol);
-  std::vector<std::array<gp_Pnt, 2>> ours, theirs;
-  for (const TraceList* br : c.branches)
-    ours.push_back({gp_Pnt(br->first->P[0], br->first->P[1], br->first->P[2]),
-                    gp_Pnt(br->last->P[0], br->last->P[1], br->last->P[2])});
-  for (const auto& l : lines) theirs.push_back({l->Value(l->FirstParameter()), l->Value(l->LastParameter())});
-  EXPECT_EQ(chain_count(ours, 2 * tol), chain_count(theirs, 2 * tol));
-}
-
-TEST_F(SurfaceIntersection, MatchesOpenCascade) {
-  const struct {
-    const char* name;
-    SplineNet a, b;
-    int branches;  // after joining
-  } cases[] = {
-      {"plane x plane", flat(0), wall(0.3), 1},
-      {"cylinder x plane", cylinder(1, -1, 1), flat(0.2), 1},
-      {"hemisphere x plane", hemisphere(1), flat(0.5), 1},
-      {"wavy x wavy", wavy(4, 2, 0.7, 0.5, 0, 0), wavy(4, 1.5, 0.4, 0.8, 1.0, 0.3), -1},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.name);
-    TraceCollector c;
-    EXPECT_EQ(trace(make_surface(k.a), make_surface(k.b), 0.01, c), 1);
-    if (k.branches > 0) {
-      EXPECT_EQ(int(c.branches.size()), k.branches);
-    }
-    expect_matches_occt(k.a, k.b, c, 0.01);
-  }
 }
 
 bool on_domain_side(const TracePoint* n) {
@@ -385,9 +281,6 @@ TEST(SurfaceTrace, NearnessOfPointsToSegments) {
   }
   EXPECT_FALSE(BranchKeepsMoving(branch, 0));
   EXPECT_TRUE(BranchKeepsMoving(branch, 1));
-  const double X[3] = {0.25, 0.015, 0};
-  EXPECT_EQ(NearStartSegment(branch.first, X, 0.01, 5), 3);
-  EXPECT_EQ(NearStartSegment(branch.first, X, 0.01, 2), 0);
   const double back[4] = {0, 0, 0, 0};
   TraceList two;
   for (int i = 0; i < 2; ++i) {

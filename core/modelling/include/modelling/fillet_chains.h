@@ -20,6 +20,9 @@ enum FilletPairList : int {
   kListEndPoints = 4,   // end-point list per piece (a chain of 8 points, or none)
 };
 
+// Error shown when a run of the engine makes no fillet.
+inline constexpr int kErrNoFillet = 451;
+
 // Starts one run of the engine: the parameter sign +1 and the random
 // draws from seed 1, so that a run does not depend on the runs before.
 void BeginFilletRun();

@@ -3,9 +3,12 @@
 // predictor-corrector marching in the four parameters p = (uA, vA, uB, vB).
 // A seed is pulled onto the intersection by a Newton corrector, then the
 // branch is followed both ways until a domain side, a closed loop, a stall,
-// a turn-back or a failure. Recorded branches index their segments in an
-// R-tree, so that a later seed converging onto one of them is dropped after
-// its first step.
+// a turn-back, a recorded branch it runs onto, or a failure. A step is
+// halved until its chord's midpoint lies within the tolerance of the curve
+// and the chord keeps to the curve's direction, so that a branch never
+// jumps to a neighbouring one. Recorded branches index their segments in
+// an R-tree, so that a later seed converging onto one of them is dropped
+// after its first step.
 #include <vector>
 
 #include "kernel/rtree.h"
@@ -78,11 +81,16 @@ struct TraceDomain {
 int TraceIntersectionBranch(TraceCollector& collector, const SurfaceData* A, const SurfaceData* B, const double seed[4],
                             const TraceDomain& domain);
 
+// Pulls start onto the intersection by least-norm Newton steps: true when
+// q converged there without moving farther than `reach` from start (the
+// sum of the four parameters' moves), false when it did not, or the
+// Jacobian lost rank.
+bool PullOntoIntersection(const SurfaceData* A, const SurfaceData* B, const TraceDomain& domain,
+                          const double start[4], double q[4], double reach);
+
 // Parts of the marching that tests check on their own.
 int ClipStepToDomain(const TraceDomain& domain, const double p[4], const double in[4], double out[4]);
 int ClampToDomain(const TraceDomain& domain, double p[4]);
 bool PointNearSegment(const double a[3], const double b[3], const double X[3], double tol);
-// Segment number 1..N of the branch's start within 2 tol of X, else 0.
-int NearStartSegment(const TracePoint* first, const double X[3], double tol, int N);
 bool BranchKeepsDirection(const TraceList& branch, const double p[4], int direction);
 bool BranchKeepsMoving(const TraceList& branch, int direction);
