@@ -15,6 +15,7 @@
 #include "lib2d/machining/punching.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/view2d.h"
 
 namespace zor2d {
 namespace {
@@ -313,9 +314,26 @@ int WriteRoundHitsAlongContour(const BCnt* contour, double s) {
   return 1;
 }
 
+namespace {
+
+// The hits of one move as the view can show them. Hits closer than a pixel
+// draw over each other, so at most one per pixel of the move's length is
+// drawn: a hit count read from a damaged file never stalls the drawing.
+int shown_hits(int n, double length) {
+  constexpr double kMostShown = 65536;
+  const View2D& v = view2d();
+  const double pixel = v.pixel_width > 0 && v.width > 0 ? v.width / v.pixel_width : 0;
+  double most = pixel > 0 ? length / pixel + 2 : kMostShown;
+  if (!(most < kMostShown)) most = kMostShown;
+  return n < most ? n : static_cast<int>(most);
+}
+
+}  // namespace
+
 void DrawLineHits(int colour, double sx, double sy, double ex, double ey, int n, int kind, double w, double h,
                   const void* shape) {
   const auto* s = static_cast<const PunchShape2D*>(shape);
+  n = shown_hits(n, std::hypot(ex - sx, ey - sy));
   DrawPunchShape2D(colour, kind, sx, sy, w, h, s);
   for (int i = 1; i < n; ++i)
     DrawPunchShape2D(colour, kind, sx + (ex - sx) * i / (n - 1), sy + (ey - sy) * i / (n - 1), w, h, s);
@@ -324,6 +342,7 @@ void DrawLineHits(int colour, double sx, double sy, double ex, double ey, int n,
 void DrawArcHits(int colour, double sx, double sy, double mx, double my, double ex, double ey, int n, int kind,
                  double w, double h, const void* shape) {
   const auto* s = static_cast<const PunchShape2D*>(shape);
+  n = shown_hits(n, arc_through(sx, sy, mx, my, ex, ey).length);
   for (const auto& p : arc_points(sx, sy, mx, my, ex, ey, n)) DrawPunchShape2D(colour, kind, p.first, p.second, w, h, s);
 }
 

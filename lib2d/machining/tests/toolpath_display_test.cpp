@@ -164,7 +164,8 @@ TEST_F(ToolpathTest, WhatCannotBeDrawn) {
 // Files found by the fuzz target: a full circle of a huge radius draws in
 // a bounded number of chords, a NaN coordinate ends the moves read, a punch
 // kind that is no int draws no punch shape, an arc whose circle lies beyond
-// the doubles draws as a line.
+// the doubles draws as a line, a nibbling move of two billion hits draws
+// the hits the view can tell apart.
 TEST_F(ToolpathTest, FuzzFindingsDrawInBoundedTime) {
   const struct {
     const char* what;
@@ -178,6 +179,8 @@ TEST_F(ToolpathTest, FuzzFindingsDrawInBoundedTime) {
       {"a punch kind beyond the ints", "0\n5 6333333333 0 0 5 3\n", 1},
       {"an arc through points at 1e160",
        text_toolpath(point(10, 10, 2) + "-1\r\n1e160 1e160 0 1\r\n0\r\n2e160 0 0 1\r\n"), 1},
+      {"a nibbling line of 2e9 hits", "0\n5 6 0 0 5 3\n0\n1 1 0 1\n0\n20 1 0 2000000000\n999\n", 1},
+      {"a nibbling arc of 2e9 hits", "0\n5 6 0 0 5 3\n0\n1 1 0 1\n-1\n10 10 0 1\n0\n20 1 0 2000000000\n999\n", 1},
   };
   for (const auto& c : cases) {
     spit(path("f.1"), c.bytes);
