@@ -727,6 +727,9 @@ namespace {
 // mode: row y takes the crossings of the edges that span it (top end
 // included, bottom end left out) and fills x from the first crossing up to
 // the last pixel before the next, so that adjoining figures share no pixel.
+// The edges are taken in order of their tops and each row looks only at the
+// edges spanning it, so a figure of thousands of edges costs its edges and
+// its rows, not their product.
 void fill_polygons(Dc& dc, const std::vector<std::vector<DPoint>>& polygons, COLORREF colour) {
   auto raster = target_of(dc);
   if (!raster) return;
@@ -736,24 +739,37 @@ void fill_polygons(Dc& dc, const std::vector<std::vector<DPoint>>& polygons, COL
     for (const DPoint& q : poly) lo = std::min(lo, q.y), hi = std::max(hi, q.y);
   if (lo > hi) return;
   int y_from = std::max(p.y0, static_cast<int>(std::ceil(lo))), y_to = std::min(p.y1 - 1, static_cast<int>(std::floor(hi)));
+  if (y_from > y_to) return;
+  struct Edge {
+    DPoint a, b;
+    double top, bottom;
+    int dir;
+  };
+  std::vector<Edge> edges;
+  for (const auto& poly : polygons) {
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const DPoint& a = poly[i];
+      const DPoint& b = poly[(i + 1) % poly.size()];
+      if (a.y == b.y) continue;
+      const bool down = a.y < b.y;
+      const double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
+      if (bottom <= y_from || top > y_to) continue;
+      edges.push_back({a, b, top, bottom, down ? 1 : -1});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& v) { return u.top < v.top; });
   struct Crossing {
     double x;
     int dir;
   };
   std::vector<Crossing> xs;
+  std::vector<const Edge*> active;
+  size_t next = 0;
   for (int y = y_from; y <= y_to; ++y) {
+    while (next < edges.size() && edges[next].top <= y) active.push_back(&edges[next++]);
+    std::erase_if(active, [y](const Edge* e) { return y >= e->bottom; });
     xs.clear();
-    for (const auto& poly : polygons) {
-      for (size_t i = 0; i < poly.size(); ++i) {
-        const DPoint& a = poly[i];
-        const DPoint& b = poly[(i + 1) % poly.size()];
-        if (a.y == b.y) continue;
-        bool down = a.y < b.y;
-        double top = down ? a.y : b.y, bottom = down ? b.y : a.y;
-        if (y < top || y >= bottom) continue;
-        xs.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), down ? 1 : -1});
-      }
-    }
+    for (const Edge* e : active) xs.push_back({e->a.x + (y - e->a.y) * (e->b.x - e->a.x) / (e->b.y - e->a.y), e->dir});
     std::sort(xs.begin(), xs.end(), [](const Crossing& u, const Crossing& v) { return u.x < v.x; });
     int winding = 0;
     for (size_t k = 0; k + 1 < xs.size(); ++k) {
