@@ -21,6 +21,7 @@ class AgenTest : public UvpostTest {
     op.name = "square";
     op.type = OP_2D;
     op.number = 7;
+    op.params[2] = 150;   // plunge feed
     op.params[4] = 250;   // working feed
     op.params[5] = 20;    // safe height
     op.params[7] = -2;    // working height
@@ -50,7 +51,10 @@ TEST_F(AgenTest, WritesTheStatementsAndReadsBackToTheToolpathsPoints) {
   const std::string apt = slurp(path("part.A01"));
   EXPECT_EQ(apt.find("\r"), std::string::npos);
   EXPECT_EQ(apt.rfind("PARTNO/ 7 square\nREMARK/ square\nTOOLNO/ 3\nSPINDL/ 1200, CLW\nCOOLNT/ OFF\n", 0), 0u) << apt;
-  EXPECT_NE(apt.find("CUTTER/ 10, 0\nRAPID\nGOTO/ 0, 0, 20\nFEDRAT/ 250\nGOTO/ 0, 0, -2\n"), std::string::npos) << apt;
+  // The plunge at the plunge feed, the square at the working feed.
+  EXPECT_NE(apt.find("CUTTER/ 10, 0\nRAPID\nGOTO/ 0, 0, 20\nFEDRAT/ 150\nGOTO/ 0, 0, -2\nFEDRAT/ 250\nGOTO/ 40, 0, -2\n"),
+            std::string::npos)
+      << apt;
   EXPECT_NE(apt.find("REMARK/ cmd\nCOOLNT/ MIST\nSTOP\nFINI\n"), std::string::npos) << apt;
 
   zor::toolpath::AptProgram p;
