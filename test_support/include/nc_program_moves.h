@@ -16,6 +16,7 @@ struct NcMove {
   double cu = 0, cv = 0;       // the centre in that pair
   double feed = 0;             // -1 rapid traverse
   int line = 0;                // the program's line it comes from (1 is the first)
+  bool drilled = false;        // a move of a drilling cycle's block
 };
 
 std::string DescribeMove(const NcMove& m);

@@ -74,6 +74,7 @@ struct Cycle {
 void drill(const NcMove& at_hole, Cycle& c, std::vector<NcMove>* moves, NcMove* at) {
   NcMove m = at_hole;
   m.arc = false;
+  m.drilled = true;
   m.feed = -1;
   m.z = at->z;
   add(moves, m, at);

@@ -55,6 +55,25 @@ void cycle_statement(int code, const std::array<double, 50>& p, std::string* out
   *out += s + "\n";
 }
 
+// The kind record of a toolpath's header (9 and 10: drilling).
+constexpr int kKindRecord = 1005;
+
+// Outside drilling the marks 700 to 708 are the cutter radius compensation
+// of the moves after them (700 off, 705 and 707 the cutter left of the
+// path, 706 and 708 right of it); the moves themselves stay the cutter's
+// path as computed. They never start a drilling cycle: its holes would be
+// drilled at every point of the cut.
+void compensation_statement(int code, std::string* out) {
+  switch (code) {
+    case 700: *out += "CUTCOM/ OFF\n"; break;
+    case 705:
+    case 707: *out += "CUTCOM/ LEFT\n"; break;
+    case 706:
+    case 708: *out += "CUTCOM/ RIGHT\n"; break;
+    default: break;
+  }
+}
+
 // The drilling cycle of an operation: a cycle operation's own values when
 // it has them, else the hole's bottom (the working height), the level the
 // cycle starts from and returns to (the beginning height) and the plunge
@@ -137,6 +156,8 @@ class PathWalk {
   bool arc_clockwise_ = false;
   // Drilling: after the 900 of a cycle operation every point is a hole.
   bool holes_ = false, cycle_on_ = false;
+  // The kind record names a drilling toolpath.
+  bool drilling_ = false;
 };
 
 // A hole of the drilling cycle: the first brings the tool over it at the
@@ -334,8 +355,14 @@ bool PathWalk::take(const PathRecord& r, std::string* why) {
     holes_ = holes_ || drills();
     return finish(why);
   }
+  if (r.code == kKindRecord) {
+    int code = 0, kind = 0;
+    drilling_ = std::sscanf(r.text.c_str(), "%d %d", &code, &kind) == 2 && (kind == 9 || kind == 10);
+    return true;
+  }
   if (r.code >= 700 && r.code <= 709) {
-    cycle_statement(r.code, ctx_->op->params, out_);
+    if (holes_ || drilling_ || ctx_->op->type == uvpost::OP_CYCL) cycle_statement(r.code, ctx_->op->params, out_);
+    else compensation_statement(r.code, out_);
     return true;
   }
   if (r.code < 100) {

@@ -226,6 +226,28 @@ TEST_F(AgenTest, ADrillingOperationDrillsEachHoleInOneCycle) {
 
 namespace {
 
+// The cutter compensation marks of a cut (the cutting command writes 707
+// after its entry) are no drilling cycle: the program cuts the path and
+// tells the side, it drills nothing.
+TEST_F(AgenTest, CompensationMarksOfACutAreNoDrillingCycle) {
+  spit(path("part.7"), "C\n10 0 10 1\n1005\n1005 1\n0\n-5 60 500 2\n0\n-5 60 0 0\n707\n0\n-5 120 0 1\n0\n"
+                       "200 120 0 1\n700\n999\n");
+  program().title = "cut";
+  ProgOperation op;
+  op.type = OP_2D;
+  op.number = 7;
+  op.params[2] = 150, op.params[4] = 300;
+  op.params[5] = 20, op.params[6] = 5, op.params[7] = -2;
+  op.params[17] = 1;
+  program().operations = {op};
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  const std::string apt = slurp(path("part.A01"));
+  EXPECT_EQ(apt.find("CYCLE/"), std::string::npos) << apt;
+  EXPECT_NE(apt.find("GOTO/ -5, 60, -2\nCUTCOM/ LEFT\nFEDRAT/ 300\nGOTO/ -5, 120, -2\n"), std::string::npos) << apt;
+  EXPECT_NE(apt.find("GOTO/ 200, 120, -2\nCUTCOM/ OFF\n"), std::string::npos) << apt;
+}
+
 // The points the APT interpreter draws from an APT text, repeats dropped.
 std::vector<zor::toolpath::Point3> drawn_points(const std::string& apt) {
   zor::toolpath::AptProgram p;

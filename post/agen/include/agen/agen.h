@@ -9,7 +9,8 @@
 //   PARTNO/ title, then per operation REMARK/ name, CUTTER/ D, R (from
 //   the toolpath's tool line), TOOLNO/, SPINDL/ speed, CLW, COOLNT/ ON|OFF,
 //   the moves, CYCLE/ for the marks 700 to 709 of drilling toolpaths
-//   (700 CYCLE/OFF), commands (STOP, OPSTOP, ROTATE/, ORIGIN/, the APT text
+//   (700 CYCLE/OFF) and CUTCOM/ for the cutter compensation marks of
+//   others (700 OFF, 705 and 707 LEFT, 706 and 708 RIGHT), commands (STOP, OPSTOP, ROTATE/, ORIGIN/, the APT text
 //   of a text command verbatim, the statements of an included APT file),
 //   and FINI. Lines end with LF.
 // Moves: GOTO/ x, y, z; RAPID before a move of feed index 2, 3 or 6,
