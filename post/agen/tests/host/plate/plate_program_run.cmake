@@ -27,6 +27,15 @@ foreach(f plate.1 plate.2 plate.p01 plate.A01 plate.m01)
     message(FATAL_ERROR "${f} was not made\n${out}\n${err}")
   endif()
 endforeach()
+# The pocket carries the heights it was made with (record 1003), so a
+# program made from it alone cuts at them.
+foreach(f plate.1)
+  file(READ ${DIR}/${f} text)
+  string(FIND "${text}" "1003   2.0000000e+01   5.0000000e+00  -5.0000000e+00" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${f} does not carry the heights of its technology:\n${text}")
+  endif()
+endforeach()
 # The outline is cut outside the plate: its cutter's axis 3 off the sides.
 file(READ ${DIR}/plate.m01 nc)
 foreach(s "X123. " "Y83. " "Y-3. ")
