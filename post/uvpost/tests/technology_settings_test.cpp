@@ -9,6 +9,19 @@ namespace {
 
 using namespace uvpost;
 
+// The settings of a folder whose settings file holds the text, read into a
+// fresh record with nothing shown yet.
+class SettingsText : public UvpostTest {
+ protected:
+  void read_fresh(const std::string& text) {
+    reset_settings();
+    current_detail_path() = path("part.det");
+    plat::ui::reset();
+    spit(path("mode.stg"), text);
+    ModeStgRead();
+  }
+};
+
 TEST_F(UvpostTest, DefaultsWriteThirtyFiveLines) {
   ASSERT_EQ(ModeStgWrite(), 0);
   const std::string text = slurp(path("mode.stg"));
@@ -106,7 +119,7 @@ TEST_F(UvpostTest, StartPointAndProgramOutputNames) {
 // A value that is no number, not finite or out of range is refused: the
 // setting keeps its value, the message names it (once for a text of the
 // file) and no program is made until the file reads clean.
-TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
+TEST_F(SettingsText, DamagedSettingsAreRefusedAndNamed) {
   const std::string huge(300, '9');
   const struct {
     std::string text;
@@ -123,11 +136,7 @@ TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
       {"\x01\x02garbage\n", "охлаждение"},
   };
   for (const auto& c : cases) {
-    reset_settings();
-    current_detail_path() = path("part.det");
-    plat::ui::reset();
-    spit(path("mode.stg"), c.text);
-    ModeStgRead();
+    read_fresh(c.text);
     const TechnologySettings defaults;
     EXPECT_NE(settings().refused.find(c.setting), std::string::npos) << settings().refused;
     EXPECT_EQ(settings().spindle_speed, c.text.find("1200") == std::string::npos ? 0 : 1200) << c.setting;
@@ -153,7 +162,7 @@ TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
 // speed, feedrates, heights), or with one of their values missing, is
 // refused as a damaged one: the program would cut with values the file
 // never gave.
-TEST_F(UvpostTest, AFileWithoutTheCuttingValuesIsRefused) {
+TEST_F(SettingsText, AFileWithoutTheCuttingValuesIsRefused) {
   const struct {
     std::string text;
     const char* setting;
@@ -167,11 +176,7 @@ TEST_F(UvpostTest, AFileWithoutTheCuttingValuesIsRefused) {
       {"0 0\n\n-1 -1 150 100 300\n20 5 -2 0\n", "скорость шпинделя", "значения нет"},
   };
   for (const auto& c : cases) {
-    reset_settings();
-    current_detail_path() = path("part.det");
-    plat::ui::reset();
-    spit(path("mode.stg"), c.text);
-    ModeStgRead();
+    read_fresh(c.text);
     EXPECT_NE(settings().refused.find(c.setting), std::string::npos) << settings().refused;
     EXPECT_NE(settings().refused.find(c.why), std::string::npos) << settings().refused;
     ASSERT_EQ(errors_shown().size(), 1u) << c.setting;
@@ -184,7 +189,7 @@ TEST_F(UvpostTest, AFileWithoutTheCuttingValuesIsRefused) {
 // its place: a write keeps the file's words there (a missing one stays
 // missing), until a value is given for the field; values given elsewhere
 // on the line are written.
-TEST_F(UvpostTest, AWriteKeepsWhatTheReadRefused) {
+TEST_F(SettingsText, AWriteKeepsWhatTheReadRefused) {
   const struct {
     const char* what;
     std::string text;
@@ -210,11 +215,7 @@ TEST_F(UvpostTest, AWriteKeepsWhatTheReadRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    reset_settings();
-    current_detail_path() = path("part.det");
-    plat::ui::reset();
-    spit(path("mode.stg"), c.text);
-    ModeStgRead();
+    read_fresh(c.text);
     ASSERT_FALSE(settings().refused.empty());
     c.change(settings());
     ASSERT_EQ(ModeStgWrite(), 0);

@@ -45,10 +45,5 @@ message(STATUS "${o}")
 # The stock: a sheet 20 larger all round than the part the cut frees.
 if(RAPIDS)
   execute_process(COMMAND ${RAPIDS} ${DIR}/part.m01 --drawing ${DIR}/part.det --tool 5 --safe 20 --top 0
-    --stock -20 -20 220 140 --plunge 150 --ends-at-safe --no-idle-plunge --iso-frame
-    RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
-  if(NOT r EQUAL 0)
-    message(FATAL_ERROR "the program's rapid moves are not clear of the part:\n${o}${e}")
-  endif()
-  message(STATUS "${o}")
+    --stock -20 -20 220 140 --plunge 150 --ends-at-safe --no-idle-plunge --iso-frame COMMAND_ERROR_IS_FATAL ANY)
 endif()

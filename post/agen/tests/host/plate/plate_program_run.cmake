@@ -52,9 +52,4 @@ endif()
 message(STATUS "${o}")
 # The stock: the plate's blank, 10 larger all round.
 execute_process(COMMAND ${RAPIDS} plate.m01 --drawing plate.det --tool 3 --safe 20 --top 0 --stock -10 -10 130 90
-  --plunge 150 --ends-at-safe --no-idle-plunge --iso-frame
-  WORKING_DIRECTORY ${DIR} RESULT_VARIABLE r OUTPUT_VARIABLE o ERROR_VARIABLE e)
-if(NOT r EQUAL 0)
-  message(FATAL_ERROR "the program's rapid moves are not clear of the part:\n${o}${e}")
-endif()
-message(STATUS "${o}")
+  --plunge 150 --ends-at-safe --no-idle-plunge --iso-frame WORKING_DIRECTORY ${DIR} COMMAND_ERROR_IS_FATAL ANY)
