@@ -26,6 +26,12 @@
 // tool line) are coded: a point of feed index 0, 1 or 2 takes the
 // operation's working height for z 0 (and below), one more up to z 2, the
 // begin height up to 501 and the safe height up to 1001.
+// In a 3-axis milling operation the tool keeps out of the part between
+// cuts (src/safe_moves.h): a rapid move goes sideways only at or above the
+// safe height, a 2D toolpath's rapid move ends at the begin height at the
+// lowest (a plunge goes on from there), the first move is reached from the
+// safe height over it, the operation ends at its safe height, and every
+// move that only goes down runs at the plunge feed.
 // A toolpath record that cannot become statements refuses the program
 // with an error naming the toolpath, the record and its line.
 #include "platform/win_types.h"
