@@ -5,10 +5,12 @@
 #     offset and zigzag pocketing commands clear the pocket of part.det (an
 #     outline with a round island) and the cutting command cuts it out
 #     (toolpaths part.1 to part.3, each checked against the drawing); the
-#     offset pocket becomes the machining program part.p01 through the APT
-#     menu, the APT generator writes part.A01 and the sample postprocessor
-#     the NC program part.m01, both read back with the APT and NC readers
-#     against the toolpath, every move and arc (build/run/program);
+#     offset pocket and the cut become the machining program part.p01 of
+#     two operations through the APT menu, the APT generator writes part.A01
+#     and the sample postprocessor the NC program part.m01, both read back
+#     with the APT and NC readers against the toolpaths, every cut and arc,
+#     and the NC program's rapid moves checked against the drawing and the
+#     stock by nc_rapid_check (build/run/program);
 #  2. the shipped sample model whose work plane carries a drawing is opened
 #     and fitted, its toolpath (a pocket of the drawing's outline computed by
 #     the pass modules) is shown and the window pictured, and the model is
@@ -32,7 +34,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # zor depends on every library it loads, so this builds the core, zor2d,
 # uvpost, the APT generator and the postprocessor engine too.
 cmake --build "$build" -j "${ZOR_JOBS:-$(nproc)}" --target zor write_pocket_toolpath check_pocket_toolpath \
-  check_nc_program check_picture
+  check_nc_program nc_rapid_check check_picture
 if [[ "${1:-}" == "--screen" ]]; then
   # A copy of the sample model in a folder of its own, opened on the screen.
   mkdir -p "$build/run/screen"
@@ -51,9 +53,9 @@ mkdir -p "$run"
 # 1. Drawing to toolpaths to NC program.
 pocket="$root/lib2d/machining/tests/host/pocket"
 ZOR_REGISTRY="${ZOR_REGISTRY:-:memory:}" cmake -DZOR="$build/bin/zor" \
-  -DPOCKET="$build/tests/check_pocket_toolpath" -DCHECKER="$build/tests/check_nc_program" -DSOURCE="$pocket" \
-  -DDIR="$run/program" -P "$pocket/pocket_to_nc_run.cmake"
-echo "run.sh: pocketed and cut $run/program/part.det (part.1 to part.3); made part.p01, part.A01 and the NC program part.m01, which cuts part.1"
+  -DPOCKET="$build/tests/check_pocket_toolpath" -DCHECKER="$build/tests/check_nc_program" \
+  -DRAPIDS="$build/tests/nc_rapid_check" -DSOURCE="$pocket" -DDIR="$run/program" -P "$pocket/pocket_to_nc_run.cmake"
+echo "run.sh: pocketed and cut $run/program/part.det (part.1 to part.3); made part.p01, part.A01 and the NC program part.m01, which cuts part.1 and part.3, its rapid moves clear of the part"
 
 # 2. A model with a drawing on its work plane and a toolpath of it.
 ZOR_REGISTRY="${ZOR_REGISTRY:-:memory:}" cmake -DZOR="$build/bin/zor" -DWRITER="$build/tests/write_pocket_toolpath" \

@@ -35,6 +35,21 @@ class RecordFile {
 
 bool IsCycle(int code) { return (code >= 700 && code <= 709) || code == 800; }
 
+// A link move (-1, -3, -4 and their 3D codes) or a plunge (-2, -7): moves
+// that cut nothing unless a cut follows them.
+bool MovesOnly(int code) { return code == -1 || code == -2 || code == -3 || code == -4 || (code <= -6 && code >= -9); }
+
+// The first of the moves at the end of the path that cut nothing (a link
+// to a point and its plunge, where nothing is cut afterwards), or null.
+// A path of such moves alone keeps them: its plunge is its cut.
+BCntElement* IdleTail(BCnt* path) {
+  BCntElement* last = path->first;
+  while (last && last->next) last = last->next;
+  BCntElement* tail = nullptr;
+  for (BCntElement* e = last; e && MovesOnly(e->id); e = e->prev) tail = e;
+  return tail && tail != path->first ? tail : nullptr;
+}
+
 struct Walk {
   RecordFile* out;
   bool is3D;
@@ -84,7 +99,10 @@ bool WriteBody(RecordFile& out, BCnt* path, double clearance, double sx, double 
   Walk w{&out, is3D};
   bool afterArc = false;
   const double ta = gEngineTol.tolAccuracy;
-  for (BCntElement* e = path->first; e; e = e->next) {
+  // A toolpath ends with its last cut: a program would otherwise send the
+  // tool down once more where there is nothing left to cut.
+  BCntElement* const idle = IdleTail(path);
+  for (BCntElement* e = path->first; e && e != idle; e = e->next) {
     BCntElement* prev = e->prev;
     bool first = (e == path->first);
     if (e->id == -5 || e->id == -10) {

@@ -68,6 +68,7 @@ TEST_F(PathWriterTest, LinksRiseTraverseAndDescend) {
   PathAddM1(10, 0);  // not the first element: written as -3
   PathAddXY(10, 5, 1);
   PathAddM4(20, 5);  // with the extra point at height 0
+  PathAddXY(30, 5, 1);
   std::vector<std::string> want{kComment,          Pt(0, 0, 0, 0),
                                 "    0",           Pt(0, 0, 0, 1),
                                 "    0",           Pt(0, 0, 1000, 2),
@@ -77,8 +78,31 @@ TEST_F(PathWriterTest, LinksRiseTraverseAndDescend) {
                                 "    0",           Pt(10, 5, 1000, 2),
                                 "    0",           Pt(20, 5, 1000, 2),
                                 "    0",           Pt(20, 5, 500, 2),
-                                "    0",           Pt(20, 5, 0, 1)};
+                                "    0",           Pt(20, 5, 0, 1),
+                                "    0",           Pt(30, 5, 0, 1)};
   EXPECT_EQ(Write2D(), want);
+}
+
+// A toolpath ends with its last cut: links and plunges after it, which
+// would send the tool down where nothing is left to cut, are not written;
+// a path of a start and a plunge alone (a hole) is kept whole.
+TEST_F(PathWriterTest, MovesAfterTheLastCutAreNotWritten) {
+  PathAddM1(0, 0);
+  PathAddM2();
+  PathAddXY(10, 0, 1);
+  PathAddM4(20, 5);
+  PathAddM3(30, 5);
+  PathAddM2();
+  std::vector<std::string> want{kComment, Pt(0, 0, 0, 0), "    0", Pt(0, 0, 500, 2), "    0", Pt(0, 0, 0, 0),
+                                "    0",   Pt(10, 0, 0, 1)};
+  EXPECT_EQ(Write2D(), want);
+
+  PathPointsFree(&path_);
+  ASSERT_EQ(PathPointsBegin(&path_), 0);
+  PathAddM1(7, 8);
+  PathAddM2();
+  std::vector<std::string> hole{kComment, Pt(0, 0, 0, 0), "    0", Pt(7, 8, 500, 2), "    0", Pt(7, 8, 0, 0)};
+  EXPECT_EQ(Write2D(), hole);
 }
 
 TEST_F(PathWriterTest, ThreeDimensionalLevelsArcsAndCycles) {

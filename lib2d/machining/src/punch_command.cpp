@@ -218,8 +218,18 @@ int run_mode(PunchSettings& s, const PunchDescription& current) {
   switch (s.mode) {
     case 0: {
       const PunchDescription p = dialog_rect(s);
-      if (!s.overlapEntered && p.width > 0 && p.height > 0)
-        s.overlap = DerivedOverlap(p.width, p.height, s.stepLength);
+      if (!s.overlapEntered && p.width > 0 && p.height > 0) {
+        // A step of a punch length or more would make the hits overlap
+        // wholly (or not advance at all): the step is refused, the
+        // overlap kept.
+        const double f = DerivedOverlap(p.width, p.height, s.stepLength);
+        if (!OverlapUsable(f)) {
+          RefuseHitStep("шаг %g даёт перекрытие %g вне пределов от %g до %g", s.stepLength, f, kMinOverlap,
+                        kMaxOverlap);
+          return 0;
+        }
+        s.overlap = f;
+      }
       return PunchRectAlongContour(p, s.stepLength, s.overlap, s.overrun, s.bothDirections);
     }
     case 1: {

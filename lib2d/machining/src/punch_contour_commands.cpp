@@ -166,9 +166,23 @@ BCnt* offset_stretch(BCnt* offsets, const PartPick& p, bool full) {
   return chosen;
 }
 
+// The cusp height of a shaped punch's hits around a whole contour.
+constexpr double kAroundScallop = 0.1;
+
 bool round_spacing_refused(double R, double h, double step, int fromScallop) {
   if (NibbleSpacing(R, h, step, fromScallop) > 0) return false;
-  zor_error_message(kMsgBadNibbleSpacing);
+  if (fromScallop == 1)
+    RefuseHitStep("высота гребешка %g должна быть больше 0 и не больше диаметра пуансона %g", h, 2 * R);
+  else
+    RefuseHitStep("шаг %g должен быть больше 0", step);
+  return true;
+}
+
+// Rectangular nibbling advances by the punch's flat length less the
+// overlap: none at an overlap of 1 or more.
+bool overlap_refused(double f) {
+  if (OverlapUsable(f)) return false;
+  RefuseHitStep("перекрытие %g вне пределов от %g до %g", f, kMinOverlap, kMaxOverlap);
   return true;
 }
 
@@ -193,6 +207,7 @@ int turning_sign(const BCnt* c) {
 }  // namespace
 
 int PunchRectAlongContour(const PunchDescription& punch, double stepLength, double f, double overrun, int both) {
+  if (overlap_refused(f)) return 0;
   int alongX = 1, alongY = 1;
   if (!both) {
     if (punch.width < punch.height) alongX = 0;
@@ -231,6 +246,7 @@ int PunchRectAlongContour(const PunchDescription& punch, double stepLength, doub
 }
 
 int PunchRectInsideContour(const PunchDescription& punch, double f, double overrun) {
+  if (overlap_refused(f)) return 0;
   ObjectRef2D ref{};
   ListScope c;
   c.list = PickClosedContour(&ref);
@@ -375,7 +391,7 @@ BCnt* PickSidedContour(int* side) {
 
 int PunchCombined(const PunchSet& set, double h, double f, double overrun, int fromScallop, double roundStep,
                   int separateFiles) {
-  if (round_spacing_refused(set.R, h, roundStep, fromScallop)) return 0;
+  if (round_spacing_refused(set.R, h, roundStep, fromScallop) || overlap_refused(f)) return 0;
   PartPick pick;
   if (!PickContourPart({5, false}, set.R, &pick)) {
     EndPunchRun();
@@ -429,6 +445,7 @@ int PunchCombined(const PunchSet& set, double h, double f, double overrun, int f
 }
 
 int PunchRectAroundContour(const PunchDescription& punch, double f, int both) {
+  if (overlap_refused(f)) return 0;
   int alongX = 1, alongY = 1;
   if (!both) {
     if (punch.width < punch.height) alongX = 0;
@@ -459,10 +476,10 @@ int PunchRectAroundContour(const PunchDescription& punch, double f, int both) {
       const double dx = e->x - e->prev->x, dy = e->y - e->prev->y;
       if (alongX && std::fabs(dx) > kZero && std::fabs(dy) < kZero)
         WriteRectHitsAlongLine(e->x, e->y, e->prev->x, e->prev->y,
-                               static_cast<int>(std::floor(std::fabs(dx) / rp.w / (1 - f))) + 1, rp);
+                               HitCount(std::floor(std::fabs(dx) / rp.w / (1 - f)) + 1), rp);
       else if (alongY && std::fabs(dy) > kZero && std::fabs(dx) < kZero)
         WriteRectHitsAlongLine(e->x, e->y, e->prev->x, e->prev->y,
-                               static_cast<int>(std::floor(std::fabs(dy) / rp.h / (1 - f))) + 1, rp);
+                               HitCount(std::floor(std::fabs(dy) / rp.h / (1 - f)) + 1), rp);
     }
   }
   ConfirmPunchToolpath();
@@ -471,6 +488,11 @@ int PunchRectAroundContour(const PunchDescription& punch, double f, int both) {
 }
 
 int PunchAroundContour(const PunchDescription& punch, double stepLength) {
+  // Without a spacing every line would get three hits whatever its length.
+  if (AroundContourSpacing(stepLength, kAroundScallop, punch.kind == kPunchShaped ? 1 : 0) <= 0) {
+    RefuseHitStep("шаг %g вдоль контура не даёт расстояния между ударами", stepLength);
+    return 0;
+  }
   ListScope contour, outline, path;
   int s = 0;
   contour.list = PickSidedContour(&s);
@@ -499,7 +521,7 @@ int PunchAroundContour(const PunchDescription& punch, double stepLength) {
   if (OpenPunchToolpath()) {
     const PunchDescription head = punch;
     WritePunchHeader(head, kToolpathKindPunching, punch.corner, 0);
-    PunchShapeAlongContour(path.list, contour.list->first->x, contour.list->first->y, stepLength, 0.1,
+    PunchShapeAlongContour(path.list, contour.list->first->x, contour.list->first->y, stepLength, kAroundScallop,
                            punch.kind == kPunchShaped ? 1 : 0);
     ConfirmPunchToolpath();
   }

@@ -1,7 +1,10 @@
 // The head of every punch toolpath and the point patterns of the punch
 // command: single hits and grids.
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
+#include "base/messages.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_list_utilities.h"
 #include "lib2d/machining/path_element.h"
@@ -24,6 +27,22 @@ PunchSettings& punch_settings() {
 
 double DerivedOverlap(double width, double height, double stepLength) {
   return width > height ? stepLength * 0.5 / width : stepLength / height * 0.5;
+}
+
+bool OverlapUsable(double f) { return f >= kMinOverlap && f <= kMaxOverlap; }
+
+int HitCount(double n) {
+  if (!(n > 0)) return 0;
+  return n < kMaxHits ? static_cast<int>(n) : kMaxHits;
+}
+
+void RefuseHitStep(const char* format, ...) {
+  char why[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(why, sizeof why, format, args);
+  va_end(args);
+  zor_error_message(kMsgBadNibbleSpacing, why);
 }
 
 BCnt* RectPunchAsShape(PunchDescription* punch) {

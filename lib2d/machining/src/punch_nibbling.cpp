@@ -3,6 +3,7 @@
 // the number of hits on it, optionally only where the hits lie near the
 // part of a contour that is still uncovered; and the hits of such a record
 // as the toolpath viewer draws them.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -134,8 +135,12 @@ int walk_contour(BCnt* list, const BCnt* near, double sx, double sy, double ex, 
 
 double NibbleSpacing(double R, double h, double p, int rule) {
   if (rule == 1) {
-    const double q = 2 * R * h - h * h;
-    if (!(h > 0) || !(q > 0) || !std::isfinite(q)) return 0;
+    if (!(h > 0) || !(h <= 2 * R)) return 0;
+    // The chord's sagitta grows with the chord up to the radius: a cusp
+    // asked of R or more is met by hits that just touch.
+    const double c = std::min(h, R);
+    const double q = 2 * R * c - c * c;
+    if (!(q > 0) || !std::isfinite(q)) return 0;
     return 2 * std::sqrt(q);
   }
   return p > 0 && std::isfinite(p) ? p : 0;
@@ -146,13 +151,13 @@ double NibbleSpacing(double R, double h, double p, int rule) {
 // asked for).
 int NibbleLineCount(double length, double spacing) {
   if (!(spacing > 0)) return 3;
-  const int n = static_cast<int>(std::ceil(length / spacing - 1e-9)) + 1;
+  const int n = HitCount(std::ceil(length / spacing - 1e-9) + 1);
   return n < 3 ? 3 : n;
 }
 
 int NibbleArcCount(double length, double spacing) {
   if (!(spacing > 0)) return 1;
-  return static_cast<int>(length / spacing) + 1;
+  return std::max(1, HitCount(length / spacing + 1));
 }
 
 void ResetNibbleWalk() { walk() = NibbleWalk{}; }
@@ -204,9 +209,16 @@ int PunchAlongContour(BCnt* list, const BCnt* near, double sx, double sy, double
   return walk_contour(list, near, sx, sy, ex, ey, R, h, p, rule, side, true);
 }
 
+double AroundContourSpacing(double step, double scallop, int shaped) {
+  if (!(step > 0) || !std::isfinite(step)) return 0;
+  if (shaped != 1) return step;
+  const double q = 2 * step * scallop - scallop * scallop;
+  return q > 0 && std::isfinite(q) ? 2 * std::sqrt(q) : 0;
+}
+
 int PunchShapeAlongContour(BCnt* path, double sx, double sy, double step, double scallop, int shaped) {
   ResetNibbleWalk();
-  const double s = shaped == 1 ? NibbleSpacing(step, scallop, 0, 1) : step;
+  const double s = AroundContourSpacing(step, scallop, shaped);
   int walked = 0;
   for (BCnt* c = path; c; c = c->next) {
     if (!c->first) continue;

@@ -245,7 +245,7 @@ void NibbleRectAlongEdges(const BCnt* c, const RectPunch& p, double f, double ov
     if (u1 - u0 < flat - kZero) continue;
     const double first = u0 + flat / 2 + (startPast ? 0 : p.d);
     const double last = u1 - flat / 2 - (endPast ? 0 : p.d);
-    const int N = static_cast<int>(std::floor((std::fabs(last - first) + flat * f) / flat / (1 - f))) + 1;
+    const int N = HitCount(std::floor((std::fabs(last - first) + flat * f) / flat / (1 - f)) + 1);
     const double fx = s->x + t.x * first + n.x * c0, fy = s->y + t.y * first + n.y * c0;
     const double lx = s->x + t.x * last + n.x * c0, ly = s->y + t.y * last + n.y * c0;
     PlaceRectHitsOnEdge(lx, ly, fx, fy, N, p);
@@ -273,7 +273,7 @@ int PlaceClearingRows(const BCntElement* spans, const RectPunch& p, double f) {
     if (aligned(x1, true) == 2) xs += flatW / 2;
     if (aligned(x2, false) == 2) xe -= flatW / 2;
     if (xe - xs <= 0 || flatW <= 0) continue;
-    const int n = static_cast<int>(std::floor((xe - xs) / flatW / (1 - f)));
+    const int n = HitCount(std::floor((xe - xs) / flatW / (1 - f)));
     if (n <= 0) continue;
     if (flag == 0) PlaceRectHitsOnRow(xe, y, xs, y, n, p);
     else PlaceRectHitsOnRow(xs, y, xe, y, n, p);

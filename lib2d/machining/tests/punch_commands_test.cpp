@@ -273,6 +273,93 @@ TEST_F(PunchCommands, RoundSpacingThatCannotBeMadeIsRefused) {
   EXPECT_EQ(PunchRoundOnContour(2, 10, 0.1, 0, 0), 0);
 }
 
+// The spacing of the hits, by the rule of each run: a round punch by the
+// cusp height (up to its diameter, as the message says) or its step, a
+// punch around a whole contour by its step; none where the run cannot
+// advance.
+TEST_F(PunchCommands, HitSpacingsAndCounts) {
+  const struct {
+    double R, h, p;
+    int rule;
+    double spacing;
+  } round[] = {
+      {5, 0.1, 0, 1, 2 * std::sqrt(0.99)}, {5, 5, 0, 1, 10}, {5, 10, 0, 1, 10}, {5, 10.001, 0, 1, 0},
+      {5, 0, 0, 1, 0},   {5, -1, 0, 1, 0},  {5, NAN, 0, 1, 0}, {5, 0.1, 2, 0, 2},  {5, 0.1, 0, 0, 0},
+  };
+  for (const auto& c : round)
+    EXPECT_NEAR(NibbleSpacing(c.R, c.h, c.p, c.rule), c.spacing, 1e-12) << c.R << " " << c.h << " " << c.p;
+  EXPECT_EQ(AroundContourSpacing(10, 0.1, 0), 10);
+  EXPECT_NEAR(AroundContourSpacing(10, 0.1, 1), 2 * std::sqrt(1.99), 1e-12);
+  EXPECT_EQ(AroundContourSpacing(0.05, 0.1, 1), 0);
+  EXPECT_EQ(AroundContourSpacing(0, 0.1, 0), 0);
+  EXPECT_EQ(AroundContourSpacing(-2, 0.1, 0), 0);
+  // Counts from whatever their rule gives: defined for every number.
+  EXPECT_EQ(HitCount(5.7), 5);
+  EXPECT_EQ(HitCount(-3), 0);
+  EXPECT_EQ(HitCount(NAN), 0);
+  EXPECT_EQ(HitCount(1e300), kMaxHits);
+  EXPECT_EQ(HitCount(HUGE_VAL), kMaxHits);
+  EXPECT_EQ(NibbleLineCount(100, 1e-300), kMaxHits);
+}
+
+// The steps of each mode that can make no nibbling are refused with
+// message 850 before any pick; the others go on to the pick (cancelled
+// here). A rectangular punch 15 x 10 derives its overlap from the step as
+// step / 2 / 15; overlaps outside 0.05 .. 0.95 (entered or derived) and a
+// step around a whole contour that gives no spacing make no toolpath.
+TEST_F(PunchCommands, StepsThatCanMakeNoNibblingAreRefused) {
+  struct Case {
+    const char* what;
+    int mode;
+    double step, overlap;
+    int entered;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"mode 0, step 10: overlap 1/3", 0, 10, 0.1, 0, false},
+      {"mode 0, step 1.5: overlap 0.05", 0, 1.5, 0.1, 0, false},
+      {"mode 0, step 28.5: overlap 0.95", 0, 28.5, 0.1, 0, false},
+      {"mode 0, step 1: overlap 1/30", 0, 1, 0.1, 0, true},
+      {"mode 0, step 30: overlap 1", 0, 30, 0.1, 0, true},
+      {"mode 0, step 45: overlap 1.5", 0, 45, 0.1, 0, true},
+      {"mode 0, step 0", 0, 0, 0.1, 0, true},
+      {"mode 0, overlap entered 0.5", 0, 45, 0.5, 1, false},
+      {"mode 0, overlap entered 1", 0, 10, 1, 1, true},
+      {"mode 4, overlap 0.5", 4, 10, 0.5, 0, false},
+      {"mode 4, overlap 0.99", 4, 10, 0.99, 0, true},
+      {"mode 4, overlap 0.01", 4, 10, 0.01, 0, true},
+      {"mode 6, step 10", 6, 10, 0.1, 0, false},
+      {"mode 6, step 0", 6, 0, 0.1, 0, true},
+      {"mode 6, step -1", 6, -1, 0.1, 0, true},
+  };
+  sheet();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::ui::reset();
+    PunchSettings& s = punch_settings();
+    s = PunchSettings{};
+    s.mode = c.mode, s.punchType = 0, s.rectWidth = 15, s.rectHeight = 10;
+    s.stepLength = c.step, s.overlap = c.overlap, s.overlapEntered = c.entered;
+    ResetPunchDialogs();
+    answer({}, 1);
+    if (!c.refused) push_status(-1);  // the pick cancelled
+    EXPECT_EQ(RunPunchCommandOnce(s), 0);
+    EXPECT_EQ(error_was_shown(kMsgBadNibbleSpacing), c.refused);
+    EXPECT_FALSE(std::filesystem::exists("path.tmp"));
+    EXPECT_EQ(plat::ui::pending(), 0u);
+    // A refused derived overlap is not kept.
+    if (c.refused && c.mode == 0 && !c.entered) {
+      EXPECT_EQ(s.overlap, c.overlap);
+    }
+  }
+  // A shaped punch around a whole contour walks by the cusp 0.1: a step of
+  // 0.05 gives no spacing.
+  plat::ui::reset();
+  const PunchDescription shaped{kPunchShaped, 2, 10, 10, 0, 0};
+  EXPECT_EQ(PunchAroundContour(shaped, 0.05), 0);
+  EXPECT_TRUE(error_was_shown(kMsgBadNibbleSpacing));
+}
+
 TEST_F(PunchCommands, EqualRectanglesOfTheSetShareOnePass) {
   sheet();
   PunchSet set;

@@ -90,12 +90,14 @@ bool command_statements(const uvpost::ProgOperation& op, std::string* out, std::
 }
 
 // The technology statements that open a toolpath operation.
-void technology_statements(const uvpost::ProgOperation& op, int* last_tool, std::string* out) {
+void technology_statements(const uvpost::ProgOperation& op, int* last_tool, ToolpathContext* ctx, std::string* out) {
   const auto& p = op.params;
   const int tool = static_cast<int>(p[17]);
   if (tool > 0 && tool != *last_tool) {
     *out += "TOOLNO/ " + std::to_string(tool) + "\n";
     *last_tool = tool;
+    // The tool change leaves the tool where the machine changes tools.
+    ctx->at_known = false;
   }
   if (p[9] > 0) *out += "SPINDL/ " + apt_number(p[9]) + ", CLW\n";
   *out += static_cast<int>(p[10]) ? "COOLNT/ ON\n" : "COOLNT/ OFF\n";
@@ -123,6 +125,20 @@ void call_shift(const uvpost::ProgOperation& call, ToolpathContext* ctx) {
   ctx->dy = call.params[24] - ry;
 }
 
+// The operations whose moves keep to the safe height between cuts: 3-axis
+// milling. A turning, wire or 5-axis toolpath has heights of its own.
+bool guarded(const uvpost::ProgOperation& op) {
+  if (uvpost::settings().machine_kind != uvpost::kMilling) return false;
+  switch (op.type) {
+    case uvpost::OP_2D:
+    case uvpost::OP_3D:
+    case uvpost::OP_CYCL:
+    case uvpost::OP_CALL:
+    case uvpost::OP_CALL_CYCL: return true;
+    default: return false;
+  }
+}
+
 bool generate(const std::string& program_path, std::string* apt) {
   CompositionGuard guard;
   uvpost::current_detail_path() = program_path;
@@ -147,14 +163,17 @@ bool generate(const std::string& program_path, std::string* apt) {
     std::string why;
     if (!op.name.empty()) *apt += "REMARK/ " + op.name + "\n";
     if (!uvpost::IsToolpathOperation(op.type)) {
+      // A command may move the tool or its frame.
+      if (op.type != uvpost::OP_STOP) ctx.at_known = false;
       if (!command_statements(op, apt, &why)) {
         zor_error_message(kToolpathUnreadable, why.c_str(), "не открывается");
         return false;
       }
       continue;
     }
-    technology_statements(op, &last_tool, apt);
+    technology_statements(op, &last_tool, &ctx, apt);
     ctx.op = &op;
+    ctx.guarded = guarded(op);
     call_shift(op, &ctx);
     const std::string path = toolpath_path(program_path, operation_toolpath(op));
     if (!AppendToolpath(path, &ctx, apt, &why)) {

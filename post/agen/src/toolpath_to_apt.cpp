@@ -1,10 +1,12 @@
 #include "toolpath_to_apt.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "arc_statement.h"
+#include "safe_moves.h"
 #include "toolpath/toolpath_files.h"
 #include "toolpath_records.h"
 #include "uvpost/technology_settings.h"
@@ -53,6 +55,25 @@ void cycle_statement(int code, const std::array<double, 50>& p, std::string* out
   *out += s + "\n";
 }
 
+// The kind record of a toolpath's header (9 and 10: drilling).
+constexpr int kKindRecord = 1005;
+
+// Outside drilling the marks 700 to 708 are the cutter radius compensation
+// of the moves after them (700 off, 705 and 707 the cutter left of the
+// path, 706 and 708 right of it); the moves themselves stay the cutter's
+// path as computed. They never start a drilling cycle: its holes would be
+// drilled at every point of the cut.
+void compensation_statement(int code, std::string* out) {
+  switch (code) {
+    case 700: *out += "CUTCOM/ OFF\n"; break;
+    case 705:
+    case 707: *out += "CUTCOM/ LEFT\n"; break;
+    case 706:
+    case 708: *out += "CUTCOM/ RIGHT\n"; break;
+    default: break;
+  }
+}
+
 // The drilling cycle of an operation: a cycle operation's own values when
 // it has them, else the hole's bottom (the working height), the level the
 // cycle starts from and returns to (the beginning height) and the plunge
@@ -72,7 +93,9 @@ bool usable(double v) { return std::isfinite(v) && std::fabs(v) <= uvpost::kTech
 bool usable(const Point3& p) { return usable(p.x) && usable(p.y) && usable(p.z); }
 
 // The moves of one toolpath: straight moves, arcs through a middle point,
-// arcs about the centre of an arc record, and the records around them.
+// arcs about the centre of an arc record, and the records around them; the
+// moves that bring the tool over the toolpath's start and back up to the
+// safe height at its end (safe_moves.h).
 class PathWalk {
  public:
   PathWalk(ToolpathContext* ctx, bool coded, std::string* out) : ctx_(ctx), coded_(coded), out_(out) {}
@@ -85,8 +108,8 @@ class PathWalk {
     *why = at_line("обрывается внутри дуги", arc_pending_ ? arc_line_ : mid_line_);
     return false;
   }
-  // The end of the toolpath: as finish, and a drilling cycle still on is
-  // switched off with the tool back at the safe height over the last hole.
+  // The end of the toolpath: as finish, a drilling cycle still on is
+  // switched off, and the tool goes up to the safe height.
   bool close(std::string* why);
 
  private:
@@ -103,10 +126,29 @@ class PathWalk {
   Point3 place(const PathRecord& r) const;
   double feed_of(int index) const;
   bool feed_statement(double feed, int line, std::string* why);
+  double safe() const { return ctx_->op->params[5]; }
+  double begin() const { return ctx_->op->params[6]; }
+  // The toolpath's first move starts over its start point: at the begin
+  // height of a 2D toolpath (the lowest level a rapid move may reach), at
+  // the safe height of a 3D one.
+  void approach(const Point3& p);
+  // A straight move of the toolpath at the feed of the index; a move that
+  // only goes down runs at the plunge feed.
+  bool straight(const Point3& p, int index, int line, std::string* why);
+  // A rapid move of the toolpath. In a 2D toolpath a rapid move never
+  // goes below the begin height: the rest of the way down is a plunge.
+  bool rapid(const Point3& p, int index, int line, std::string* why);
+  // Straight up from where the tool stands.
+  bool rises(const Point3& p) const { return ctx_->at_known && SameSpot(ctx_->at, p) && p.z >= ctx_->at.z; }
+  void moved_to(const Point3& p) {
+    ctx_->at = p;
+    ctx_->at_known = true;
+  }
 
   ToolpathContext* ctx_;
   bool coded_;
   std::string* out_;
+  bool started_ = false;
   bool have_prev_ = false, mid_pending_ = false, arc_pending_ = false;
   Point3 prev_, mid_;
   int mid_line_ = 0, arc_line_ = 0;
@@ -114,11 +156,14 @@ class PathWalk {
   bool arc_clockwise_ = false;
   // Drilling: after the 900 of a cycle operation every point is a hole.
   bool holes_ = false, cycle_on_ = false;
+  // The kind record names a drilling toolpath.
+  bool drilling_ = false;
 };
 
 // A hole of the drilling cycle: the first brings the tool over it at the
 // safe height and starts the cycle; each is then drilled from the cycle's
-// start level.
+// start level, and the cycle takes the tool back up to the level it
+// started from (the postprocessor writes the cycle so).
 bool PathWalk::take_hole(const PathRecord& r, std::string* why) {
   if (r.code < 0) {
     *why = at_line("дуга среди точек сверления", r.line);
@@ -131,24 +176,33 @@ bool PathWalk::take_hole(const PathRecord& r, std::string* why) {
   }
   const auto& v = ctx_->op->params;
   if (!cycle_on_) {
-    if (!feed_statement(-1, r.line, why)) return false;
-    *out_ += "GOTO/ " + point_text({p.x, p.y, v[5]}) + "\n";
+    started_ = true;
+    if (ctx_->guarded) {
+      RapidTo(ctx_, {p.x, p.y, v[5]}, safe(), out_);
+    } else {
+      if (!feed_statement(-1, r.line, why)) return false;
+      *out_ += "GOTO/ " + point_text({p.x, p.y, v[5]}) + "\n";
+    }
     drilling_cycle_statement(*ctx_->op, out_);
     cycle_on_ = true;
   }
   *out_ += "GOTO/ " + point_text({p.x, p.y, v[6]}) + "\n";
   prev_ = {p.x, p.y, v[6]};
   have_prev_ = true;
+  moved_to({p.x, p.y, v[5]});
   return true;
 }
 
 bool PathWalk::close(std::string* why) {
   if (!finish(why)) return false;
-  if (!cycle_on_) return true;
-  cycle_on_ = false;
-  *out_ += "CYCLE/ OFF\n";
-  if (!feed_statement(-1, 0, why)) return false;
-  *out_ += "GOTO/ " + point_text({prev_.x, prev_.y, ctx_->op->params[5]}) + "\n";
+  if (cycle_on_) {
+    cycle_on_ = false;
+    *out_ += "CYCLE/ OFF\n";
+    if (!feed_statement(-1, 0, why)) return false;
+    *out_ += "GOTO/ " + point_text({prev_.x, prev_.y, safe()}) + "\n";
+    moved_to({prev_.x, prev_.y, safe()});
+  }
+  if (ctx_->guarded) RetractTo(ctx_, safe(), out_);
   return true;
 }
 
@@ -177,6 +231,48 @@ bool PathWalk::feed_statement(double feed, int line, std::string* why) {
   return FeedStatement(ctx_, feed, line, out_, why);
 }
 
+void PathWalk::approach(const Point3& p) {
+  started_ = true;
+  if (ctx_->guarded) RapidTo(ctx_, {p.x, p.y, std::max(p.z, coded_ ? begin() : safe())}, safe(), out_);
+}
+
+bool PathWalk::straight(const Point3& p, int index, int line, std::string* why) {
+  if (!started_) approach(p);
+  if (ctx_->at_known && SamePlace(ctx_->at, p)) return true;
+  double feed = feed_of(index);
+  if ((ctx_->guarded && IsPlunge(*ctx_, p)) || uvpost::FeedOfIndex(index) == uvpost::FeedUse::Plunge) {
+    // Rapid traverse into the material is no plunge a machine may make.
+    feed = ctx_->op->params[2];
+    if (!(feed > 0)) {
+      *why = at_line(("врезание: нужна подача " + apt_number(feed) + ", с которой перемещение невозможно").c_str(),
+                     line);
+      return false;
+    }
+  }
+  if (!feed_statement(feed, line, why)) return false;
+  *out_ += "GOTO/ " + point_text(p) + "\n";
+  moved_to(p);
+  return true;
+}
+
+bool PathWalk::rapid(const Point3& p, int index, int line, std::string* why) {
+  if (!ctx_->guarded) {
+    started_ = true;
+  } else if (coded_ && p.z < begin() && !rises(p)) {
+    if (!started_) approach(p);
+    else RapidTo(ctx_, {p.x, p.y, begin()}, safe(), out_);
+    return straight(p, index, line, why);
+  } else if (coded_ || !started_) {
+    started_ = true;
+    RapidTo(ctx_, p, safe(), out_);
+    return true;
+  }
+  if (!feed_statement(-1, line, why)) return false;
+  *out_ += "GOTO/ " + point_text(p) + "\n";
+  moved_to(p);
+  return true;
+}
+
 bool PathWalk::take_point(const PathRecord& r, std::string* why) {
   const Point3 p = place(r);
   if (!usable(p)) {
@@ -195,22 +291,32 @@ bool PathWalk::take_point(const PathRecord& r, std::string* why) {
   }
   // Arcs are cut at a feed; rapid traverse runs straight only.
   const double feed = feed_of(r.feed);
+  const int arc_index = feed < 0 ? 1 : r.feed;
   if (arc_pending_) {
     arc_pending_ = false;
-    if (!feed_statement(feed < 0 ? feed_of(1) : feed, r.line, why)) return false;
-    if (!have_prev_ || !ArcAboutCentre(prev_, p, arc_cx_, arc_cy_, arc_r_, arc_clockwise_, out_)) {
-      *why = at_line(have_prev_ ? "концы дуги не лежат на её окружности" : "дуга без начальной точки", arc_line_);
+    if (!have_prev_) {
+      *why = at_line("дуга без начальной точки", arc_line_);
       return false;
     }
+    if (!feed_statement(feed_of(arc_index), r.line, why)) return false;
+    if (!ArcAboutCentre(prev_, p, arc_cx_, arc_cy_, arc_r_, arc_clockwise_, out_)) {
+      *why = at_line("концы дуги не лежат на её окружности", arc_line_);
+      return false;
+    }
+    moved_to(p);
   } else if (mid_pending_) {
     mid_pending_ = false;
-    if (!feed_statement(feed < 0 ? feed_of(1) : feed, r.line, why)) return false;
     // Points on one line are the straight moves they stand for.
-    if (!have_prev_ || !ArcThroughPoints(prev_, mid_, p, out_))
-      *out_ += "GOTO/ " + point_text(mid_) + "\nGOTO/ " + point_text(p) + "\n";
-  } else {
-    if (!feed_statement(feed, r.line, why)) return false;
-    *out_ += "GOTO/ " + point_text(p) + "\n";
+    if (!have_prev_) {
+      if (!straight(mid_, arc_index, r.line, why) || !straight(p, arc_index, r.line, why)) return false;
+    } else {
+      if (!feed_statement(feed_of(arc_index), r.line, why)) return false;
+      if (!ArcThroughPoints(prev_, mid_, p, out_))
+        *out_ += "GOTO/ " + point_text(mid_) + "\nGOTO/ " + point_text(p) + "\n";
+      moved_to(p);
+    }
+  } else if (feed < 0 ? !rapid(p, r.feed, r.line, why) : !straight(p, r.feed, r.line, why)) {
+    return false;
   }
   prev_ = p;
   have_prev_ = true;
@@ -249,8 +355,14 @@ bool PathWalk::take(const PathRecord& r, std::string* why) {
     holes_ = holes_ || drills();
     return finish(why);
   }
+  if (r.code == kKindRecord) {
+    int code = 0, kind = 0;
+    drilling_ = std::sscanf(r.text.c_str(), "%d %d", &code, &kind) == 2 && (kind == 9 || kind == 10);
+    return true;
+  }
   if (r.code >= 700 && r.code <= 709) {
-    cycle_statement(r.code, ctx_->op->params, out_);
+    if (holes_ || drilling_ || ctx_->op->type == uvpost::OP_CYCL) cycle_statement(r.code, ctx_->op->params, out_);
+    else compensation_statement(r.code, out_);
     return true;
   }
   if (r.code < 100) {
@@ -326,11 +438,13 @@ bool AppendToolpath(const std::string& path, ToolpathContext* ctx, std::string* 
   }
   if (first == 'R') {
     copy_apt_form(file.f, out);
+    ctx->at_known = false;
     return true;
   }
   if (first != 'C' && !(first >= '0' && first <= '9') && first != ' ' && first != '-') {
     std::fclose(file.f);
     file.f = nullptr;
+    ctx->at_known = false;
     return AppendBinaryToolpath(path, ctx, out, why);
   }
   std::string line;

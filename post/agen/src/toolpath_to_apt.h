@@ -2,6 +2,7 @@
 // The APT statements of one operation's toolpath file.
 #include <string>
 
+#include "arc_statement.h"
 #include "uvpost/program_file.h"
 
 namespace agen {
@@ -11,6 +12,13 @@ struct ToolpathContext {
   const uvpost::ProgOperation* op = nullptr;  // its feedrates and heights
   double last_feed = -2;                      // FEDRAT/ last written (-2: none, -1: after RAPID)
   double dx = 0, dy = 0;                      // the shift of a subroutine call's moves
+  // Where the tool stands after the statements written so far; not known
+  // at the program's start and after statements the generator did not
+  // make (an APT-form toolpath, a command, a turning toolpath).
+  Point3 at;
+  bool at_known = false;
+  // The moves of safe_moves.h apply: a 3-axis milling operation.
+  bool guarded = false;
 };
 
 // Appends the toolpath's statements to out. false when the file cannot be

@@ -21,6 +21,7 @@ class AgenTest : public UvpostTest {
     op.name = "square";
     op.type = OP_2D;
     op.number = 7;
+    op.params[2] = 150;   // plunge feed
     op.params[4] = 250;   // working feed
     op.params[5] = 20;    // safe height
     op.params[7] = -2;    // working height
@@ -50,7 +51,10 @@ TEST_F(AgenTest, WritesTheStatementsAndReadsBackToTheToolpathsPoints) {
   const std::string apt = slurp(path("part.A01"));
   EXPECT_EQ(apt.find("\r"), std::string::npos);
   EXPECT_EQ(apt.rfind("PARTNO/ 7 square\nREMARK/ square\nTOOLNO/ 3\nSPINDL/ 1200, CLW\nCOOLNT/ OFF\n", 0), 0u) << apt;
-  EXPECT_NE(apt.find("CUTTER/ 10, 0\nRAPID\nGOTO/ 0, 0, 20\nFEDRAT/ 250\nGOTO/ 0, 0, -2\n"), std::string::npos) << apt;
+  // The plunge at the plunge feed, the square at the working feed.
+  EXPECT_NE(apt.find("CUTTER/ 10, 0\nRAPID\nGOTO/ 0, 0, 20\nFEDRAT/ 150\nGOTO/ 0, 0, -2\nFEDRAT/ 250\nGOTO/ 40, 0, -2\n"),
+            std::string::npos)
+      << apt;
   EXPECT_NE(apt.find("REMARK/ cmd\nCOOLNT/ MIST\nSTOP\nFINI\n"), std::string::npos) << apt;
 
   zor::toolpath::AptProgram p;
@@ -221,6 +225,28 @@ TEST_F(AgenTest, ADrillingOperationDrillsEachHoleInOneCycle) {
 }  // namespace
 
 namespace {
+
+// The cutter compensation marks of a cut (the cutting command writes 707
+// after its entry) are no drilling cycle: the program cuts the path and
+// tells the side, it drills nothing.
+TEST_F(AgenTest, CompensationMarksOfACutAreNoDrillingCycle) {
+  spit(path("part.7"), "C\n10 0 10 1\n1005\n1005 1\n0\n-5 60 500 2\n0\n-5 60 0 0\n707\n0\n-5 120 0 1\n0\n"
+                       "200 120 0 1\n700\n999\n");
+  program().title = "cut";
+  ProgOperation op;
+  op.type = OP_2D;
+  op.number = 7;
+  op.params[2] = 150, op.params[4] = 300;
+  op.params[5] = 20, op.params[6] = 5, op.params[7] = -2;
+  op.params[17] = 1;
+  program().operations = {op};
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  const std::string apt = slurp(path("part.A01"));
+  EXPECT_EQ(apt.find("CYCLE/"), std::string::npos) << apt;
+  EXPECT_NE(apt.find("GOTO/ -5, 60, -2\nCUTCOM/ LEFT\nFEDRAT/ 300\nGOTO/ -5, 120, -2\n"), std::string::npos) << apt;
+  EXPECT_NE(apt.find("GOTO/ 200, 120, -2\nCUTCOM/ OFF\n"), std::string::npos) << apt;
+}
 
 // The points the APT interpreter draws from an APT text, repeats dropped.
 std::vector<zor::toolpath::Point3> drawn_points(const std::string& apt) {

@@ -121,65 +121,69 @@ TEST_F(ArcMovesTest, EveryMoveAndArcComesOutAsTheToolpathSays) {
       {"middle point, XY, counter-clockwise", OP_2D,
        {P(0, 0, 1000, 2), P(0, 0, 0, 0), M(15, -15, 0, 1), P(30, 0, 0, 1)},
        "ARCSLP/XY,CCLW, 30, 0, -2, 15, 0, 15\n",
-       {L(0, 0, kSafe, kRapid), L(0, 0, kWork, kPlunge), A(0, false, 30, 0, kWork, 15, 0)}},
+       {L(0, 0, kSafe, kRapid), L(0, 0, kWork, kPlunge), A(0, false, 30, 0, kWork, 15, 0), L(30, 0, kSafe, kRapid)}},
       {"middle point, XY, three quarters", OP_2D,
        {P(10, 0, 1000, 2), P(10, 0, 0, 0), M(-h, h, 0, 1), P(0, -10, 0, 1)},
        "ARCSLP/XY,CCLW, 0, -10, -2, 0, 0, 10\n",
-       {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, false, 0, -10, kWork, 0, 0)}},
+       {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, false, 0, -10, kWork, 0, 0),
+        L(0, -10, kSafe, kRapid)}},
       {"arc record, clockwise quarter", OP_2D,
        {P(10, 0, 1000, 2), P(10, 0, 0, 0), Arc(10, 0, 0, -1), P(0, -10, 0, 1)},
        "ARCSLP/XY,CLW, 0, -10, -2, 0, 0, 10\n",
-       {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, true, 0, -10, kWork, 0, 0)}},
+       {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, true, 0, -10, kWork, 0, 0),
+        L(0, -10, kSafe, kRapid)}},
       {"arc record, counter-clockwise three quarters", OP_2D,
        {P(10, 0, 1000, 2), P(10, 0, 0, 0), Arc(10, 0, 0, 1), P(0, -10, 0, 1)},
        "ARCSLP/XY,CCLW, 0, -10, -2, 0, 0, 10\n",
-       {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, false, 0, -10, kWork, 0, 0)}},
+       {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, false, 0, -10, kWork, 0, 0),
+        L(0, -10, kSafe, kRapid)}},
       {"arc record, full circle in two halves", OP_2D,
        {P(10, 0, 1000, 2), P(10, 0, 0, 0), Arc(10, 0, 0, 1), P(10, 0, 0, 1)},
        "ARCSLP/XY,CCLW, -10, 0, -2, 0, 0, 10\nARCSLP/XY,CCLW, 10, 0, -2, 0, 0, 10\n",
        {L(10, 0, kSafe, kRapid), L(10, 0, kWork, kPlunge), A(0, false, -10, 0, kWork, 0, 0),
-        A(0, false, 10, 0, kWork, 0, 0)}},
+        A(0, false, 10, 0, kWork, 0, 0), L(10, 0, kSafe, kRapid)}},
       {"arc record, a helix", OP_3D,
        {P(10, 0, 0, 4), Arc(10, 0, 0, -1), P(-10, 0, -5, 4)},
        "ARCSLP/XY,CLW, -10, 0, -5, 0, 0, 10\n",
-       {L(10, 0, 0, kFeed), A(0, true, -10, 0, -5, 0, 0)}},
+       {L(10, 0, kSafe, kRapid), L(10, 0, 0, kPlunge), A(0, true, -10, 0, -5, 0, 0), L(-10, 0, kSafe, kRapid)}},
       {"middle point, ZX, clockwise", OP_3D,
        {P(0, 5, 0, 4), M(10, 5, -10, 4), P(20, 5, 0, 4)},
        "ARCSLP/ZX,CLW, 20, 5, 0, 0, 10, 10\n",
-       {L(0, 5, 0, kFeed), A(1, true, 20, 5, 0, 0, 10)}},
+       {L(0, 5, kSafe, kRapid), L(0, 5, 0, kPlunge), A(1, true, 20, 5, 0, 0, 10), L(20, 5, kSafe, kRapid)}},
       {"middle point, ZX, counter-clockwise", OP_3D,
        {P(0, 5, 0, 4), M(10, 5, 10, 4), P(20, 5, 0, 4)},
        "ARCSLP/ZX,CCLW, 20, 5, 0, 0, 10, 10\n",
-       {L(0, 5, 0, kFeed), A(1, false, 20, 5, 0, 0, 10)}},
+       {L(0, 5, kSafe, kRapid), L(0, 5, 0, kPlunge), A(1, false, 20, 5, 0, 0, 10), L(20, 5, kSafe, kRapid)}},
       {"middle point, YZ, clockwise", OP_3D,
        {P(5, 0, 0, 4), M(5, 10, 10, 4), P(5, 20, 0, 4)},
        "ARCSLP/YZ,CLW, 5, 20, 0, 10, 0, 10\n",
-       {L(5, 0, 0, kFeed), A(2, true, 5, 20, 0, 10, 0)}},
+       {L(5, 0, kSafe, kRapid), L(5, 0, 0, kPlunge), A(2, true, 5, 20, 0, 10, 0), L(5, 20, kSafe, kRapid)}},
       {"middle point, YZ, counter-clockwise", OP_3D,
        {P(5, 0, 0, 4), M(5, 10, -10, 4), P(5, 20, 0, 4)},
        "ARCSLP/YZ,CCLW, 5, 20, 0, 10, 0, 10\n",
-       {L(5, 0, 0, kFeed), A(2, false, 5, 20, 0, 10, 0)}},
+       {L(5, 0, kSafe, kRapid), L(5, 0, 0, kPlunge), A(2, false, 5, 20, 0, 10, 0), L(5, 20, kSafe, kRapid)}},
       {"middle point on a line: two straight moves", OP_2D,
        {P(0, 0, 0, 0), M(5, 0, 0, 1), P(10, 0, 0, 1)},
        "GOTO/ 5, 0, -2\nGOTO/ 10, 0, -2\n",
-       {L(0, 0, kWork, kPlunge), L(5, 0, kWork, kFeed), L(10, 0, kWork, kFeed)}},
+       {L(0, 0, kSafe, kRapid), L(0, 0, kBegin, kRapid), L(0, 0, kWork, kPlunge), L(5, 0, kWork, kFeed),
+        L(10, 0, kWork, kFeed), L(10, 0, kSafe, kRapid)}},
       {"two passes apart by the pass end", OP_2D,
        {P(0, 0, 500, 2), P(0, 0, 0, 0), P(10, 0, 0, 1), Mark(900), P(10, 0, 1000, 2), P(0, 10, 1000, 2),
         P(0, 10, 500, 2), P(0, 10, 0, 0), M(5, 15, 0, 1), P(10, 10, 0, 1), Mark(999), P(50, 50, 0, 1)},
        "RAPID\nGOTO/ 0, 10, 20\n",
-       {L(0, 0, kBegin, kRapid), L(0, 0, kWork, kPlunge), L(10, 0, kWork, kFeed), L(10, 0, kSafe, kRapid),
-        L(0, 10, kSafe, kRapid), L(0, 10, kBegin, kRapid), L(0, 10, kWork, kPlunge),
-        A(0, true, 10, 10, kWork, 5, 10)}},
+       {L(0, 0, kSafe, kRapid), L(0, 0, kBegin, kRapid), L(0, 0, kWork, kPlunge), L(10, 0, kWork, kFeed),
+        L(10, 0, kSafe, kRapid), L(0, 10, kSafe, kRapid), L(0, 10, kBegin, kRapid), L(0, 10, kWork, kPlunge),
+        A(0, true, 10, 10, kWork, 5, 10), L(10, 10, kSafe, kRapid)}},
       {"coded heights of a 2D toolpath", OP_2D,
        {P(0, 0, 1000, 2), P(0, 0, 600, 2), P(1, 0, 500, 2), P(1, 0, 1.5, 1), P(2, 0, 0, 1), P(2, 0, -3, 1),
         P(2, 0, 1500, 2)},
        "GOTO/ 2, 0, 1500\n",
-       {L(0, 0, kSafe, kRapid), L(1, 0, kBegin, kRapid), L(1, 0, kWork + 1, kFeed), L(2, 0, kWork, kFeed),
-        L(2, 0, 1500, kRapid)}},
+       {L(0, 0, kSafe, kRapid), L(1, 0, kSafe, kRapid), L(1, 0, kBegin, kRapid), L(1, 0, kWork + 1, kPlunge),
+        L(2, 0, kWork, kFeed), L(2, 0, 1500, kRapid)}},
       {"heights of a 3D toolpath as written", OP_3D,
        {P(0, 0, 1000, 6), P(0, 0, 0, 4), P(10, 0, -3, 4)},
        "GOTO/ 0, 0, 1000\n",
-       {L(0, 0, 1000, kRapid), L(0, 0, 0, kFeed), L(10, 0, -3, kFeed)}},
+       {L(0, 0, 1000, kRapid), L(0, 0, 0, kPlunge), L(10, 0, -3, kFeed), L(10, 0, kSafe, kRapid)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +196,49 @@ TEST_F(ArcMovesTest, EveryMoveAndArcComesOutAsTheToolpathSays) {
   }
 }
 
+// Two operations, each ending at the working depth, with links at the
+// depth and plunges at the working feed in their toolpaths: in the
+// program a rapid move only goes sideways at the safe height (below it
+// only straight up or down, never below the begin height), every move
+// that only goes down runs at the plunge feed, the first operation rises
+// before the second one's first rapid, and the program ends at the safe
+// height.
+TEST_F(ArcMovesTest, RapidsGoSidewaysOnlyAtTheSafeHeightAndPlungesRunAtThePlungeFeed) {
+  spit(path("part.7"), toolpath_text({P(0, 0, 500, 2), P(0, 0, 0, 0), P(10, 0, 0, 1), P(10, 0, 1000, 2),
+                                      P(20, 0, 1000, 2), P(20, 0, 500, 2), P(20, 0, 0, 1), P(30, 0, 0, 1),
+                                      P(40, 0, 0, 2), P(50, 0, 0, 1)}));
+  spit(path("part.8"), toolpath_text({P(60, 40, 500, 2), P(60, 40, 0, 1), P(70, 40, 0, 1)}));
+  make_program(OP_2D);
+  program().operations.push_back(program().operations[0]);
+  program().operations[1].number = 8;
+  ASSERT_EQ(ProgFileWrite(path("part.p01").c_str()), 0);
+  ASSERT_EQ(agen_main(path("part.p01").c_str(), nullptr), 1);
+  ASSERT_EQ(Post(path("part.A01").c_str(), path("part.m01").c_str(), SAMPLE_PSS), kPostDone);
+  for (const char* file : {"part.A01", "part.m01"}) {
+    SCOPED_TRACE(file);
+    const std::string text = slurp(path(file));
+    const std::vector<Move> moves = file[5] == 'A' ? agentest::ReadAptMoves(text) : agentest::ReadNcMoves(text);
+    ASSERT_FALSE(moves.empty());
+    Move at = moves[0];
+    int plunges = 0;
+    for (size_t i = 1; i < moves.size(); ++i) {
+      const Move& m = moves[i];
+      const bool sideways = std::hypot(m.x - at.x, m.y - at.y) > 1e-6;
+      if (m.feed < 0) {
+        EXPECT_TRUE(!sideways || (at.z >= kSafe && m.z >= kSafe)) << agentest::describe(m) << "\n" << text;
+        EXPECT_GE(m.z, kBegin) << agentest::describe(m);
+      } else if (!sideways && m.z < at.z) {
+        EXPECT_EQ(m.feed, kPlunge) << agentest::describe(m);
+        ++plunges;
+      }
+      at = m;
+    }
+    EXPECT_EQ(plunges, 4);  // two entries, the link's, the one after the rapid at the depth
+    EXPECT_GE(moves.back().z, kSafe);
+    EXPECT_NEAR(moves.back().x, 70, 1e-9);
+  }
+}
+
 // An arc in a plane the machine has no arcs for: straight moves, every
 // point of them within 0.001 of the circle.
 TEST_F(ArcMovesTest, AnArcInAnotherPlaneBecomesStraightMovesAlongIt) {
@@ -201,7 +248,11 @@ TEST_F(ArcMovesTest, AnArcInAnotherPlaneBecomesStraightMovesAlongIt) {
   std::string apt, nc;
   ASSERT_TRUE(postprocess(OP_3D, &apt, &nc));
   EXPECT_EQ(apt.find("ARCSLP"), std::string::npos);
-  const std::vector<Move> moves = agentest::ReadNcMoves(nc);
+  // The moves along the arc: those at the working feed (the tool comes down
+  // over the start from the safe height at the plunge feed, and goes back up).
+  std::vector<Move> moves;
+  for (const Move& m : agentest::ReadNcMoves(nc))
+    if (m.feed == kFeed) moves.push_back(m);
   ASSERT_GT(moves.size(), 20u) << nc;
   double prev[3] = {s, 0, s};
   for (const Move& m : moves) {
@@ -231,9 +282,9 @@ TEST_F(ArcMovesTest, APocketOfThePassModulesIsCutAsComputed) {
   std::vector<Move> want;
   std::string why;
   ASSERT_TRUE(agentest::ToolpathMoves(path("part.7"), t, &want, &why)) << why;
-  EXPECT_EQ(agentest::CompareMoves(want, agentest::ReadAptMoves(apt), 0.001), "");
+  EXPECT_EQ(agentest::CompareCuts(want, agentest::ReadAptMoves(apt), 0.001), "");
   const std::vector<Move> got = agentest::ReadNcMoves(nc);
-  EXPECT_EQ(agentest::CompareMoves(want, got, 0.001), "");
+  EXPECT_EQ(agentest::CompareCuts(want, got, 0.001), "");
   size_t arcs = 0;
   for (const Move& m : got) arcs += m.arc ? 1 : 0;
   EXPECT_GT(arcs, 10u);

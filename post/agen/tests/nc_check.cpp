@@ -3,14 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
-
-#include "toolpath/program_lines.h"
 
 namespace agentest {
 namespace {
-
-using namespace zor::toolpath;
 
 bool same_point(const Move& a, double x, double y, double z) {
   return std::fabs(a.x - x) < 1e-9 && std::fabs(a.y - y) < 1e-9 && std::fabs(a.z - z) < 1e-9;
@@ -85,6 +80,8 @@ struct Walk {
   }
 
   void line_to(double x, double y, double z, double feed) {
+    // A move that only goes down is a plunge.
+    if (feed >= 0 && std::fabs(x - at.x) < 1e-9 && std::fabs(y - at.y) < 1e-9 && z < at.z - 1e-9) feed = t.plunge;
     Move m;
     m.x = x, m.y = y, m.z = z;
     m.feed = feed;
@@ -127,58 +124,6 @@ struct Walk {
 };
 
 }  // namespace
-
-std::string describe(const Move& m) {
-  char b[200];
-  if (m.arc)
-    std::snprintf(b, sizeof b, "arc plane %d %s to (%.4f, %.4f, %.4f) about (%.4f, %.4f) feed %g", m.plane,
-                  m.clockwise ? "CW" : "CCW", m.x, m.y, m.z, m.cu, m.cv, m.feed);
-  else
-    std::snprintf(b, sizeof b, "line to (%.4f, %.4f, %.4f) feed %g", m.x, m.y, m.z, m.feed);
-  return b;
-}
-
-namespace {
-
-// The moves of a program's lines. An NC line carries its own feed; APT
-// moves take the feed of the last feed statement.
-std::vector<Move> program_moves(const std::string& text, ProgramKind kind) {
-  AptProgram p;
-  p.nc.codIJK = 1;  // NC centre words relative to the start
-  std::vector<Move> moves;
-  if (!LoadProgramText(p, text, kind)) return moves;
-  Move at;
-  double feed = 0;
-  constexpr int kEndsProgram = 0x80;  // M2, M20, M30: what follows is no part of it
-  for (const ProgramLine* l = p.first; l && !(l->ncFlags & kEndsProgram); l = l->next) {
-    if (l->kind == kFeedChange) feed = l->feed;
-    const int line_kind = l->kind & kKindMask;
-    if (line_kind == kKindFini) break;
-    if (line_kind != kKindGoto && line_kind != kKindArc) continue;
-    Move m;
-    m.x = l->x, m.y = l->y, m.z = l->z;
-    m.feed = kind == ProgramKind::Nc ? l->feed : feed;
-    if (line_kind == kKindArc) {
-      m.arc = true;
-      m.plane = l->plane;
-      m.clockwise = l->plane == kPlaneZX ? l->direction < 0 : l->direction > 0;
-      switch (l->plane) {
-        case kPlaneZX: m.cu = l->k, m.cv = l->i; break;
-        case kPlaneYZ: m.cu = l->j, m.cv = l->k; break;
-        default: m.cu = l->i, m.cv = l->j; break;
-      }
-    }
-    add(&moves, m, at);
-    at = m;
-  }
-  return moves;
-}
-
-}  // namespace
-
-std::vector<Move> ReadNcMoves(const std::string& nc) { return program_moves(nc, ProgramKind::Nc); }
-
-std::vector<Move> ReadAptMoves(const std::string& apt) { return program_moves(apt, ProgramKind::Apt); }
 
 bool ToolpathMoves(const std::string& path, const Technology& t, std::vector<Move>* moves, std::string* why) {
   Lines in(path);
@@ -223,27 +168,53 @@ bool ToolpathMoves(const std::string& path, const Technology& t, std::vector<Mov
   return true;
 }
 
+namespace {
+
+bool same_move(const Move& a, const Move& b, double tolerance) {
+  const auto near = [&](double u, double v) { return std::fabs(u - v) <= tolerance; };
+  bool same = a.arc == b.arc && near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z) &&
+              ((a.feed < 0) == (b.feed < 0)) && (a.feed < 0 || std::fabs(a.feed - b.feed) < 1e-6);
+  if (same && a.arc) same = a.plane == b.plane && a.clockwise == b.clockwise && near(a.cu, b.cu) && near(a.cv, b.cv);
+  return same;
+}
+
+// The cutting moves with the points they start from.
+std::vector<std::pair<Move, Move>> cuts_of(const std::vector<Move>& moves) {
+  std::vector<std::pair<Move, Move>> cuts;
+  Move at;
+  for (const Move& m : moves) {
+    if (m.feed >= 0) cuts.emplace_back(at, m);
+    at = m;
+  }
+  return cuts;
+}
+
+}  // namespace
+
+std::string CompareCuts(const std::vector<Move>& want, const std::vector<Move>& got, double tolerance) {
+  const auto a = cuts_of(want), b = cuts_of(got);
+  const auto near = [&](const Move& u, const Move& v) {
+    return std::fabs(u.x - v.x) <= tolerance && std::fabs(u.y - v.y) <= tolerance && std::fabs(u.z - v.z) <= tolerance;
+  };
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (!near(a[i].first, b[i].first) || !same_move(a[i].second, b[i].second, tolerance))
+      return "cut " + std::to_string(i + 1) + ": want " + describe(a[i].second) + " from (" +
+             std::to_string(a[i].first.x) + ", " + std::to_string(a[i].first.y) + ", " + std::to_string(a[i].first.z) +
+             "), got " + describe(b[i].second) + " from (" + std::to_string(b[i].first.x) + ", " +
+             std::to_string(b[i].first.y) + ", " + std::to_string(b[i].first.z) + ")";
+  if (a.size() != b.size()) return std::to_string(a.size()) + " cuts wanted, " + std::to_string(b.size()) + " read";
+  return {};
+}
+
 std::string CompareMoves(const std::vector<Move>& want, const std::vector<Move>& got, double tolerance) {
-  const auto near = [&](double a, double b) { return std::fabs(a - b) <= tolerance; };
   for (size_t i = 0; i < want.size() && i < got.size(); ++i) {
     const Move& a = want[i];
     const Move& b = got[i];
-    bool same = a.arc == b.arc && near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z) &&
-                ((a.feed < 0) == (b.feed < 0)) && (a.feed < 0 || std::fabs(a.feed - b.feed) < 1e-6);
-    if (same && a.arc)
-      same = a.plane == b.plane && a.clockwise == b.clockwise && near(a.cu, b.cu) && near(a.cv, b.cv);
-    if (!same) return "move " + std::to_string(i + 1) + ": want " + describe(a) + ", got " + describe(b);
+    if (!same_move(a, b, tolerance)) return "move " + std::to_string(i + 1) + ": want " + describe(a) + ", got " + describe(b);
   }
   if (want.size() != got.size())
     return std::to_string(want.size()) + " moves wanted, " + std::to_string(got.size()) + " read";
   return {};
-}
-
-std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace agentest

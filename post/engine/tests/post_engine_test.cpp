@@ -85,7 +85,14 @@ TEST_F(PostEngineTest, SampleScriptWritesNumberedCrLfBlocks) {
   EXPECT_NE(nc.find("G01 X0. Y0. Z-2. F300."), std::string::npos) << nc;
   // The arc starts at the last GOTO: I and J relative to it.
   EXPECT_NE(nc.find("G03 X40. Y20. Z-2. I0. J10."), std::string::npos) << nc;
-  EXPECT_NE(nc.find("M30"), std::string::npos);
+  // A known state before the first move; spindle and coolant off before
+  // the end.
+  const size_t start = nc.find("G17G21G40G80G90"), move = nc.find("G00 X0. Y0. Z5.");
+  EXPECT_LT(start, move) << nc;
+  const size_t spindle = nc.find("M5\r\n", move), coolant = nc.find("M9\r\n", move), end = nc.find("M30");
+  EXPECT_LT(spindle, coolant) << nc;
+  EXPECT_LT(coolant, end) << nc;
+  EXPECT_NE(end, std::string::npos);
   EXPECT_EQ(nc.find("\n\n"), std::string::npos);
   for (size_t i = nc.find('\n'); i != std::string::npos; i = nc.find('\n', i + 1)) EXPECT_EQ(nc[i - 1], '\r');
   ASSERT_FALSE(g_progress.empty());
@@ -104,7 +111,9 @@ TEST_F(PostEngineTest, SampleScriptDrillsTheHolesOfACannedCycle) {
   EXPECT_TRUE(g_shown.empty()) << g_shown[0].text;
   const std::string nc = slurp(path("a.m01"));
   const size_t first = nc.find("G81 X10. Y10. Z-2. R5. F150."), second = nc.find("X30. Y10. Z-2. R5.");
-  const size_t off = nc.find("G80"), back = nc.find("G00 X30. Y10. Z20.");
+  const size_t off = nc.find("G80", second), back = nc.find("G00 X30. Y10. Z20.");
+  // Each hole takes the tool back up to where the cycle started.
+  EXPECT_NE(nc.find("G98G81 X10. Y10. Z-2. R5. F150."), std::string::npos) << nc;
   EXPECT_NE(first, std::string::npos) << nc;
   EXPECT_NE(second, std::string::npos) << nc;
   EXPECT_NE(off, std::string::npos) << nc;

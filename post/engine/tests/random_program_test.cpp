@@ -146,8 +146,8 @@ TEST(RandomProgram, GivesTheRecordedBytes) {
   const std::string sample = post_text(apt, SAMPLE_PSS, dir);
   const std::string formats = post_text(apt, FORMATS_PSS, dir);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(sample.size(), 620781u);
-  EXPECT_EQ(fingerprint(sample), 15912160295743332728ull);
+  EXPECT_EQ(sample.size(), 620824u);
+  EXPECT_EQ(fingerprint(sample), 6013092109264374801ull);
   EXPECT_EQ(formats.size(), 899334u);
   // The same bytes as the formats script gives in a process of its own: the
   // sample's run before it leaves nothing behind.

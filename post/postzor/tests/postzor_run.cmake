@@ -24,3 +24,11 @@ foreach(f a.msh b.msh)
     endif()
   endforeach()
 endforeach()
+# Each NC program framed and its rapid moves clear of the stock (a block
+# from (-10, -10) to (20, 20) under z 0, the APT file's safe height 20).
+if(RAPIDS)
+  foreach(f a.msh b.msh)
+    execute_process(COMMAND ${RAPIDS} ${f} --tool 3 --safe 20 --top 0 --stock -10 -10 20 20 --iso-frame
+      WORKING_DIRECTORY ${DIR}/work COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
+endif()

@@ -314,6 +314,9 @@ int MakeProgAPT_by_toolpath(const char* toolpath, char* apt, size_t size) {
     std::memcpy(apt, filled.c_str(), filled.size() + 1);
   }
   ConversionGuard guard;
+  // The technology of the current detail, read now: a value the file
+  // holds that cannot be read refuses the conversion below.
+  ModeStgRead();
   use_toolpath_technology() = 1;
   ClearOperations();
   int kind = 0, tool = 0, moves = 0, cycle = 0;

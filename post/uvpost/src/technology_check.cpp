@@ -55,7 +55,20 @@ std::string operation_title(const ProgOperation& op, size_t index) {
   return op.name.empty() ? "операция " + std::to_string(index + 1) : "«" + op.name + "»";
 }
 
-std::string operation_problem(const ProgOperation& op, size_t index) {
+// The heights of milling in their order: the safe height above the work,
+// the begin height (where rapid traverse ends) between them. A begin
+// height below the work would send the tool down at rapid traverse past
+// the cutting level.
+std::string heights_problem(double safe, double begin, double work) {
+  if (!(safe > work))
+    return "безопасная высота (HSF) " + number(safe) + " не выше рабочей высоты (HWRK) " + number(work);
+  if (!(safe >= begin)) return "безопасная высота (HSF) " + number(safe) + " ниже высоты начала (HBEG) " + number(begin);
+  if (!(begin >= work))
+    return "высота начала (HBEG) " + number(begin) + " ниже рабочей высоты (HWRK) " + number(work);
+  return {};
+}
+
+std::string operation_problem(const ProgOperation& op, size_t index, bool milling) {
   for (const BlockValue& b : kBlockValues) {
     const SettingField& f = b.field();
     const double v = op.params[static_cast<size_t>(b.index)];
@@ -65,6 +78,10 @@ std::string operation_problem(const ProgOperation& op, size_t index) {
     if (!f.takes(v) || marked) return what + " — недопустимое значение";
     if (b.cuts && !(v > 0)) return what + " — подача должна быть больше 0";
   }
+  // The coded heights of a 2D toolpath become these three.
+  if (milling && (op.type == OP_2D || op.type == OP_CYCL || op.type == OP_CALL || op.type == OP_CALL_CYCL))
+    if (std::string why = heights_problem(op.params[5], op.params[6], op.params[7]); !why.empty())
+      return operation_title(op, index) + ": " + why;
   return {};
 }
 
@@ -72,18 +89,12 @@ std::string operation_problem(const ProgOperation& op, size_t index) {
 
 std::string TechnologyProblem(const TechnologySettings& s, const MachiningProgram& p) {
   if (!s.refused.empty()) return "технологический параметр не прочитан: " + s.refused;
-  if (s.machine_kind == kMilling) {
-    if (!(s.height_safe > s.height_work))
-      return "безопасная высота (HSF) " + number(s.height_safe) + " не выше рабочей высоты (HWRK) " +
-             number(s.height_work);
-    if (!(s.height_safe >= s.height_begin))
-      return "безопасная высота (HSF) " + number(s.height_safe) + " ниже высоты начала (HBEG) " +
-             number(s.height_begin);
-  }
+  if (s.machine_kind == kMilling)
+    if (std::string why = heights_problem(s.height_safe, s.height_begin, s.height_work); !why.empty()) return why;
   for (size_t k = 0; k < p.operations.size(); ++k) {
     const ProgOperation& op = p.operations[k];
     if (!op.flag || !IsToolpathOperation(op.type)) continue;
-    if (std::string why = operation_problem(op, k); !why.empty()) return why;
+    if (std::string why = operation_problem(op, k, s.machine_kind == kMilling); !why.empty()) return why;
   }
   return {};
 }

@@ -193,11 +193,24 @@ std::span<const SettingField> settings_line(int line) {
   return line >= 1 && line <= 35 ? kLines[line] : std::span<const SettingField>();
 }
 
+double field_value(const SettingField& f, TechnologySettings& s) {
+  void* at = f.at(s);
+  switch (f.kind) {
+    case SettingField::kReal: return *static_cast<double*>(at);
+    case SettingField::kInt: return *static_cast<int32_t*>(at);
+    case SettingField::kInt16: return *static_cast<int16_t*>(at);
+  }
+  return 0;
+}
+
 int scan_line(const std::string& line, std::span<const SettingField> fields, TechnologySettings* s,
-              std::vector<SettingProblem>* problems) {
+              std::vector<SettingProblem>* problems, std::vector<bool>* taken) {
   std::istringstream in(line);
   int numbers = 0;
+  if (taken) taken->assign(fields.size(), false);
+  size_t position = 0;
   for (const SettingField& f : fields) {
+    const size_t at = position++;
     std::string word;
     if (!(in >> word)) break;
     double v = 0;
@@ -211,6 +224,7 @@ int scan_line(const std::string& line, std::span<const SettingField> fields, Tec
       continue;
     }
     store(f, v, s);
+    if (taken) (*taken)[at] = true;
   }
   return numbers;
 }

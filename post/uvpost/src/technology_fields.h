@@ -32,8 +32,12 @@ std::span<const SettingField> settings_line(int line);
 // leaves its field as it is; a word that is no number, or a value outside
 // the field's range, leaves it as well and is added to problems (the
 // reading of the line stops at a word that is no number). Returns the
-// number of words that were numbers.
+// number of words that were numbers; `taken`, when given, tells field by
+// field whether the line gave it its value.
 int scan_line(const std::string& line, std::span<const SettingField> fields, TechnologySettings* s,
-              std::vector<SettingProblem>* problems);
+              std::vector<SettingProblem>* problems, std::vector<bool>* taken = nullptr);
+
+// A field's value in the record, as a double.
+double field_value(const SettingField& f, TechnologySettings& s);
 
 }  // namespace uvpost

@@ -2,9 +2,11 @@
 // section "NC_GENERATOR" that seeds it.
 #include "uvpost/technology_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -108,15 +110,43 @@ std::string settings_text(const TechnologySettings& s) {
   return t;
 }
 
-void parse_settings_text(const std::string& text, TechnologySettings* s, bool ini,
-                         std::vector<SettingProblem>* problems) {
+namespace {
+
+// The lines a program cuts with (coolant, spindle speed, feedrates,
+// heights): a settings file must give every value of them.
+constexpr int kRequiredLines = 4;
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Reads the lines of a settings text; for the file (not the ini section)
+// the lines that left a field without a value go to kept, and a missing
+// value of the first lines is a problem.
+void parse_lines(const std::string& text, TechnologySettings* s, bool ini, std::vector<SettingProblem>* problems,
+                 std::vector<KeptWords>* kept) {
   const std::vector<std::string> lines = text_lines(text);
   const size_t last = std::min<size_t>(lines.size(), ini ? 21 : 35);
+  const auto scan = [&](int number, const std::string& l) {
+    const std::span<const SettingField> fields = settings_line(number);
+    std::vector<bool> taken;
+    const size_t before = problems ? problems->size() : 0;
+    const int numbers = scan_line(l, fields, s, problems, &taken);
+    const bool all = std::find(taken.begin(), taken.end(), false) == taken.end();
+    if (!ini && !all && kept) kept->push_back({number, words_of(l), taken, {}});
+    if (!ini && number <= kRequiredLines && problems && problems->size() == before &&
+        static_cast<size_t>(numbers) < fields.size())
+      problems->push_back({fields[static_cast<size_t>(numbers)].name, "(значения нет)"});
+    return numbers;
+  };
   for (size_t n = 0; n < last; ++n) {
     const std::string& l = lines[n];
     switch (n + 1) {
       case 12:
-        if (scan_line(l, settings_line(12), s, problems) < 3) {
+        if (scan(12, l) < 3) {
           s->post_number = 1;
           s->nc_number_base = 0;
           return;  // nothing further is read
@@ -130,9 +160,48 @@ void parse_settings_text(const std::string& text, TechnologySettings* s, bool in
       case 27: s->system_name = cut(l, 255); break;
       case 28: s->user_name = cut(l, 255); break;
       case 29: s->drawing_name = cut(l, 255); break;
-      default: scan_line(l, settings_line(static_cast<int>(n + 1)), s, problems); break;
+      default: scan(static_cast<int>(n + 1), l); break;
     }
   }
+  // A file without the lines a program cuts with cannot make one: the
+  // record would cut with values the file never gave.
+  for (size_t n = last; !ini && n < kRequiredLines; ++n) {
+    const std::span<const SettingField> fields = settings_line(static_cast<int>(n + 1));
+    if (problems) problems->push_back({fields[0].name, "(строки нет)"});
+    if (kept) kept->push_back({static_cast<int>(n + 1), {}, std::vector<bool>(fields.size(), false), {}});
+  }
+}
+
+// The settings text with the words of the fields that neither the file
+// nor anyone since gave a value put back in their place; a line stops at
+// a field that had no word.
+std::string keep_refused_words(const std::string& text, TechnologySettings& s, const std::vector<KeptWords>& kept) {
+  std::vector<std::string> lines = text_lines(text);
+  for (const KeptWords& k : kept) {
+    if (k.line < 1 || static_cast<size_t>(k.line) > lines.size()) continue;
+    const std::span<const SettingField> fields = settings_line(k.line);
+    const std::string& as_written = lines[static_cast<size_t>(k.line - 1)];
+    const std::vector<std::string> written = words_of(as_written);
+    std::string line;
+    for (size_t i = 0; i < fields.size() && i < written.size(); ++i) {
+      const bool untouched = !k.taken[i] && field_value(fields[i], s) == k.held[i];
+      if (untouched && i >= k.words.size()) break;
+      if (!line.empty()) line += ' ';
+      line += untouched ? k.words[i] : written[i];
+    }
+    if (!line.empty() && !as_written.empty() && as_written.back() == ' ') line += ' ';
+    lines[static_cast<size_t>(k.line - 1)] = line;
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + '\n';
+  return out;
+}
+
+}  // namespace
+
+void parse_settings_text(const std::string& text, TechnologySettings* s, bool ini,
+                         std::vector<SettingProblem>* problems) {
+  parse_lines(text, s, ini, problems, nullptr);
 }
 
 std::string settings_file_path() {
@@ -154,12 +223,18 @@ void ModeStgRead() {
   }
   const std::string path = settings_file_path();
   std::string text;
+  state().kept.clear();
+  state().kept_path = path;
   if (utils::read_text_file(path.c_str(), text)) {
     const size_t before = problems.size();
     // The system writes all 35 lines: a file without any is a damaged one.
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) problems.push_back({"все параметры", "(файл пуст)"});
-    parse_settings_text(text, &s, false, &problems);
+    parse_lines(text, &s, false, &problems, &state().kept);
     if (before == 0 && !problems.empty()) source = path;
+    for (KeptWords& k : state().kept) {
+      const std::span<const SettingField> fields = settings_line(k.line);
+      for (const SettingField& f : fields) k.held.push_back(field_value(f, s));
+    }
   }
   s.refused = problems.empty() ? std::string() : problems.front().setting + " = " + problems.front().text;
   // Reported once for a text of the file: the settings are read again by
@@ -172,7 +247,11 @@ void ModeStgRead() {
 
 int ModeStgWrite() {
   const std::string path = settings_file_path();
-  if (!utils::write_text_file(path.c_str(), settings_text(record()))) {
+  std::string text = settings_text(record());
+  // What the last read refused stays in the file until a value is given
+  // in its place: the values the record holds there are stand-ins.
+  if (!state().kept.empty() && state().kept_path == path) text = keep_refused_words(text, record(), state().kept);
+  if (!utils::write_text_file(path.c_str(), text)) {
     zor_error_message(801, path.c_str());
     return 801;
   }

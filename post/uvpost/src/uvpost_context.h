@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/dialog_framework.h"
 #include "base/list_dialogs.h"
@@ -21,10 +22,25 @@
 
 namespace uvpost {
 
-// The record and the settings text whose refused value was last reported.
+// A line of the settings file that did not give every field of it a value
+// (a value refused, a word missing, the line missing): its words as read,
+// which fields it gave, and what the record held in each field after the
+// read. A write keeps the words of the fields still holding that value, so
+// that what the system put in their place is never stored over them.
+struct KeptWords {
+  int line = 0;
+  std::vector<std::string> words;
+  std::vector<bool> taken;
+  std::vector<double> held;
+};
+
+// The record, the settings text whose refused value was last reported, and
+// the lines of the file last read that gave fields no value.
 struct SettingsState {
   TechnologySettings record;
   std::string reported;
+  std::string kept_path;  // the file the kept lines come from
+  std::vector<KeptWords> kept;
 };
 
 // The machine parameters live in the registry, apart from the record.

@@ -77,3 +77,11 @@ if(NOT r EQUAL 0)
   message(FATAL_ERROR "the NC program does not cut the toolpath:\n${out}${err}")
 endif()
 message(STATUS "${out}")
+# The NC program's rapid moves against the stock of the pocket, a block
+# 20 larger all round than its rectangle: the toolpath comes with no
+# drawing (nc_rapid_check, when RAPIDS is given; it prints what fails).
+if(RAPIDS)
+  execute_process(COMMAND ${RAPIDS} part.m01 --tool 3 --safe 20 --top 0 --stock -20 -20 120 70 --plunge 150
+    --ends-at-safe --no-idle-plunge --iso-frame
+    WORKING_DIRECTORY ${DIR} COMMAND_ERROR_IS_FATAL ANY)
+endif()

@@ -55,15 +55,16 @@ TEST_F(CompositionTest, ProgramNumbers) {
 
 TEST_F(CompositionTest, SingleToolpathConversionLeavesOnlyTheAptFile) {
   write_toolpath("part.7");
-  spit(path("mode.stg"), "kept settings\r\n");
+  const std::string settings_text = "0 0\r\n1200 \r\n-1 -1 150 100 300\r\n20 5 -2 0 \r\n";
+  spit(path("mode.stg"), settings_text);
   char apt[260] = "";
   ASSERT_EQ(MakeProgAPT_by_toolpath(path("part.7").c_str(), apt, sizeof apt), 1);
   EXPECT_EQ(std::string(apt), path("part.A07"));
-  // The working level 0 of the 2D toolpath at the default working height.
-  EXPECT_NE(slurp(apt).find("GOTO/ 10, 0, 0\n"), std::string::npos) << slurp(apt);
+  // The working level 0 of the 2D toolpath at the folder's working height.
+  EXPECT_NE(slurp(apt).find("GOTO/ 10, 0, -2\n"), std::string::npos) << slurp(apt);
   EXPECT_FALSE(std::filesystem::exists(path("part.P999")));
   EXPECT_FALSE(std::filesystem::exists(path("part.A999")));
-  EXPECT_EQ(slurp(path("mode.stg")), "kept settings\r\n");
+  EXPECT_EQ(slurp(path("mode.stg")), settings_text);
   EXPECT_EQ(use_toolpath_technology(), 0);
   EXPECT_EQ(CountOperations(), 0);
   // A toolpath without a readable comment makes nothing and keeps the
@@ -77,6 +78,37 @@ TEST_F(CompositionTest, SingleToolpathConversionLeavesOnlyTheAptFile) {
   char small[8] = "";
   EXPECT_EQ(MakeProgAPT_by_toolpath(path("part.7").c_str(), small, sizeof small), 0);
   EXPECT_EQ(std::string(small), "");
+}
+
+// The 2D commands' programs of a single toolpath (the postprocessing of a
+// marking copy, the DNC queue) are never made from settings that were
+// refused or whose heights are out of order; the settings file stays as
+// it was and no APT file is left.
+TEST_F(CompositionTest, SingleToolpathConversionRefusesRefusedSettings) {
+  write_toolpath("part.7");
+  const char* texts[] = {
+      "0 0\nnan \n-1 -1 150 100 300\n20 5 -2 0 \n",
+      "0 0\n1200 \n-1 -1 150 100 300\n20 inf -2 0 \n",
+      "",
+      "0 0\n1200 \n-1 -1 abc 100 300\n20 5 -2 0 \n",
+      "0 0\n1200 \n-1 -1 150 100 300\n",
+      "0 0\n1200 \n-1 -1 150 100 300\n20 -5 -2 0 \n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    reset_settings();
+    current_detail_path() = path("part.det");
+    plat::ui::reset();
+    spit(path("mode.stg"), text);
+    char apt[260] = "";
+    EXPECT_EQ(MakeProgAPT_by_toolpath(path("part.7").c_str(), apt, sizeof apt), 0);
+    EXPECT_FALSE(std::filesystem::exists(path("part.A07")));
+    EXPECT_FALSE(std::filesystem::exists(path("part.A999")));
+    EXPECT_EQ(slurp(path("mode.stg")), text);
+    auto last = last_error_shown();
+    ASSERT_TRUE(last.has_value());
+    EXPECT_NE(last->title.find("943"), std::string::npos) << last->title;
+  }
 }
 
 TEST_F(CompositionTest, EngineMessagesShowTheTextThenTheMessage) {

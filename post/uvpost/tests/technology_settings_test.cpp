@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "shown_errors.h"
 #include "uvpost_fixture.h"
@@ -7,6 +8,19 @@
 namespace {
 
 using namespace uvpost;
+
+// The settings of a folder whose settings file holds the text, read into a
+// fresh record with nothing shown yet.
+class SettingsText : public UvpostTest {
+ protected:
+  void read_fresh(const std::string& text) {
+    reset_settings();
+    current_detail_path() = path("part.det");
+    plat::ui::reset();
+    spit(path("mode.stg"), text);
+    ModeStgRead();
+  }
+};
 
 TEST_F(UvpostTest, DefaultsWriteThirtyFiveLines) {
   ASSERT_EQ(ModeStgWrite(), 0);
@@ -105,7 +119,7 @@ TEST_F(UvpostTest, StartPointAndProgramOutputNames) {
 // A value that is no number, not finite or out of range is refused: the
 // setting keeps its value, the message names it (once for a text of the
 // file) and no program is made until the file reads clean.
-TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
+TEST_F(SettingsText, DamagedSettingsAreRefusedAndNamed) {
   const std::string huge(300, '9');
   const struct {
     std::string text;
@@ -122,11 +136,7 @@ TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
       {"\x01\x02garbage\n", "охлаждение"},
   };
   for (const auto& c : cases) {
-    reset_settings();
-    current_detail_path() = path("part.det");
-    plat::ui::reset();
-    spit(path("mode.stg"), c.text);
-    ModeStgRead();
+    read_fresh(c.text);
     const TechnologySettings defaults;
     EXPECT_NE(settings().refused.find(c.setting), std::string::npos) << settings().refused;
     EXPECT_EQ(settings().spindle_speed, c.text.find("1200") == std::string::npos ? 0 : 1200) << c.setting;
@@ -146,6 +156,105 @@ TEST_F(UvpostTest, DamagedSettingsAreRefusedAndNamed) {
   ModeStgRead();
   EXPECT_EQ(settings().refused, "");
   EXPECT_EQ(TechnologyProblem(settings(), program()), "");
+}
+
+// A settings file without the lines a program cuts with (coolant, spindle
+// speed, feedrates, heights), or with one of their values missing, is
+// refused as a damaged one: the program would cut with values the file
+// never gave.
+TEST_F(SettingsText, AFileWithoutTheCuttingValuesIsRefused) {
+  const struct {
+    std::string text;
+    const char* setting;
+    const char* why;
+  } cases[] = {
+      {"0 0\n1200 \n-1 -1 150 100 300\n", "безопасная высота", "строки нет"},
+      {"0 0\n1200 \n-1 -1 150 100 300\n20 5\n", "рабочая высота", "значения нет"},
+      {"0 0\n1200 \n", "первая подача", "строки нет"},
+      {"0 0\n1200 \n-1 -1 150\n20 5 -2 0\n", "сниженная подача", "значения нет"},
+      {"0\n1200 \n-1 -1 150 100 300\n20 5 -2 0\n", "проверка смены инструмента", "значения нет"},
+      {"0 0\n\n-1 -1 150 100 300\n20 5 -2 0\n", "скорость шпинделя", "значения нет"},
+  };
+  for (const auto& c : cases) {
+    read_fresh(c.text);
+    EXPECT_NE(settings().refused.find(c.setting), std::string::npos) << settings().refused;
+    EXPECT_NE(settings().refused.find(c.why), std::string::npos) << settings().refused;
+    ASSERT_EQ(errors_shown().size(), 1u) << c.setting;
+    EXPECT_NE(errors_shown()[0].title.find("942"), std::string::npos);
+    EXPECT_FALSE(TechnologyProblem(settings(), program()).empty());
+  }
+}
+
+// What a read refused is never replaced by the value the record holds in
+// its place: a write keeps the file's words there (a missing one stays
+// missing), until a value is given for the field; values given elsewhere
+// on the line are written.
+TEST_F(SettingsText, AWriteKeepsWhatTheReadRefused) {
+  const struct {
+    const char* what;
+    std::string text;
+    void (*change)(TechnologySettings&);  // what a dialog or setter does
+    std::string line3, line4;               // the lines written
+    bool refused;                           // after reading them back
+  } cases[] = {
+      {"a feed no number, nothing changed", "0 0\n1200 \n-1 -1 nan 100 300\n20 5 -2 0 \n",
+       [](TechnologySettings&) {}, "-1 -1 nan 100 300", "20 5 -2 0 ", true},
+      {"a feed no number, another feed changed", "0 0\n1200 \n-1 -1 nan 100 300\n20 5 -2 0 \n",
+       [](TechnologySettings& s) { s.feed_work = 350; }, "-1 -1 nan 100 350", "20 5 -2 0 ", true},
+      {"a feed no number, that feed given", "0 0\n1200 \n-1 -1 nan 100 300\n20 5 -2 0 \n",
+       [](TechnologySettings& s) { s.feed_plunge = 120; }, "-1 -1 120 100 300", "20 5 -2 0 ", false},
+      {"garbage stops the line: the words after it kept", "0 0\n1200 \n-1 -1 150 100 300\n20 abc -7 3 \n",
+       [](TechnologySettings&) {}, "-1 -1 150 100 300", "20 abc -7 3 ", true},
+      {"the heights line missing", "0 0\n1200 \n-1 -1 150 100 300\n", [](TechnologySettings&) {},
+       "-1 -1 150 100 300", "", true},
+      {"the heights line missing, heights given", "0 0\n1200 \n-1 -1 150 100 300\n",
+       [](TechnologySettings& s) { s.height_safe = 30, s.height_begin = 4, s.height_work = -1, s.height_slice = 1; },
+       "-1 -1 150 100 300", "30 4 -1 1 ", false},
+      {"an infinite height, another height changed", "0 0\n1200 \n-1 -1 150 100 300\n20 inf -2 0 \n",
+       [](TechnologySettings& s) { s.height_safe = 25; }, "-1 -1 150 100 300", "25 inf -2 0 ", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    read_fresh(c.text);
+    ASSERT_FALSE(settings().refused.empty());
+    c.change(settings());
+    ASSERT_EQ(ModeStgWrite(), 0);
+    const std::string written = slurp(path("mode.stg"));
+    std::vector<std::string> lines;
+    std::istringstream in(written);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 35u) << written;
+    EXPECT_EQ(lines[2], c.line3);
+    EXPECT_EQ(lines[3], c.line4);
+    ModeStgRead();
+    EXPECT_EQ(settings().refused.empty(), !c.refused) << settings().refused;
+  }
+}
+
+// The heights of milling in their order: a begin height below the work
+// height, in the settings or an operation, refuses the program with the
+// heights named.
+TEST_F(UvpostTest, TheBeginHeightMayNotLieBelowTheWorkHeight) {
+  TechnologySettings s;
+  s.height_safe = 20, s.height_begin = -5, s.height_work = -2;
+  MachiningProgram p;
+  std::string why = TechnologyProblem(s, p);
+  EXPECT_NE(why.find("HBEG"), std::string::npos) << why;
+  EXPECT_NE(why.find("HWRK"), std::string::npos) << why;
+  s.height_begin = -2;  // at the work height: rapid traverse ends there
+  EXPECT_EQ(TechnologyProblem(s, p), "");
+  ProgOperation op;
+  op.name = "pocket";
+  op.type = OP_2D;
+  op.params[4] = 300;
+  op.params[5] = 20, op.params[6] = -5, op.params[7] = -2;
+  p.operations = {op};
+  why = TechnologyProblem(s, p);
+  EXPECT_NE(why.find("«pocket»"), std::string::npos) << why;
+  EXPECT_NE(why.find("HBEG"), std::string::npos) << why;
+  // A 3D toolpath carries its own heights.
+  p.operations[0].type = OP_3D;
+  EXPECT_EQ(TechnologyProblem(s, p), "");
 }
 
 // No APT program from technology a machine cannot run.

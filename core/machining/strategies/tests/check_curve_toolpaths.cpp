@@ -35,7 +35,11 @@
 // job: plunge 150, reduced 100, working 300):
 //   apt    FILE is "PROGRAM.A01,TOOLPATH": the APT file's GOTO points are
 //          the toolpath's positions in order, each after RAPID for a rapid
-//          move (feed 2 or 6) or at the feedrate of its move;
+//          move (feed 2 or 6) or at the feedrate of its move, a move that
+//          only goes down at the plunge feed, a position the tool stands
+//          at already left out; a toolpath that starts with a cut is
+//          reached from the safe height 20 over its start, and after the
+//          positions the tool goes straight up to it when it ended below;
 //   nc     the same for the NC program's G00 and G01 lines.
 // Prints the worst value of each file; exit status 1 when a check fails.
 #include <algorithm>
@@ -339,12 +343,35 @@ std::vector<Position> ProgramMoves(const char* path, bool apt) {
   return out;
 }
 
+// The moves a program of the toolpath's positions makes, as the APT
+// generator writes them (post/agen/src/safe_moves.h).
+std::vector<Position> GeneratorMoves(const std::vector<Position>& points) {
+  constexpr double kSafe = 20, kPlunge = 150;
+  std::vector<Position> out;
+  // A toolpath that starts with a cut is reached from over its start.
+  if (!points.empty() && FeedOf(points[0].feed) >= 0)
+    out.push_back(Position{points[0].x, points[0].y, std::max(points[0].z, kSafe), -1});
+  for (const Position& p : points) {
+    Position m{p.x, p.y, p.z, static_cast<int>(FeedOf(p.feed))};
+    if (!out.empty()) {
+      const Position& a = out.back();
+      const bool spot = std::fabs(a.x - p.x) < 5e-5 && std::fabs(a.y - p.y) < 5e-5;
+      if (spot && std::fabs(a.z - p.z) < 5e-5) continue;
+      if (spot && p.z < a.z && m.feed >= 0) m.feed = static_cast<int>(kPlunge);
+    }
+    out.push_back(m);
+  }
+  if (!out.empty() && out.back().z < kSafe) out.push_back(Position{out.back().x, out.back().y, kSafe, -1});
+  return out;
+}
+
 bool CheckProgram(const std::string& kind, const std::string& files) {
   const size_t comma = files.find(',');
   const std::string program = files.substr(0, comma), path = files.substr(comma + 1);
   double D = 0, R = 0;
-  std::vector<Position> points;
-  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &points)) return false;
+  std::vector<Position> read;
+  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &read)) return false;
+  const std::vector<Position> points = GeneratorMoves(read);
   const std::vector<Position> moves = ProgramMoves(program.c_str(), kind == "apt");
   double worst = 0;
   size_t bad = moves.size() == points.size() ? 0 : 1;
@@ -352,7 +379,7 @@ bool CheckProgram(const std::string& kind, const std::string& files) {
     const Position& m = moves[i];
     const Position& p = points[i];
     worst = std::max({worst, std::fabs(m.x - p.x), std::fabs(m.y - p.y), std::fabs(m.z - p.z)});
-    if (m.feed != static_cast<int>(FeedOf(p.feed))) ++bad;
+    if (m.feed != p.feed) ++bad;
   }
   std::printf("%s (%s): %zu moves for %zu positions, worst %.6f, %zu feedrates wrong\n", program.c_str(),
               kind.c_str(), moves.size(), points.size(), worst, bad);

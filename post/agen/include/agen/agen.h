@@ -9,7 +9,8 @@
 //   PARTNO/ title, then per operation REMARK/ name, CUTTER/ D, R (from
 //   the toolpath's tool line), TOOLNO/, SPINDL/ speed, CLW, COOLNT/ ON|OFF,
 //   the moves, CYCLE/ for the marks 700 to 709 of drilling toolpaths
-//   (700 CYCLE/OFF), commands (STOP, OPSTOP, ROTATE/, ORIGIN/, the APT text
+//   (700 CYCLE/OFF) and CUTCOM/ for the cutter compensation marks of
+//   others (700 OFF, 705 and 707 LEFT, 706 and 708 RIGHT), commands (STOP, OPSTOP, ROTATE/, ORIGIN/, the APT text
 //   of a text command verbatim, the statements of an included APT file),
 //   and FINI. Lines end with LF.
 // Moves: GOTO/ x, y, z; RAPID before a move of feed index 2, 3 or 6,
@@ -25,6 +26,12 @@
 // tool line) are coded: a point of feed index 0, 1 or 2 takes the
 // operation's working height for z 0 (and below), one more up to z 2, the
 // begin height up to 501 and the safe height up to 1001.
+// In a 3-axis milling operation the tool keeps out of the part between
+// cuts (src/safe_moves.h): a rapid move goes sideways only at or above the
+// safe height, a 2D toolpath's rapid move ends at the begin height at the
+// lowest (a plunge goes on from there), the first move is reached from the
+// safe height over it, the operation ends at its safe height, and every
+// move that only goes down runs at the plunge feed.
 // A toolpath record that cannot become statements refuses the program
 // with an error naming the toolpath, the record and its line.
 #include "platform/win_types.h"

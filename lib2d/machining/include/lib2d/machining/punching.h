@@ -77,6 +77,21 @@ struct PunchSet {
 // The overlap of rectangular nibbling derived from the step length when
 // none was entered: step / 2 over the punch's longer side.
 double DerivedOverlap(double width, double height, double stepLength);
+// The overlaps rectangular nibbling takes (those the dialog takes): at 1
+// or more consecutive hits would not advance, below 0.05 they would leave
+// the edge ragged.
+inline constexpr double kMinOverlap = 0.05, kMaxOverlap = 0.95;
+bool OverlapUsable(double f);
+
+// A hit count from the real number its rule gives: none below 0, at most
+// kMaxHits (a count beyond that, or not finite, only comes from a spacing
+// no punch can make, which the commands refuse beforehand).
+inline constexpr int kMaxHits = 1000000;
+int HitCount(double n);
+
+// The refusal of a run whose hits have no spacing: error 20850 with the
+// reason (a printf format and its values).
+void RefuseHitStep(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Header and hits ----
 
@@ -96,9 +111,10 @@ void WriteGridHits(double x0, double y0, double stepX, double stepY, int u, int 
 // ---- Nibbling along lines and arcs (round and shaped punches) ----
 
 // The spacing of round hits: the chord whose sagitta is the cusp height h
-// on a circle of radius R (rule 1), else the pitch p. 0 when that spacing
-// cannot be made (h above 2R or not positive with rule 1, p not positive
-// otherwise): the caller refuses the run with error 20850.
+// on a circle of radius R (rule 1), else the pitch p. A cusp of R or more
+// (up to the diameter) gives hits that just touch: their cusp is R. 0 when
+// that spacing cannot be made (h above 2R or not positive with rule 1, p
+// not positive otherwise): the caller refuses the run with error 20850.
 double NibbleSpacing(double R, double h, double p, int stepRule);
 inline constexpr int kMsgBadNibbleSpacing = 850;
 // Hits on a line of length L (at least 3) or an arc of length A.
@@ -131,8 +147,12 @@ int PunchAlongContour(BCnt* list, const BCnt* near, double sx, double sy, double
                       double h, double p, int rule, int side);
 // A rectangular or shaped punch along the lines and arcs of its path: a
 // line of length L gets floor(L / s) + 1 hits when that is at least 3, else
-// 3; s the step, or 2 sqrt(2 step scallop - scallop^2) when shaped.
+// 3; s the step, or 2 sqrt(2 step scallop - scallop^2) when shaped
+// (AroundContourSpacing; a step that gives none is refused beforehand).
 int PunchShapeAlongContour(BCnt* path, double sx, double sy, double step, double scallop, int shaped);
+// The spacing of PunchShapeAlongContour's hits; 0 when the step gives
+// none.
+double AroundContourSpacing(double step, double scallop, int shaped);
 // Round hits along S..E restricted to the runs near the free samples.
 void PlaceRoundHitsNearContour(const BCnt* near, double sx, double sy, double ex, double ey, int n, double R,
                                double* wx, double* wy);

@@ -5,8 +5,9 @@
 // Empty members answer with the 2D library's own state: the 2D tolerance and
 // the current detail's plane (a new detail's plane when there is none); the
 // errors go to the core's numbered error messages. The technology settings (heights, feed rates)
-// live outside the 2D library; until their owner installs them here, they
-// count as not set.
+// live outside the 2D library: without members of their own here they are
+// asked of their owner through the core's entry table ("Get_heights",
+// "Get_feedrates"), and count as not set while it is not loaded.
 #include <functional>
 
 namespace zor2d {

@@ -28,3 +28,11 @@ if(NOT r EQUAL 0)
   message(FATAL_ERROR "the toolpaths do not drill the holes:\n${o}${e}")
 endif()
 message(STATUS "${o}")
+# The NC program's rapid moves against the plate, a drill D 3, the
+# drilling cycles run as the machine runs them (nc_rapid_check, when
+# RAPIDS is given; it prints what fails).
+if(RAPIDS)
+  execute_process(COMMAND ${RAPIDS} part.m01 --drawing part.det --tool 1.5 --safe 20 --top 0 --plunge 150
+    --ends-at-safe --iso-frame
+    WORKING_DIRECTORY ${DIR} COMMAND_ERROR_IS_FATAL ANY)
+endif()

@@ -24,3 +24,10 @@ if(NOT r EQUAL 0)
   message(FATAL_ERROR "the program does not cut part.1:\n${o}${e}")
 endif()
 message(STATUS "${o}")
+# The NC program's rapid moves against the stock and the shaft of the
+# drawing, in its plane (nc_rapid_check, when RAPIDS is given; it prints
+# what fails).
+if(RAPIDS)
+  execute_process(COMMAND ${RAPIDS} part.m01 --plane --drawing part.det --tool 0 --iso-frame
+    WORKING_DIRECTORY ${DIR} COMMAND_ERROR_IS_FATAL ANY)
+endif()
