@@ -522,6 +522,27 @@ std::optional<BitmapTemplate> find_bitmap(std::string_view name, std::string_vie
   return find_named(s.bitmaps, name, library, s.libraries);
 }
 
+template <class Map>
+std::vector<std::pair<std::string, std::string>> names_of(const Map& map) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [k, v] : map) out.emplace_back(v.library, v.name);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> dialog_names() {
+  ensure_loaded();
+  Store& s = store();
+  std::shared_lock lock(s.mutex);
+  return names_of(s.dialogs);
+}
+
+std::vector<std::pair<std::string, std::string>> menu_names() {
+  ensure_loaded();
+  Store& s = store();
+  std::shared_lock lock(s.mutex);
+  return names_of(s.menus);
+}
+
 std::vector<std::string> add_script(std::string_view text, std::string_view origin) {
   ensure_loaded();
   ScriptReader reader(text, origin);

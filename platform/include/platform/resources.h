@@ -94,6 +94,11 @@ std::optional<MenuTemplate> find_menu(std::string_view name, std::string_view li
 std::optional<AccelTable> find_accelerators(std::string_view name, std::string_view library = {});
 std::optional<BitmapTemplate> find_bitmap(std::string_view name, std::string_view library = {});
 
+// What the tables hold, as (library, name) pairs in the libraries' and
+// names' order: every dialog template and every menu.
+std::vector<std::pair<std::string, std::string>> dialog_names();
+std::vector<std::pair<std::string, std::string>> menu_names();
+
 // Adds (or replaces, by name and id) resources read from a script text.
 // Returns the errors found, each as "origin:line: message"; resources
 // before the first error are kept.
