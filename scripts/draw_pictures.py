@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(HERE, 'pictures'))
 
 from canvas import bitmap_block  # noqa: E402
 import panels3d, panels3d_more, panels2d, panels2d_more  # noqa: E402
+import dialog_pictures  # noqa: E402
 
 RES = os.path.join(HERE, '..', 'platform', 'res')
 
@@ -48,8 +49,25 @@ def panels_file():
     return '\n'.join(out)
 
 
+def pictures_file(library, what, pictures):
+    out = ['# %s. Drawn by scripts/draw_pictures.py; edit the drawing' % what,
+           '# there and run it again.', 'library ' + library, '']
+    for name, cv, comment in pictures:
+        out.append('# ' + comment)
+        out.append(bitmap_block(name, cv.w, cv.h, [cv], packed=cv.w > 16))
+        out.append('')
+    return '\n'.join(out)
+
+
 def files():
-    return {os.path.join(RES, 'zorres', 'pictures_panels.zrc'): panels_file()}
+    pics2d, core, post = dialog_pictures.files()
+    return {os.path.join(RES, 'zorres', 'pictures_panels.zrc'): panels_file(),
+            os.path.join(RES, 'zorres2d', 'pictures_operations.zrc'):
+                pictures_file('zorres2d', 'The schematic pictures of the operation dialogs', pics2d),
+            os.path.join(RES, 'zorres', 'pictures_buttons.zrc'):
+                pictures_file('zorres', 'The pictures of the playback buttons', core),
+            os.path.join(RES, 'postzor', 'pictures_buttons.zrc'):
+                pictures_file('postzor', 'The pictures of the file list buttons', post)}
 
 
 def main():

@@ -35,8 +35,11 @@ void walk_menu(const std::string& where, const std::string& popup, const std::ve
                std::vector<std::string>* faults) {
   for (const auto& it : items) {
     if (it.kind == MenuItemTemplate::Kind::Separator) continue;
+    // A greyed pop-up without a title holds commands reached otherwise
+    // (the dialog designer's tool box).
+    const bool hidden = it.kind == MenuItemTemplate::Kind::Popup && it.text.empty() && it.grayed;
     const std::string at = where + " / " + it.text;
-    if (it.text.empty()) faults->push_back(where + ": item " + std::to_string(it.id) + " has no text");
+    if (it.text.empty() && !hidden) faults->push_back(where + ": item " + std::to_string(it.id) + " has no text");
     else if (placeholder(it.text, popup)) faults->push_back(at + " (" + std::to_string(it.id) + ") is a placeholder");
     if (it.kind == MenuItemTemplate::Kind::Popup) walk_menu(at, it.text, it.items, faults);
   }
@@ -74,8 +77,8 @@ bool picture_button(const ControlTemplate& c) { return (c.style & (BS_BITMAP | 0
 // A field's label: a text on its row to its left, a check box or radio
 // button just before it that switches it, or a text right above it.
 bool has_label(const ControlTemplate& f, const DialogTemplate& d) {
-  const RECT& b = f.box;  // x, y, width, height
-  const double mid = b.top + b.bottom / 2.0;
+  const RECT& b = f.box;  // x, y, width, height (a combo box's with its drop-down list)
+  const double mid = b.top + (f.kind == ControlKind::Combo ? std::min<LONG>(b.bottom, 12) : b.bottom) / 2.0;
   for (const auto& c : d.controls) {
     if (&c == &f || c.text.empty() || is_picture(c)) continue;
     const bool text = c.kind == ControlKind::Static, switch_ = c.kind == ControlKind::Check || c.kind == ControlKind::Radio;
@@ -85,6 +88,23 @@ bool has_label(const ControlTemplate& f, const DialogTemplate& d) {
     const bool same_row = std::abs(l.top + l.bottom / 2.0 - mid) <= 7;
     if (same_row && right <= b.left + 2 && b.left - right <= (text ? 200 : 30)) return true;
     if (text && bottom <= b.top + 3 && b.top - bottom <= 12 && l.left < b.left + b.right && right > b.left) return true;
+  }
+  // The first field of a titled frame is named by the frame's title above it.
+  for (const auto& g : d.controls)
+    if (g.kind == ControlKind::Group && !g.text.empty() && b.left >= g.box.left && b.left + b.right <= g.box.left + g.box.right &&
+        b.top > g.box.top && b.top - g.box.top <= 16)
+      return true;
+  return false;
+}
+
+// A check box or radio button without a caption of its own is described by
+// the text right beside it.
+bool described_beside(const ControlTemplate& b, const DialogTemplate& d) {
+  for (const auto& c : d.controls) {
+    if (c.kind != ControlKind::Static || c.text.empty() || is_picture(c)) continue;
+    const int right = b.box.left + b.box.right;
+    if (c.box.left >= right && c.box.left - right <= 6 && c.box.top < b.box.top + b.box.bottom && c.box.top + c.box.bottom > b.box.top)
+      return true;
   }
   return false;
 }
@@ -146,6 +166,21 @@ std::string misfit(const ControlTemplate& c, const Metrics& m) {
          std::to_string(room_h);
 }
 
+// Fields whose place the layout of their program fixes with nothing
+// beside them: the postprocessor manager names its group list by the
+// "Группа:" button right of it, its script list is the group's content
+// and the third list is hidden (it keeps the scripts' paths).
+struct Unlabelled {
+  const char* dialog;
+  int id;
+};
+constexpr Unlabelled kNamedOtherwise[] = {{"POSTZOR", 3279}, {"POSTZOR", 1022}, {"POSTZOR", 1025}};
+bool named_otherwise(const DialogTemplate& d, int id) {
+  for (const auto& u : kNamedOtherwise)
+    if (d.name == u.dialog && id == u.id) return true;
+  return false;
+}
+
 // The single field of a dialog is named by the dialog's caption.
 int fields(const DialogTemplate& d) {
   int n = 0;
@@ -168,8 +203,10 @@ TEST(ResourceTexts, EveryDialogFieldHasALabelAndEveryTextFits) {
     for (const auto& c : d->controls) {
       const std::string ctl = where + " control " + std::to_string(c.id) + " (" + std::string(plat::res::kind_name(c.kind)) + ")";
       if (placeholder(c.text) && !is_picture(c)) faults.push_back(ctl + " shows \"" + c.text + "\"");
-      if (is_field(c.kind) && !named_by_caption && !has_label(c, *d)) faults.push_back(ctl + " has no label");
-      if (is_button_kind(c.kind) && c.kind != ControlKind::Group && c.text.empty() && !picture_button(c))
+      if (c.kind == ControlKind::Static && (c.style & 0x1F) == kPictureStatic && !c.text.empty() && !plat::res::find_bitmap(c.text, library))
+        faults.push_back(ctl + " names the picture " + c.text + " that is not drawn");
+      if (is_field(c.kind) && !named_by_caption && !has_label(c, *d) && !named_otherwise(*d, c.id)) faults.push_back(ctl + " has no label");
+      if (is_button_kind(c.kind) && c.kind != ControlKind::Group && c.text.empty() && !picture_button(c) && !described_beside(c, *d))
         faults.push_back(ctl + " has no text");
       if (std::string why = misfit(c, m); !why.empty()) faults.push_back(ctl + ": " + why);
     }
