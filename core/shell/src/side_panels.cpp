@@ -263,8 +263,10 @@ void push_panel(int side) {
   RECT r = window_rect(w);
   const int width = r.right - r.left;
   if (!s.entries.empty()) {
+    // Under the panel above, on the side's edge: a sub-panel wider than
+    // it grows into the graphic window, never out of it.
     RECT prev = window_rect(s.entries.back().window);
-    POINT corner{prev.left, prev.bottom + 1};
+    POINT corner{side == 0 ? prev.left : prev.right - width, prev.bottom + 1};
     if (HWND gw = GethWndGW()) ScreenToClient(gw, &corner);
     x = corner.x, y = corner.y;
   } else {
@@ -408,6 +410,11 @@ std::vector<std::string> panel_stack(int side) {
   std::vector<std::string> names;
   for (const StackEntry& e : P().stacks[side & 1].entries) names.push_back(e.name);
   return names;
+}
+
+HWND panel_window(int side, int index) {
+  const auto& entries = P().stacks[side & 1].entries;
+  return index >= 0 && index < static_cast<int>(entries.size()) ? entries[index].window : nullptr;
 }
 
 unsigned checked_panel_button(int side, int index) {
