@@ -108,3 +108,9 @@ def text_a(cv, x, y, c='B'):
 def dim_line(cv, x0, y, x1, c='B'):
     cv.arrow(x0 + (x1 - x0) // 2, y, x0, y, c, 2)
     cv.arrow(x0 + (x1 - x0) // 2, y, x1, y, c, 2)
+
+
+def angle_mark(cv, r):
+    # Two lines from a corner with the arc of the angle between them.
+    cv.line(1, 14, 14, 14, 'k'), cv.line(1, 14, 12, 3, 'k')
+    cv.arc(1, 14, r, 0, 45, 'B')

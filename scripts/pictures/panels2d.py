@@ -411,8 +411,7 @@ def strips(more):
 
     def d_angle():
         cv = new()
-        cv.line(1, 14, 14, 14, 'k'), cv.line(1, 14, 12, 3, 'k')
-        cv.arc(1, 14, 9, 0, 45, 'B')
+        angle_mark(cv, 9)
         return cv
 
     def d_radius():

@@ -195,8 +195,7 @@ def strips():
 
     def m_angles():
         cv = new()
-        cv.line(1, 14, 14, 14, 'k'), cv.line(1, 14, 12, 3, 'k')
-        cv.arc(1, 14, 8, 0, 45, 'B')
+        angle_mark(cv, 8)
         return cv
 
     def m_volume():
