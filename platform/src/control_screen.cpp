@@ -227,11 +227,27 @@ void paint_button(HWND hwnd) {
       DrawEdge(dc, &e, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
       RECT t{e.left + 2, e.top + 2, e.right - 2, e.bottom - 2};
       if (down) OffsetRect(&t, 1, 1);
-      if (v.ctl.image) paint_image(dc, reinterpret_cast<HBITMAP>(v.ctl.image), t);
-      // A picture button whose picture the platform lacks shows the
-      // first letters of its tip instead.
-      const std::string label = v.text.empty() && (v.style & kBitmapButton) ? initials(tip_text(hwnd, reinterpret_cast<UINT_PTR>(hwnd))) : v.text;
-      DrawTextA(dc, label.c_str(), -1, &t, text_flags | DT_CENTER);
+      const auto image = reinterpret_cast<HBITMAP>(v.ctl.image);
+      if (image && !v.text.empty() && !(v.style & kBitmapButton)) {
+        // A picture with its text beside it, the two centred together (at
+        // the left edge with BS_LEFT), as a button that has both shows them.
+        BITMAP bm{};
+        GetObjectA(image, sizeof bm, &bm);
+        RECT measure = t;
+        DrawTextA(dc, v.text.c_str(), -1, &measure, text_flags | DT_CALCRECT | DT_NOPREFIX);
+        const int gap = 4, group = bm.bmWidth + gap + (measure.right - measure.left);
+        const int left = (v.style & BS_LEFT) ? t.left + 1 : std::max<int>(t.left, t.left + (t.right - t.left - group) / 2);
+        paint_image(dc, image, RECT{left, t.top, left + bm.bmWidth, t.bottom});
+        RECT text_box{left + bm.bmWidth + gap, t.top, t.right, t.bottom};
+        DrawTextA(dc, v.text.c_str(), -1, &text_box, text_flags | DT_NOPREFIX);
+      } else {
+        if (image) paint_image(dc, image, t);
+        // A picture button shows its picture alone; one without a picture
+        // shows the first letters of its tip instead.
+        std::string label = v.text;
+        if (v.style & kBitmapButton) label = image ? std::string() : v.text.empty() ? initials(tip_text(hwnd, reinterpret_cast<UINT_PTR>(hwnd))) : v.text;
+        DrawTextA(dc, label.c_str(), -1, &t, text_flags | DT_CENTER);
+      }
       if (focused) {
         RECT f{e.left + 3, e.top + 3, e.right - 3, e.bottom - 3};
         DrawFocusRect(dc, &f);
@@ -739,7 +755,18 @@ void show_tip(HWND owner, const std::string& text, POINT screen_at) {
   DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX);
   ReleaseDC(nullptr, dc);
   SetWindowTextA(tip_window(), text.c_str());
-  MoveWindow(tip_window(), screen_at.x, screen_at.y + 20, r.right + 10, r.bottom + 6, TRUE);
+  // Inside the top-level window the tool lies in, which is what the
+  // screen shows: left of the pointer near the right edge, above it near
+  // the bottom.
+  HWND top = owner;
+  while (top && GetParent(top)) top = GetParent(top);
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (top) GetWindowRect(top, &area);
+  const int w = r.right + 10, h = r.bottom + 6;
+  int x = screen_at.x, y = screen_at.y + 20;
+  if (x + w > area.right) x = std::max<int>(area.left, area.right - w);
+  if (y + h > area.bottom) y = std::max<int>(area.top, screen_at.y - h - 2);
+  MoveWindow(tip_window(), x, y, w, h, TRUE);
   ShowWindow(tip_window(), SW_SHOWNOACTIVATE);
   InvalidateRect(tip_window(), nullptr, FALSE);
 }

@@ -873,9 +873,41 @@ LRESULT list_view_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+// A picture static names its picture by its text, as a dialog names its
+// template: the bitmap of that name in the library of the static's
+// instance. The static owns a picture it loaded and deletes it.
+void load_named_picture(HWND hwnd, const char* name) {
+  if ((static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & SS_TYPEMASK) != SS_BITMAP) return;
+  HBITMAP picture = name && *name ? LoadBitmapA(reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE)), name) : nullptr;
+  LPARAM old = 0;
+  bool owned = false;
+  data(hwnd, [&](ControlData& c) {
+    old = std::exchange(c.image, reinterpret_cast<LPARAM>(picture));
+    owned = std::exchange(c.owns_image, picture != nullptr);
+    return 0;
+  });
+  if (owned && old) DeleteObject(reinterpret_cast<HGDIOBJ>(old));
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 LRESULT plain_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  // A static control may hold a picture.
-  if (msg == STM_SETIMAGE) return data(hwnd, [&](ControlData& c) { return std::exchange(c.image, lp); });
+  if (msg == WM_CREATE && lp) load_named_picture(hwnd, reinterpret_cast<const CREATESTRUCTA*>(lp)->lpszName);
+  if (msg == WM_SETTEXT) {
+    const LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);
+    load_named_picture(hwnd, reinterpret_cast<const char*>(lp));
+    return r;
+  }
+  if (msg == WM_DESTROY) {
+    LPARAM own = 0;
+    data(hwnd, [&](ControlData& c) { return own = c.owns_image ? std::exchange(c.image, 0) : 0; });
+    if (own) DeleteObject(reinterpret_cast<HGDIOBJ>(own));
+  }
+  // A static control may hold a picture; one set from outside stays its owner's.
+  if (msg == STM_SETIMAGE)
+    return data(hwnd, [&](ControlData& c) {
+      c.owns_image = false;
+      return std::exchange(c.image, lp);
+    });
   if (msg == STM_GETIMAGE) return data(hwnd, [](ControlData& c) { return c.image; });
   return DefWindowProcA(hwnd, msg, wp, lp);
 }

@@ -107,9 +107,21 @@ HGLRC wglCreateContext(HDC hdc) {
   return rc.release();
 }
 
+namespace {
+
+// Mesa keeps a context bound to its thread until it is told otherwise. A
+// context left bound here and deleted by another thread would be flushed,
+// after it was freed, by this thread's next binding: releasing unbinds it.
+void release_current() {
+  if (t_current) OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+  t_current = nullptr;
+}
+
+}  // namespace
+
 BOOL wglMakeCurrent(HDC hdc, HGLRC rc) {
   if (!rc) {
-    t_current = nullptr;
+    release_current();
     return TRUE;
   }
   HWND w = hdc ? WindowFromDC(hdc) : nullptr;
@@ -133,7 +145,7 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC rc) {
 
 BOOL wglDeleteContext(HGLRC rc) {
   if (!rc) return fail(kErrorInvalidHandle);
-  if (t_current == rc) t_current = nullptr;
+  if (t_current == rc) release_current();
   OSMesaDestroyContext(rc->context);
   delete rc;
   return TRUE;

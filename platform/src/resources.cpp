@@ -1,5 +1,6 @@
 #include "platform/resources.h"
 
+#include "platform/gdi.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -37,6 +38,7 @@ struct Store {
   std::map<Key, DialogTemplate> dialogs;
   std::map<Key, MenuTemplate> menus;
   std::map<Key, AccelTable> accels;
+  std::map<Key, BitmapTemplate> bitmaps;
   std::vector<std::string> libraries{std::string(kDefaultLibrary)};  // index + 1 is the handle value
   std::vector<std::string> load_errors;
 };
@@ -68,6 +70,22 @@ constexpr KindWord kKinds[] = {
     {"trackbar", ControlKind::Trackbar, "msctls_trackbar32"},
     {"listview", ControlKind::ListView, "SysListView32"},
     {"custom", ControlKind::Custom, ""},
+};
+
+// The colours a picture row may use without naming them; "." is
+// transparent. A picture adds or replaces colours with "colour C RRGGBB".
+struct PaletteEntry {
+  char code;
+  COLORREF colour;
+};
+constexpr COLORREF rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
+constexpr PaletteEntry kPalette[] = {
+    {'.', kTransparentPixel},  {'k', rgb(0, 0, 0)},       {'w', rgb(255, 255, 255)}, {'l', rgb(192, 192, 192)},
+    {'g', rgb(128, 128, 128)}, {'d', rgb(64, 64, 64)},    {'r', rgb(224, 32, 32)},   {'R', rgb(128, 0, 0)},
+    {'o', rgb(255, 140, 0)},   {'y', rgb(240, 208, 0)},   {'Y', rgb(128, 128, 0)},   {'G', rgb(0, 128, 0)},
+    {'e', rgb(48, 192, 48)},   {'b', rgb(32, 96, 224)},   {'B', rgb(0, 0, 128)},     {'c', rgb(0, 160, 192)},
+    {'C', rgb(128, 216, 240)}, {'m', rgb(192, 0, 192)},   {'p', rgb(144, 96, 192)},  {'n', rgb(139, 90, 43)},
+    {'s', rgb(240, 216, 176)}, {'t', rgb(208, 224, 240)},
 };
 
 // Reads one resource script into a scratch set, then merges it under the
@@ -107,11 +125,13 @@ class ScriptReader {
       if (earlier.menus_.count(k)) out.push_back(where("menu " + v.name));
     for (const auto& [k, v] : accels_)
       if (earlier.accels_.count(k)) out.push_back(where("accelerators " + v.name));
+    for (const auto& [k, v] : bitmaps_)
+      if (earlier.bitmaps_.count(k)) out.push_back(where("bitmap " + v.name));
     return out;
   }
 
  private:
-  enum class Block { Dialog, Menu, Popup, Accel };
+  enum class Block { Dialog, Menu, Popup, Accel, Bitmap };
 
   void fail(const std::string& msg) {
     errors_.push_back(std::string(origin_) + ":" + std::to_string(line_no_) + ": " + msg);
@@ -127,6 +147,7 @@ class ScriptReader {
 
   void handle_line() {
     const std::string& verb = toks_[0].text;
+    if (!blocks_.empty() && blocks_.back() == Block::Bitmap) return bitmap_line();
     if (toks_[0].quoted) return fail("a line starts with a keyword, not a quoted text");
     if (blocks_.empty()) return top_level(verb);
     switch (blocks_.back()) {
@@ -134,6 +155,7 @@ class ScriptReader {
       case Block::Menu:
       case Block::Popup: return menu_line(verb);
       case Block::Accel: return accel_line(verb);
+      case Block::Bitmap: return;
     }
   }
 
@@ -171,6 +193,17 @@ class ScriptReader {
       accel_.library = library_;
       accel_.name = name;
       blocks_.push_back(Block::Accel);
+    } else if (iequals(verb, "bitmap")) {
+      if (!name_at(1, name) || !number(2, a) || !number(3, b) || toks_.size() != 4 || a < 1 || b < 1 || a > 4096 || b > 4096)
+        return fail("expected: bitmap NAME WIDTH HEIGHT (1 to 4096 pixels each)");
+      bitmap_ = BitmapTemplate{};
+      bitmap_.library = library_;
+      bitmap_.name = name;
+      bitmap_.image_width = static_cast<int>(a);
+      bitmap_.image_height = static_cast<int>(b);
+      palette_.assign(std::begin(kPalette), std::end(kPalette));
+      rows_.clear();
+      blocks_.push_back(Block::Bitmap);
     } else {
       fail("unknown keyword '" + verb + "'");
     }
@@ -300,6 +333,62 @@ class ScriptReader {
     accel_.entries.push_back(e);
   }
 
+  // Inside a bitmap: "colour C RRGGBB", a quoted row, or "end". A row
+  // holds one palette code a pixel; a code followed by a number stands for
+  // that many pixels of it.
+  void bitmap_line() {
+    if (toks_[0].quoted) {
+      if (toks_.size() != 1) return fail("a picture row is one quoted text");
+      std::vector<COLORREF> row;
+      const std::string& t = toks_[0].text;
+      for (size_t i = 0; i < t.size();) {
+        const char code = t[i++];
+        const auto it = std::find_if(palette_.begin(), palette_.end(), [&](const PaletteEntry& e) { return e.code == code; });
+        if (it == palette_.end()) return fail(std::string("colour '") + code + "' is not in the palette of bitmap " + bitmap_.name);
+        size_t count = 1;
+        if (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+          count = 0;
+          while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])) && count <= 4096) count = count * 10 + static_cast<size_t>(t[i++] - '0');
+        }
+        if (row.size() + count > static_cast<size_t>(bitmap_.image_width))
+          return fail("a row of bitmap " + bitmap_.name + " is wider than " + std::to_string(bitmap_.image_width) + " pixels");
+        row.insert(row.end(), count, it->colour);
+      }
+      if (row.size() != static_cast<size_t>(bitmap_.image_width))
+        return fail("a row of bitmap " + bitmap_.name + " has " + std::to_string(row.size()) + " pixels, not " + std::to_string(bitmap_.image_width));
+      rows_.push_back(std::move(row));
+      return;
+    }
+    long long v = 0;
+    if (iequals(toks_[0].text, "colour")) {
+      if (toks_.size() != 3 || toks_[1].text.size() != 1 || toks_[1].text[0] == '.' || std::isdigit(static_cast<unsigned char>(toks_[1].text[0])) ||
+          toks_[2].text.size() != 6 || !parse_int("0x" + toks_[2].text, v))
+        return fail("expected: colour C RRGGBB (C one character, not a digit or '.')");
+      const COLORREF c = rgb(static_cast<unsigned>(v >> 16) & 0xFF, static_cast<unsigned>(v >> 8) & 0xFF, static_cast<unsigned>(v) & 0xFF);
+      const char code = toks_[1].text[0];
+      auto it = std::find_if(palette_.begin(), palette_.end(), [&](const PaletteEntry& e) { return e.code == code; });
+      if (it != palette_.end()) it->colour = c;
+      else palette_.push_back({code, c});
+      return;
+    }
+    if (!iequals(toks_[0].text, "end")) return fail("unknown keyword '" + toks_[0].text + "' in bitmap " + bitmap_.name);
+    blocks_.pop_back();
+    const size_t h = static_cast<size_t>(bitmap_.image_height);
+    if (rows_.empty() || rows_.size() % h != 0)
+      return fail("bitmap " + bitmap_.name + " has " + std::to_string(rows_.size()) + " rows, not a multiple of " + std::to_string(h));
+    bitmap_.images = static_cast<int>(rows_.size() / h);
+    const size_t w = static_cast<size_t>(bitmap_.image_width);
+    bitmap_.pixels.assign(static_cast<size_t>(bitmap_.images) * w * h, kTransparentPixel);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+      const size_t image = r / h, y = r % h;
+      std::copy(rows_[r].begin(), rows_[r].end(), bitmap_.pixels.begin() + static_cast<std::ptrdiff_t>(y * w * static_cast<size_t>(bitmap_.images) + image * w));
+    }
+    rows_.clear();
+    Key k{lower(bitmap_.library), lower(bitmap_.name)};
+    if (bitmaps_.count(k)) return fail("bitmap " + bitmap_.name + " is defined twice");
+    bitmaps_[k] = std::move(bitmap_);
+  }
+
 public:
   void merge(Store& s) {
     std::unique_lock lock(s.mutex);
@@ -324,6 +413,10 @@ public:
       note_library(v.library);
       s.accels[k] = std::move(v);
     }
+    for (auto& [k, v] : bitmaps_) {
+      note_library(v.library);
+      s.bitmaps[k] = std::move(v);
+    }
   }
 
 private:
@@ -338,11 +431,15 @@ private:
   DialogTemplate dialog_;
   MenuTemplate menu_;
   AccelTable accel_;
+  BitmapTemplate bitmap_;
+  std::vector<PaletteEntry> palette_;
+  std::vector<std::vector<COLORREF>> rows_;
   std::vector<std::vector<MenuItemTemplate>*> open_items_;
   std::map<std::pair<std::string, int>, std::string> strings_;
   std::map<Key, DialogTemplate> dialogs_;
   std::map<Key, MenuTemplate> menus_;
   std::map<Key, AccelTable> accels_;
+  std::map<Key, BitmapTemplate> bitmaps_;
 };
 
 // The shipped scripts are read once, on the first lookup. A string or
@@ -418,6 +515,34 @@ std::optional<AccelTable> find_accelerators(std::string_view name, std::string_v
   return find_named(s.accels, name, library, s.libraries);
 }
 
+std::optional<BitmapTemplate> find_bitmap(std::string_view name, std::string_view library) {
+  ensure_loaded();
+  Store& s = store();
+  std::shared_lock lock(s.mutex);
+  return find_named(s.bitmaps, name, library, s.libraries);
+}
+
+template <class Map>
+std::vector<std::pair<std::string, std::string>> names_of(const Map& map) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [k, v] : map) out.emplace_back(v.library, v.name);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> dialog_names() {
+  ensure_loaded();
+  Store& s = store();
+  std::shared_lock lock(s.mutex);
+  return names_of(s.dialogs);
+}
+
+std::vector<std::pair<std::string, std::string>> menu_names() {
+  ensure_loaded();
+  Store& s = store();
+  std::shared_lock lock(s.mutex);
+  return names_of(s.menus);
+}
+
 std::vector<std::string> add_script(std::string_view text, std::string_view origin) {
   ensure_loaded();
   ScriptReader reader(text, origin);
@@ -477,4 +602,34 @@ std::string_view kind_name(ControlKind kind) {
 int LoadStringA(HINSTANCE instance, UINT id, char* buf, int size) {
   std::string lib = instance ? plat::res::library_of(instance) : std::string(plat::res::kDefaultLibrary);
   return plat::get_message(static_cast<int>(id), buf, size, lib);
+}
+
+HBITMAP LoadBitmapA(HINSTANCE instance, const char* name) {
+  if (!name) return nullptr;
+  const std::string lib = instance ? plat::res::library_of(instance) : std::string{};
+  const auto t = plat::res::find_bitmap(name, lib);
+  if (!t) return nullptr;
+  const int w = t->width(), h = t->image_height;
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::vector<RGBQUAD> bits(t->pixels.size());
+  for (size_t i = 0; i < bits.size(); ++i) {
+    const COLORREF c = t->pixels[i] == plat::res::kTransparentPixel ? face : t->pixels[i];
+    bits[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // rows from the top
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, w, h);
+  if (bm) {
+    HGDIOBJ old = SelectObject(dc, bm);
+    StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    SelectObject(dc, old);
+  }
+  DeleteDC(dc);
+  return bm;
 }

@@ -113,6 +113,7 @@ struct ControlData {
   std::vector<TBBUTTON> buttons;     // toolbar
   std::vector<ToolEntry> tools;      // tool tips
   LPARAM image = 0;
+  bool owns_image = false;  // a picture static's own picture, loaded by name
   ToolbarBitmap bitmap{nullptr, 0, 0, 0};  // toolbar
   std::vector<ListViewItem> rows;          // list view
   std::vector<ListViewColumn> columns;

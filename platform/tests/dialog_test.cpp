@@ -307,3 +307,43 @@ TEST_F(DialogTest, ModelessDialogIsAnsweredWithApplyAndTakesItsMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture static names its bitmap by its text, in the template or set
+// later, from the library of the dialog; it deletes the pictures it
+// loaded itself, and one set from outside stays its owner's.
+TEST_F(DialogTest, PictureStaticsLoadTheBitmapTheirTextNames) {
+  ASSERT_TRUE(plat::res::add_script(R"(
+library dlgtest
+bitmap PIC_ONE 2 2
+  "rr"
+  "rr"
+end
+bitmap PIC_TWO 3 1
+  "bbb"
+end
+dialog T_PICTURE 60 40 "Картинка"
+  control 100 static "PIC_ONE" at 4 4 20 20 style 0xE
+  control 101 static "PIC_ONE" at 30 4 20 20
+end
+)", "picture_test.zrc").empty());
+  HWND dlg = CreateDialogParamA(res_, "T_PICTURE", nullptr, nullptr, 0);
+  ASSERT_TRUE(dlg);
+  auto picture = [&](int id) { return reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dlg, id, STM_GETIMAGE, IMAGE_BITMAP, 0)); };
+  ASSERT_TRUE(picture(100));
+  EXPECT_EQ(plat::gdi::bitmap_image(picture(100)).width, 2);
+  EXPECT_EQ(picture(101), nullptr);  // a text static keeps its text
+  SetDlgItemTextA(dlg, 100, "PIC_TWO");
+  ASSERT_TRUE(picture(100));
+  EXPECT_EQ(plat::gdi::bitmap_image(picture(100)).width, 3);
+  SetDlgItemTextA(dlg, 100, "NO_SUCH_PICTURE");
+  EXPECT_EQ(picture(100), nullptr);
+  HBITMAP mine = CreateCompatibleBitmap(nullptr, 4, 4);
+  SendDlgItemMessageA(dlg, 100, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(mine));
+  DestroyWindow(dlg);
+  EXPECT_EQ(plat::gdi::bitmap_image(mine).width, 4);  // not deleted with the static
+  DeleteObject(mine);
+}
+
+}  // namespace

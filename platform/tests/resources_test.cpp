@@ -1,4 +1,5 @@
 #include "platform/codepage.h"
+#include "platform/gdi.h"
 #include "platform/messages.h"
 #include "platform/resources.h"
 
@@ -94,12 +95,59 @@ TEST(Resources, MalformedScriptsReportFileAndLine) {
       {"string 2 \"open\n", "bad.zrc:1: quoted string is not closed"},
       {"frobnicate\n", "bad.zrc:1: unknown keyword 'frobnicate'"},
       {"dialog Y 10 10\n control 3 custom \"\"\nend\n", "bad.zrc:2: custom control 3 needs 'class NAME'"},
+      {"bitmap B1 2 1\n \"k\"\nend\n", "bad.zrc:2: a row of bitmap B1 has 1 pixels, not 2"},
+      {"bitmap B2 2 1\n \"k3\"\nend\n", "bad.zrc:2: a row of bitmap B2 is wider than 2 pixels"},
+      {"bitmap B3 2 1\n \"kZ\"\nend\n", "bad.zrc:2: colour 'Z' is not in the palette of bitmap B3"},
+      {"bitmap B4 1 2\n \"k\"\nend\n", "bad.zrc:3: bitmap B4 has 1 rows, not a multiple of 2"},
+      {"bitmap B5 0 2\nend\n", "bad.zrc:1: expected: bitmap NAME WIDTH HEIGHT"},
+      {"bitmap B6 1 1\n colour 7 123456\nend\n", "bad.zrc:2: expected: colour C RRGGBB"},
+      {"bitmap B7 1 1\n \"k\"\nend\nbitmap B7 1 1\n \"w\"\nend\n", "bad.zrc:6: bitmap B7 is defined twice"},
   };
   for (const auto& c : cases) {
     auto errors = plat::res::add_script(c.text, "bad.zrc");
     ASSERT_EQ(errors.size(), 1u) << c.text;
     EXPECT_EQ(errors[0].rfind(c.expected, 0), 0u) << errors[0];
   }
+}
+
+// A picture strip: images of one size side by side, rows of palette codes
+// (a code with a count stands for a run), colours of the picture's own,
+// transparent pixels in the button face once loaded.
+TEST(Resources, BitmapsAreStripsOfPaletteRows) {
+  const char* script =
+      "library testpics\n"
+      "bitmap STRIP 3 2\n"
+      "  colour Q 102030\n"
+      "  # image 0\n"
+      "  \"k.w\"\n"
+      "  \"Q3\"\n"
+      "  # image 1\n"
+      "  \".2r\"\n"
+      "  \"wQk\"\n"
+      "end\n";
+  ASSERT_TRUE(plat::res::add_script(script, "pics.zrc").empty());
+  auto b = plat::res::find_bitmap("strip", "testpics");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->images, 2);
+  EXPECT_EQ(b->width(), 6);
+  EXPECT_EQ(b->image_height, 2);
+  const COLORREF q = RGB(0x10, 0x20, 0x30), face = plat::res::kTransparentPixel;
+  const std::vector<COLORREF> expected = {RGB(0, 0, 0), face, RGB(255, 255, 255), face, face, RGB(224, 32, 32),
+                                          q, q, q, RGB(255, 255, 255), q, RGB(0, 0, 0)};
+  EXPECT_EQ(b->pixels, expected);
+  EXPECT_FALSE(plat::res::find_bitmap("strip", "zorres"));
+
+  HBITMAP bm = LoadBitmapA(plat::res::instance("testpics"), "STRIP");
+  ASSERT_TRUE(bm);
+  const plat::gdi::Image img = plat::gdi::bitmap_image(bm);
+  ASSERT_EQ(img.width, 6);
+  ASSERT_EQ(img.height, 2);
+  EXPECT_EQ(img.at(1, 0), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(img.at(5, 0), RGB(224, 32, 32));
+  EXPECT_EQ(img.at(4, 1), q);
+  DeleteObject(bm);
+  EXPECT_EQ(LoadBitmapA(plat::res::instance("testpics"), "NOSUCH"), nullptr);
+  EXPECT_EQ(LoadBitmapA(nullptr, nullptr), nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "base/shell_state.h"
+#include "base/resources.h"
 #include "platform/controls.h"
+#include "platform/resources.h"
 
 namespace zor::shell {
 // A static child of a dialog that shows a picture.
@@ -55,7 +57,7 @@ HBITMAP button_face_from_dib(const uint8_t* b, size_t size) {
   return bm;
 }
 
-HBITMAP LoadButtonFaceBitmap(const char*) { return nullptr; }
+HBITMAP LoadButtonFaceBitmap(const char* name) { return LoadBitmapA(GetResInstance(), name); }
 
 }  // namespace zor::shell
 

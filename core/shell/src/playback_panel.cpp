@@ -3,7 +3,11 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/resources.h"
+#include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/resources.h"
 #include "shell/command_thread.h"
 #include "base/dialog_framework.h"
 #include "shell/dialog_utils.h"
@@ -30,6 +34,14 @@ Playback& P() {
   return p;
 }
 
+// The play and pause button shows its state by picture and by name.
+void show_state(HWND dlg, bool playing) {
+  SetDlgItemTextA(dlg, kPlayPause, playing ? "Пауза" : "Продолжить");
+  HBITMAP picture = LoadBitmapA(GetResInstance(), playing ? "DP_PAUSE" : "DP_PLAY");
+  auto old = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dlg, kPlayPause, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture)));
+  if (old) DeleteObject(old);
+}
+
 void toggle(HWND dlg) {
   Playback& p = P();
   bool playing;
@@ -39,7 +51,7 @@ void toggle(HWND dlg) {
     p.request = p.paused ? kRequestPause : kRequestPlay;
     playing = !p.paused;
   }
-  if (dlg) SetDlgItemTextA(dlg, kPlayPause, playing ? "DP_PAUSE" : "DP_PLAY");
+  if (dlg) show_state(dlg, playing);
   // The command waits while paused: going on wakes it.
   if (playing) hand_dialog_status(kInputPoint);
 }
@@ -56,11 +68,13 @@ INT_PTR panel_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
         p.paused = false;
       }
       SetTrackbarFraction(dlg, kTrackbar, speed, 0);
-      SetDlgItemTextA(dlg, kPlayPause, "DP_PAUSE");
+      show_state(dlg, true);
       return TRUE;
     }
     case WM_DESTROY:
       p.place.keep(dlg);
+      if (auto picture = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dlg, kPlayPause, BM_SETIMAGE, IMAGE_BITMAP, 0)))
+        DeleteObject(picture);
       return FALSE;
     case WM_HSCROLL: {
       const double speed = GetTrackbarFraction(dlg, kTrackbar, 0);

@@ -11,6 +11,8 @@
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/menu.h"
+#include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/window.h"
 #include "registry_values.h"
 #include "shell_windows.h"
@@ -29,9 +31,26 @@ constexpr int kNameSize = 32;
 constexpr int kMaxDepth = 5;
 constexpr int kStateSize = 256;
 constexpr int kDefaultEditWidth = 150;
-constexpr DWORD kButtonStyle = 0x40011082;
+// A push-like check box that shows its picture and, beside it, the
+// command's name (the tool tip text): a person finds a command by its name.
+constexpr DWORD kButtonStyle = 0x40011002 | BS_LEFT;
 constexpr WPARAM kImageBitmap = 0;
 constexpr double kScales[3] = {0.5, 1.0, 1.5};
+// Room around a caption: between the picture and the text, and after it;
+// and the button's raised edge on every side, so that the whole picture
+// shows inside it.
+constexpr int kCaptionGap = 4;
+constexpr int kCaptionEnd = 8;
+constexpr int kButtonEdge = 3;
+
+// The bitmap strips of the panel buttons, by strip index.
+constexpr const char* kStripNames[] = {
+    "TOOLBAR1",    "BM_MAIN3D",   "BM_IZM",      "BM_POINTS",    "BM_MAIN2D",  "BM_MILL3D",  "BM_2D_POINTS",
+    "BM_2D_LINES", "BM_2D_ARC",   "BM_2D_CURVES", "BM_LINES",    "BM_CURVES",  "BM_PLANES",  "BM_SURF",
+    "BM_CREPATH",  "BM_MODCRV",   "BM_TRANS",    "BM_SHELL",     "BM_CRVUTL",  "BM_2D_CONT", "BM_2D_DIM",
+    "BM_2D_MODIF", "BM_2D_TRANS", "BM_2D_MILL",  "BM_2D_UTIL",   "BM_2D_PATH", "BM_2D_PVIEW", "BM_2D_TEXT",
+    "BM_MACRO",    "BM_BOUNDS",   "BM_APT",      "BM_2D_PUNCH"};
+constexpr int kStripImage = 16;
 
 struct Button {
   unsigned id;
@@ -78,6 +97,7 @@ struct Panels {
   Pending pending;
   std::string name_buffer;
   Docked docked;
+  std::vector<HBITMAP> strips;  // loaded on first use, by strip index
   int menu_size = 0;  // 0: not read yet
   bool buttons_registered = false;
 };
@@ -127,12 +147,65 @@ const char* state_value(int side) { return side == 0 ? "MenuL" : "MenuR"; }
 
 int button_pixels() { return static_cast<int>(16 * GetMenuScale()); }
 
-// The button's s × s image; the strip bitmaps are resources of the
-// resource library, which this platform does not carry, so the image
-// stays blank at the size the buttons take.
+HBITMAP strip_bitmap(int strip) {
+  Panels& p = P();
+  if (strip < 0 || strip >= static_cast<int>(std::size(kStripNames))) return nullptr;
+  if (p.strips.empty()) p.strips.assign(std::size(kStripNames), nullptr);
+  HBITMAP& b = p.strips[static_cast<size_t>(strip)];
+  if (!b) b = LoadBitmapA(GetResInstance(), kStripNames[strip]);
+  return b;
+}
+
+// The button's s × s image: its 16 × 16 cell of the strip, stretched; the
+// button face where the strip has no such cell.
 HBITMAP button_bitmap(Button& b) {
-  if (!b.bitmap) b.bitmap = CreateCompatibleBitmap(nullptr, button_pixels(), button_pixels());
+  if (b.bitmap) return b.bitmap;
+  const int s = button_pixels();
+  HDC dst = CreateCompatibleDC(nullptr);
+  b.bitmap = CreateCompatibleBitmap(dst, s, s);
+  if (!b.bitmap) {
+    DeleteDC(dst);
+    return nullptr;
+  }
+  HGDIOBJ old_dst = SelectObject(dst, b.bitmap);
+  RECT all{0, 0, s, s};
+  FillRect(dst, &all, GetSysColorBrush(COLOR_BTNFACE));
+  BITMAP info{};
+  HBITMAP strip = strip_bitmap(b.strip);
+  if (strip && GetObjectA(strip, sizeof info, &info) && (b.image + 1) * kStripImage <= info.bmWidth) {
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_src = SelectObject(src, strip);
+    SetStretchBltMode(dst, COLORONCOLOR);
+    StretchBlt(dst, 0, 0, s, s, src, b.image * kStripImage, 0, kStripImage, kStripImage, SRCCOPY);
+    SelectObject(src, old_src);
+    DeleteDC(src);
+  }
+  SelectObject(dst, old_dst);
+  DeleteDC(dst);
   return b.bitmap;
+}
+
+// The caption of a button: its command's tool tip.
+std::string button_caption(unsigned id) {
+  char text[256] = {};
+  return GetCommandTipText(text, sizeof text, id) ? std::string(text) : std::string();
+}
+
+// The widest caption of a panel's buttons in the buttons' font (nothing to
+// measure where windows have no look).
+int caption_width(const PanelRecord& r) {
+  if (!plat::screen::look()) return 0;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  int widest = 0;
+  for (const Button& b : r.buttons) {
+    const std::string t = button_caption(b.id);
+    SIZE size{};
+    if (!t.empty() && GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &size)) widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return widest ? widest + kCaptionGap + kCaptionEnd : 0;
 }
 
 INT_PTR panel_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
@@ -190,8 +263,10 @@ void push_panel(int side) {
   RECT r = window_rect(w);
   const int width = r.right - r.left;
   if (!s.entries.empty()) {
+    // Under the panel above, on the side's edge: a sub-panel wider than
+    // it grows into the graphic window, never out of it.
     RECT prev = window_rect(s.entries.back().window);
-    POINT corner{prev.left, prev.bottom + 1};
+    POINT corner{side == 0 ? prev.left : prev.right - width, prev.bottom + 1};
     if (HWND gw = GethWndGW()) ScreenToClient(gw, &corner);
     x = corner.x, y = corner.y;
   } else {
@@ -337,6 +412,11 @@ std::vector<std::string> panel_stack(int side) {
   return names;
 }
 
+HWND panel_window(int side, int index) {
+  const auto& entries = P().stacks[side & 1].entries;
+  return index >= 0 && index < static_cast<int>(entries.size()) ? entries[index].window : nullptr;
+}
+
 unsigned checked_panel_button(int side, int index) {
   const auto& entries = P().stacks[side & 1].entries;
   if (index < 0 || index >= static_cast<int>(entries.size()) || !entries[index].checked) return 0;
@@ -403,10 +483,10 @@ HWND CreatePanelWindow(const char* name) {
   HWND dlg = CreateDialogParamA(GetResInstance(), "EMPTYMENU", GethWndGW(), panel_proc, 0);
   if (!dlg) return nullptr;
   const int s = button_pixels();
-  const int bw = s + frame_width(dlg), bh = s + frame_height(dlg);
+  const int bw = s + 2 * kButtonEdge + frame_width(dlg) + caption_width(*r), bh = s + 2 * kButtonEdge + frame_height(dlg);
   int shown = 0;
   for (Button& b : r->buttons) {
-    HWND c = CreateWindowExA(0, "button", "", kButtonStyle, 0, shown * bh, bw, bh, dlg,
+    HWND c = CreateWindowExA(0, "button", button_caption(b.id).c_str(), kButtonStyle, 0, shown * bh, bw, bh, dlg,
                              reinterpret_cast<HMENU>(static_cast<intptr_t>(b.id)), GetResInstance(), nullptr);
     if (!c) continue;
     SendMessageA(c, BM_SETIMAGE, kImageBitmap, reinterpret_cast<LPARAM>(button_bitmap(b)));
@@ -460,6 +540,11 @@ void FreePanelBitmaps() {
         DeleteObject(b.bitmap);
         b.bitmap = nullptr;
       }
+  for (HBITMAP& strip : P().strips)
+    if (strip) {
+      DeleteObject(strip);
+      strip = nullptr;
+    }
 }
 
 void FreePanelButtons() {

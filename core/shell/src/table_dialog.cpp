@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/screen.h"
 #include "platform/messages.h"
 #include "platform/ui_driver.h"
 #include "shell/command_table.h"
@@ -24,6 +26,8 @@ constexpr size_t kCaptionLimit = 255;
 constexpr size_t kCellLimit = 255;
 // Edit styles of the cells: text at the left or centred.
 constexpr DWORD kLeft = 0x0, kCentred = 0x1;
+// What a cell's border and the edit's inner margins take of its width.
+constexpr int kCellFrame = 10;
 
 struct Cell {
   std::string text;
@@ -57,20 +61,34 @@ Table parse(const std::string& text) {
 
 DialogPlace g_place;
 
+// A cell's text width: by the average character, and on the screen no less
+// than the cell's font draws it (digits are wider than the average).
+int cell_text_width(const std::string& text) {
+  int w = tabbed_text_width(text);
+  if (!plat::screen::look() || text.find('\t') != std::string::npos) return w;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size{};
+  if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size)) w = std::max<int>(w, size.cx);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return w;
+}
+
 TableLayout measure(const Table& t) {
   TableLayout l;
   l.row_height = char_height() + 7;
   const int avg = char_width();
   for (const auto& row : t.rows)
     for (size_t c = 0; c < row.size(); ++c) {
-      const int w = tabbed_text_width(row[c].text);
+      const int w = cell_text_width(row[c].text);
       if (row[c].wide) l.wide = std::max(l.wide, w);
       else if (c == 0) l.first = std::max(l.first, w);
       else l.other = std::max(l.other, w);
     }
-  l.first += avg;
-  l.other += avg;
-  l.wide = std::max(l.wide, l.other);
+  l.first += avg + kCellFrame;
+  l.other += avg + kCellFrame;
+  l.wide = std::max(l.wide + kCellFrame, l.other);
   for (const auto& row : t.rows) {
     int w = 0;
     for (size_t c = 0; c < row.size(); ++c) w += row[c].wide ? l.wide : c == 0 ? l.first : l.other;

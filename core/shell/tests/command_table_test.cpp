@@ -80,6 +80,8 @@ std::string message_line(int message, int n) {
 // The toolpath menus say what their rows run: the item's text is the
 // row's tool tip line, and the rows run the command the text names
 // (40043 and 40221 join toolpaths, 40579 hands them to the simulator).
+// The 3D playback and the 2D showing of several toolpaths share one tip
+// line, which names what both do.
 TEST_F(CommandTable, ToolpathMenuItemsNameTheCommandsTheyRun) {
   SortCommandTable();
   const struct {
@@ -87,12 +89,18 @@ TEST_F(CommandTable, ToolpathMenuItemsNameTheCommandsTheyRun) {
     unsigned id;
     int sub_code;
     const char* text;
+    const char* tip;  // when it differs from the text
   } cases[] = {
-      {"ZORVA-3D", 40017, 1, "Показать траекторию"}, {"ZORVA-3D", 40043, 2, "Объединить траектории"},
-      {"ZORVA-3D", 40020, 3, "Удалить траекторию"},  {"ZORVA-3D", 40019, 4, "Комментарий траектории"},
-      {"ZORVA-3D", 40018, 5, "Проигрывание траектории"}, {"ZORVA-3D", 40579, 6, "Моделирование обработки"},
-      {"ZORVA-2D", 40220, 1, "Показать траекторию"}, {"ZORVA-2D", 40221, 2, "Объединить траектории"},
-      {"ZORVA-2D", 40371, 6, "Время обработки"},
+      {"ZORVA-3D", 40017, 1, "Показать траекторию", nullptr},
+      {"ZORVA-3D", 40043, 2, "Объединить траектории", nullptr},
+      {"ZORVA-3D", 40020, 3, "Удалить траекторию", nullptr},
+      {"ZORVA-3D", 40019, 4, "Комментарий траектории", nullptr},
+      {"ZORVA-3D", 40018, 5, "Проигрывание траектории", "Просмотр траекторий"},
+      {"ZORVA-3D", 40579, 6, "Моделирование обработки", nullptr},
+      {"ZORVA-2D", 40220, 1, "Показать траекторию", nullptr},
+      {"ZORVA-2D", 40221, 2, "Объединить траектории", nullptr},
+      {"ZORVA-2D", 40224, 5, "Показать несколько траекторий", "Просмотр траекторий"},
+      {"ZORVA-2D", 40371, 6, "Время обработки", nullptr},
   };
   for (const auto& c : cases) {
     const std::vector<plat::MenuEntry> items = plat::menu_items(LoadMenuA(GetResInstance(), c.menu));
@@ -100,7 +108,7 @@ TEST_F(CommandTable, ToolpathMenuItemsNameTheCommandsTheyRun) {
     ASSERT_NE(row, nullptr) << c.id;
     EXPECT_EQ(row->sub_code, c.sub_code) << c.id;
     EXPECT_EQ(item_text(items, static_cast<int>(c.id)), c.text) << c.id;
-    EXPECT_EQ(message_line(row->tip_message, row->tip_line), c.text) << c.id;
+    EXPECT_EQ(message_line(row->tip_message, row->tip_line), c.tip ? c.tip : c.text) << c.id;
   }
 }
 

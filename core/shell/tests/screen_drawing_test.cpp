@@ -106,7 +106,12 @@ TEST(ButtonFaces, PaletteEntryEightBecomesTheButtonFace) {
   const auto eight = four_bit(3, 2, 8, 0);
   EXPECT_EQ(zor::shell::button_face_from_dib(eight.data(), eight.size()), nullptr);
   EXPECT_EQ(zor::shell::button_face_from_dib(bytes.data(), bytes.size() - 1), nullptr);
-  EXPECT_EQ(zor::shell::LoadButtonFaceBitmap("BM_MAIN3D"), nullptr);
+  // The side panels' strips are pictures of the resource library.
+  HBITMAP strip = zor::shell::LoadButtonFaceBitmap("BM_MAIN3D");
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(plat::gdi::bitmap_image(strip).width, 9 * 16);
+  DeleteObject(strip);
+  EXPECT_EQ(zor::shell::LoadButtonFaceBitmap("NO_SUCH_STRIP"), nullptr);
 }
 
 TEST(StatusBarDrawing, ThePromptIsWhiteOnTheHighlightAnEmptyPaneInTheMenuColour) {

@@ -5,6 +5,8 @@
 
 #include "platform/program_script.h"
 #include "platform/registry.h"
+#include "platform/screen.h"
+#include "platform/window.h"
 #include "shell/command_table.h"
 #include "shell/command_thread.h"
 #include "shell/side_panels.h"
@@ -86,6 +88,27 @@ TEST_F(SidePanels, ANewSubPanelReplacesTheOldOneAndTheStateIsSaved) {
   // Opening at level 0 pops the whole side first; an empty name opens nothing.
   OpenSidePanel("", 0, 1);
   EXPECT_TRUE(panel_stack(1).empty());
+}
+
+// The captions make a sub-panel wider than the panel above it: on the
+// right side it keeps to the side's edge and grows into the graphic
+// window, so that no caption is cut at the window's edge.
+TEST_F(SidePanels, ASubPanelStaysOnItsSidesEdge) {
+  plat::screen::set_look(true);
+  RestoreSidePanels(0);
+  OpenSidePanel("MN_SRFS", 1, 1);
+  OpenSidePanel("MN_CRPATH", 1, 0);
+  for (int side : {0, 1}) {
+    RECT main{}, sub{};
+    GetWindowRect(zor::shell::panel_window(side, 0), &main);
+    GetWindowRect(zor::shell::panel_window(side, 1), &sub);
+    EXPECT_GT(sub.right - sub.left, main.right - main.left) << side;
+    EXPECT_EQ(sub.top, main.bottom + 1) << side;
+    if (side == 0) EXPECT_EQ(sub.left, main.left);
+    else EXPECT_EQ(sub.right, main.right);
+  }
+  zor::shell::reset_side_panels();
+  plat::screen::set_look(false);
 }
 
 TEST_F(SidePanels, ACommandButtonIsCheckedWhileItsCommandRuns) {

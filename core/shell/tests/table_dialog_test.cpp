@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/screen.h"
 #include "platform/ui_driver.h"
 #include "base/error_window.h"
 #include "shell/about_box.h"
@@ -29,14 +31,29 @@ TEST(TableDialog, CaptionRowsAndWideCells) {
   EXPECT_EQ(l.rows, 2);
   EXPECT_GE(l.wide, l.other);
   const int avg = zor::shell::char_width();
-  EXPECT_EQ(l.first, 5 * avg);       // "Tool" plus one
-  EXPECT_EQ(l.other, 7 * avg);       // "Length" plus one
-  EXPECT_EQ(l.wide, 10 * avg);       // "Everything": wider than a cell of the second column
+  EXPECT_EQ(l.first, 5 * avg + 10);  // "Tool" plus one, and the cell's frame
+  EXPECT_EQ(l.other, 7 * avg + 10);  // "Length" plus one, and the frame
+  EXPECT_EQ(l.wide, 10 * avg + 10);  // "Everything": wider than a cell of the second column
   EXPECT_EQ(l.table_width, std::max(l.first + l.other, l.wide) + 3);
   EXPECT_EQ(l.dialog_height, 6 * l.row_height);
   // Without a carriage return the whole text is the body.
   EXPECT_EQ(zor::shell::table_layout("a\tb").caption, "");
   EXPECT_EQ(zor::shell::table_layout("a\tb").rows, 1);
+}
+
+// On the screen a value cell holds its number as the cell's font draws it,
+// besides the cell's border and margins: "10" shows whole, not as "1(".
+TEST(TableDialog, ValueCellsHoldTheirNumbersOnTheScreen) {
+  plat::screen::set_look(true);
+  const auto l = zor::shell::table_layout("Размеры\rДлина\t10\rШирина\t100.25");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE widest{};
+  GetTextExtentPoint32A(dc, "100.25", 6, &widest);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  plat::screen::set_look(false);
+  EXPECT_GE(l.other, widest.cx + 10);
 }
 
 TEST(ErrorDialog, GrowsToItsWidestLine) {

@@ -193,7 +193,7 @@ TEST_F(ScreenRun, TheProgramEditorTakesAPersonsClicksAndTyping) {
   std::ofstream(dir_ / "edit.zin") << "idle\n"
                                       "click 338 10\n"    // Обработка
                                       "move 360 132\n"    // АРТ и УП
-                                      "click 560 132\n"   // Редактор АРТ
+                                      "click 560 179\n"   // Редактор APT-программ...
                                       "type \"prog.a\"\n"
                                       "key Return\n"
                                       "click 1000 155\n"  // past the end of the fifth line

@@ -70,12 +70,34 @@ struct AccelTable {
   std::vector<AccelEntry> entries;
 };
 
+// A picture: a strip of images of one size side by side (a single picture
+// is a strip of one). Pixels run row by row from the top left; a
+// transparent pixel takes the colour of what lies under it (the button
+// face when the picture is loaded as a bitmap).
+inline constexpr COLORREF kTransparentPixel = 0xFFFFFFFF;
+struct BitmapTemplate {
+  std::string library;
+  std::string name;
+  int image_width = 0;   // of one image
+  int image_height = 0;
+  int images = 0;
+  std::vector<COLORREF> pixels;  // (images * image_width) * image_height
+  int width() const { return images * image_width; }
+  COLORREF at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width()) + static_cast<size_t>(x)]; }
+};
+
 // Lookups. Names compare without regard to letter case, as resource names
 // do. With an empty library every library is searched, the default first.
 std::optional<std::string> find_string(int id, std::string_view library = kDefaultLibrary);
 std::optional<DialogTemplate> find_dialog(std::string_view name, std::string_view library = {});
 std::optional<MenuTemplate> find_menu(std::string_view name, std::string_view library = {});
 std::optional<AccelTable> find_accelerators(std::string_view name, std::string_view library = {});
+std::optional<BitmapTemplate> find_bitmap(std::string_view name, std::string_view library = {});
+
+// What the tables hold, as (library, name) pairs in the libraries' and
+// names' order: every dialog template and every menu.
+std::vector<std::pair<std::string, std::string>> dialog_names();
+std::vector<std::pair<std::string, std::string>> menu_names();
 
 // Adds (or replaces, by name and id) resources read from a script text.
 // Returns the errors found, each as "origin:line: message"; resources
@@ -101,3 +123,10 @@ std::string_view kind_name(ControlKind kind);
 // instance (the default library for null) into buf, at most size - 1
 // bytes, and terminates it; returns the bytes copied (0 when absent).
 int LoadStringA(HINSTANCE instance, UINT id, char* buf, int size);
+
+// Win32-shaped picture loading: a new bitmap of the whole picture named
+// in the library behind instance (every library, the default first, for
+// null), its transparent pixels in the button-face colour; null when there
+// is no such picture. The caller deletes it.
+struct HBITMAP__;
+HBITMAP__* LoadBitmapA(HINSTANCE instance, const char* name);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "manager.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/resources.h"
 #include "naming_rules.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
@@ -33,8 +36,27 @@ bool select(HWND dialog, int id, int position) {
   return SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(position), 0) != CB_ERR;
 }
 
+// The pictures of the three check-mark buttons of the file list; a
+// missing picture leaves its button as it is.
+void show_button_pictures(HWND dialog) {
+  const struct {
+    int id;
+    const char* picture;
+  } buttons[] = {{kCheckAllButton, "SELECTALL"}, {kUncheckAllButton, "DESELECTALL"}, {kInvertButton, "INVERSEALL"}};
+  for (const auto& b : buttons)
+    if (HBITMAP picture = LoadBitmapA(plat::res::instance("postzor"), b.picture))
+      if (auto old = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dialog, b.id, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture))))
+        DeleteObject(old);
+}
+
+void free_button_pictures(HWND dialog) {
+  for (int id : {kCheckAllButton, kUncheckAllButton, kInvertButton})
+    if (auto picture = reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dialog, id, BM_SETIMAGE, IMAGE_BITMAP, 0))) DeleteObject(picture);
+}
+
 void init_manager_window(HWND dialog) {
   Manager& m = manager();
+  show_button_pictures(dialog);
   m.dialog = dialog;
   SetProgressProc(OnPostProgress);
   SetOutMessProc(OnPostMessage);
@@ -57,6 +79,7 @@ void shut_down(HWND dialog, int id) {
   // half written (Stop ends it after the current file).
   WaitForBatch();
   const bool saved = SaveChoice(dialog) && m.pane.SavePaneSettings();
+  free_button_pictures(dialog);
   if (!saved) MessageBoxA(dialog, "Unable to save settings in registry!", "Warning 001", MB_OK | MB_ICONWARNING);
   EndDialog(dialog, id);
 }

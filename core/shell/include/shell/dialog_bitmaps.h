@@ -20,9 +20,8 @@ void DlgFreeBitmaps(HWND dialog);
 
 namespace zor::shell {
 
-// A button face from a bitmap resource of the resource library by name
-// (null when it holds none: the resource library's bitmaps are not
-// carried by this platform).
+// A button face from a bitmap resource of the resource library by name,
+// its transparent pixels in the button face; null when it holds none.
 HBITMAP LoadButtonFaceBitmap(const char* name);
 // The same from the bytes of a bitmap (a BITMAPINFOHEADER of 40 bytes, 4
 // bits a pixel, 16 palette entries, rows from the bottom): null for any

@@ -55,6 +55,8 @@ double GetMenuScale();
 namespace zor::shell {
 // The names of a side's open panels, main panel first.
 std::vector<std::string> panel_stack(int side);
+// The window of the panel at index of a side (null none).
+HWND panel_window(int side, int index);
 // The checked button id of the panel at index of a side (0 none).
 unsigned checked_panel_button(int side, int index);
 // The number of buttons registered for a panel (-1 unknown).
