@@ -38,15 +38,15 @@ int sample_count(Obj3D* e) {
 
 // Whether every interior point P[i0+1 .. e-1] lies within tol of the span,
 // each found from its chord-length parameter by Newton steps. The span is
-// read in its power form B(u) = a0 + a1 u + a2 u^2 + a3 u^3.
+// read in its Bernstein form, with the same products as the model's
+// Bezier evaluation, so that fits decide as they always have.
 bool span_fits(const Point3d B[4], const Point3d* P, const double* u0, int i0, int e, double tol) {
-  const Point3d a0 = B[0], a1 = 3.0 * (B[1] - B[0]), a2 = 3.0 * (B[2] - B[1]) - a1,
-                a3 = (B[3] - B[0]) - 3.0 * (B[2] - B[1]);
-  const auto at = [&](double u, Point3d* d) {
-    *d = a1 + u * (2.0 * a2 + u * (3.0 * a3));
-    return a0 + u * (a1 + u * (a2 + u * a3));
+  const Point3d d0 = B[1] - B[0], d1 = B[2] - B[1], d2 = B[3] - B[2];
+  const auto at = [&](double t, Point3d* d) {
+    const double b = 1 - t;
+    *d = 3 * ((b * b) * d0 + (2 * b * t) * d1 + (t * t) * d2);
+    return (b * b * b) * B[0] + (3 * b * b * t) * B[1] + (3 * b * t * t) * B[2] + (t * t * t) * B[3];
   };
-  const double tol2 = tol * tol;
   for (int j = i0 + 1; j < e; ++j) {
     double u = u0[j - i0];
     Point3d b, d;
@@ -59,8 +59,7 @@ bool span_fits(const Point3d B[4], const Point3d* P, const double* u0, int i0, i
       if (std::fabs(du) <= kZeroLength) break;
     }
     b = at(u, &d);
-    const Point3d g = b - P[j];
-    if (!(vec3_dot(g, g) <= tol2)) return false;
+    if (!(len(b - P[j]) <= tol)) return false;
   }
   return true;
 }
