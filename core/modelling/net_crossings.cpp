@@ -185,25 +185,23 @@ void FindNetCrossing(const CurveRecord* A, double tA0, double tA1, const CurveRe
       NearestOnSplineClamped(lead->p, A, tA0, tA1, &lead_q, &lead_t);
   }
   double best = 1e15, bestA = tA0, bestB = tB0;
-  double q, t;
-  for (const Joint& j : jointsA) {
-    if (&j == lead) {
-      q = lead_q, t = lead_t;
-    } else {
-      if (j.floor >= best || j.floor > lead_q) continue;
-      NearestOnSplineClamped(j.p, B, tB0, tB1, &q, &t);
+  // The joints of one curve against the other curve's window [t0, t1];
+  // a better distance sets the joint's parameter and the foot's.
+  const auto search = [&](const std::vector<Joint>& joints, const CurveRecord* other, double t0, double t1,
+                          double* joint_t, double* foot_t) {
+    double q, t;
+    for (const Joint& j : joints) {
+      if (&j == lead) {
+        q = lead_q, t = lead_t;
+      } else {
+        if (j.floor >= best || j.floor > lead_q) continue;
+        NearestOnSplineClamped(j.p, other, t0, t1, &q, &t);
+      }
+      if (q < best) best = q, *joint_t = j.k, *foot_t = t;
     }
-    if (q < best) best = q, bestA = j.k, bestB = t;
-  }
-  for (const Joint& j : jointsB) {
-    if (&j == lead) {
-      q = lead_q, t = lead_t;
-    } else {
-      if (j.floor >= best || j.floor > lead_q) continue;
-      NearestOnSplineClamped(j.p, A, tA0, tA1, &q, &t);
-    }
-    if (q < best) best = q, bestA = t, bestB = j.k;
-  }
+  };
+  search(jointsA, B, tB0, tB1, &bestA, &bestB);
+  search(jointsB, A, tA0, tA1, &bestB, &bestA);
   GI_CHECK(best >= 0.0, "root of a negative");
   if (std::sqrt(std::max(best, 0.0)) < tol) {
     double Q[3];

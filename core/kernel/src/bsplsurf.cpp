@@ -155,30 +155,17 @@ const BsplSurface::SpanPolynomial* BsplSurface::span_polynomial(int su, int sv) 
 namespace {
 
 // Horner's scheme in y then x over the span's coefficients: the value
-// (4 coordinates) at (x, y). Fixed degrees let the compiler unroll it.
+// (4 coordinates) at (x, y). P, Q > 0 fix the degrees at compile time,
+// letting the compiler unroll it, else they are p and q.
 template <int P, int Q>
-void span_value(const double* c, double x, double y, double out[4]) {
-  double acc[4] = {0, 0, 0, 0};
-  for (int a = P; a >= 0; --a) {
-    const double* ca = c + a * (Q + 1) * 4;
-    double r[4] = {ca[Q * 4], ca[Q * 4 + 1], ca[Q * 4 + 2], ca[Q * 4 + 3]};
-    for (int b = Q - 1; b >= 0; --b)
-      #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) r[k] = r[k] * y + ca[b * 4 + k];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) acc[k] = acc[k] * x + r[k];
-  }
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) out[k] = acc[k];
-}
-
 void span_value(const double* c, int p, int q, double x, double y, double out[4]) {
+  const int pp = P > 0 ? P : p, qq = Q > 0 ? Q : q;
   double acc[4] = {0, 0, 0, 0};
-  for (int a = p; a >= 0; --a) {
-    const double* ca = c + a * (q + 1) * 4;
-    double r[4] = {ca[q * 4], ca[q * 4 + 1], ca[q * 4 + 2], ca[q * 4 + 3]};
-    for (int b = q - 1; b >= 0; --b)
-      #pragma GCC unroll 4
+  for (int a = pp; a >= 0; --a) {
+    const double* ca = c + a * (qq + 1) * 4;
+    double r[4] = {ca[qq * 4], ca[qq * 4 + 1], ca[qq * 4 + 2], ca[qq * 4 + 3]};
+    for (int b = qq - 1; b >= 0; --b)
+#pragma GCC unroll 4
       for (int k = 0; k < 4; ++k) r[k] = r[k] * y + ca[b * 4 + k];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) acc[k] = acc[k] * x + r[k];
@@ -258,9 +245,9 @@ bool BsplSurface::span_sums(double u, double v, int d, double H[3][3][4]) {
   const double* c = s->c.data();
   if (d == 0) {
     if (p == 3 && q == 3)
-      span_value<3, 3>(c, x, y, H[0][0]);
+      span_value<3, 3>(c, p, q, x, y, H[0][0]);
     else
-      span_value(c, p, q, x, y, H[0][0]);
+      span_value<0, 0>(c, p, q, x, y, H[0][0]);
     return true;
   }
   const double su_scale[3] = {1, s->inv_hu, s->inv_hu * s->inv_hu};
