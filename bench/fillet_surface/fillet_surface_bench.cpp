@@ -1,8 +1,15 @@
 // A fillet of radius 2 between a floor and a vertical cylinder, running
 // nine tenths of the way round it: n ball positions 0.2 apart (the
-// cylinder grows with n). The fillet surface through section arcs built
-// here, beside GeomFill_Pipe through curves interpolating the same three
-// chains.
+// cylinder grows with n). The two sides do not compute the same thing:
+// - ours fits every longitudinal curve through all n section arcs' span
+//   ends within 0.08 x min(tolerance, 0.0089), span by span, re-checking
+//   each span's points as it grows, then builds the Bezier net surface
+//   through a selection of the sections and all longitudinal curves (the
+//   net's crossings searched curve against curve);
+// - GeomFill_Pipe sweeps the circular section along curves interpolating
+//   the same three chains and approximates the sweep to 0.05 with at most
+//   1000 spans (C1, degree at most 11), without passing through every
+//   section.
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomFill_Pipe.hxx>
 #include <Geom_BSplineCurve.hxx>

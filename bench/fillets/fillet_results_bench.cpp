@@ -3,8 +3,12 @@
 // commit): on the edge of a box (planes z = 0 and x = 0) and around a
 // cylinder of radius 10 standing on a plane, each beside OpenCASCADE's
 // BRepFilletAPI_MakeFillet on the same edge of a box and of a box fused
-// with the cylinder; and between two wavy bicubic sheets of n x n patches.
+// with the cylinder; the same boss as a pair of B-spline surfaces on both
+// sides (OpenCASCADE's fillet on the boss converted to NURBS faces, so
+// that it cannot take its analytic plane-cylinder path); and between two
+// wavy bicubic sheets of n x n patches.
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -90,6 +94,16 @@ void BM_FilletAroundCylinder(benchmark::State& state) {
   zor::model::test::reset_model();
 }
 
+// The floor and the cylinder both as B-spline surfaces (the cylinder case
+// already reads the cylinder as a rational B-spline).
+void BM_FilletSplinePair(benchmark::State& state) {
+  zor::model::test::reset_model();
+  const double o[] = {-30, -30, 0}, a[] = {60, 0, 0}, b[] = {0, 60, 0};
+  run_fillets(state, intersection_test::make_surface(intersection_test::plane(o, a, b)), 1,
+              intersection_test::make_surface(intersection_test::cylinder(10, 0, 20)), 1);
+  zor::model::test::reset_model();
+}
+
 // Two wavy sheets of n x n patches: a floor over [0, 40]^2 and a wall
 // standing across it near x = 20.
 void BM_FilletWavySheets(benchmark::State& state) {
@@ -147,10 +161,23 @@ void BM_OcctFilletAroundCylinder(benchmark::State& state) {
   });
 }
 
+// The boss with every face converted to a B-spline surface.
+void BM_OcctFilletSplinePair(benchmark::State& state) {
+  const TopoDS_Shape boss = BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(gp_Pnt(-30, -30, -10), gp_Pnt(30, 30, 0)).Shape(),
+                                             BRepPrimAPI_MakeCylinder(10, 20).Shape())
+                                .Shape();
+  const TopoDS_Shape nurbs = BRepBuilderAPI_NurbsConvert(boss).Shape();
+  occt_fillet(state, nurbs, [](gp_Pnt p, gp_Pnt q) {
+    return std::fabs(p.Z()) + std::fabs(q.Z()) < 1e-9 && std::fabs(std::hypot(p.X(), p.Y()) - 10) < 1e-6;
+  });
+}
+
 }  // namespace
 
 BENCHMARK(BM_FilletBoxEdge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OcctFilletBoxEdge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilletAroundCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OcctFilletAroundCylinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilletSplinePair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OcctFilletSplinePair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilletWavySheets)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);

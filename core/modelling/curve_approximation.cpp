@@ -36,28 +36,29 @@ int sample_count(Obj3D* e) {
   return (e->type & kTypeBits) == kTypeLine ? 2 : c->count;
 }
 
-Point3d bezier(const Point3d B[4], double u, Point3d* d1) {
-  double p[3], d[3];
-  bezier_point_d1(u, B, p, d);
-  *d1 = P3(d);
-  return P3(p);
-}
-
 // Whether every interior point P[i0+1 .. e-1] lies within tol of the span,
-// each found from its chord-length parameter by Newton steps.
-bool span_fits(const Point3d B[4], const Point3d* P, const std::vector<double>& u0, int i0, int e, double tol) {
+// each found from its chord-length parameter by Newton steps. The span is
+// read in its Bernstein form, with the same products as the model's
+// Bezier evaluation, so that fits decide as they always have.
+bool span_fits(const Point3d B[4], const Point3d* P, const double* u0, int i0, int e, double tol) {
+  const Point3d d0 = B[1] - B[0], d1 = B[2] - B[1], d2 = B[3] - B[2];
+  const auto at = [&](double t, Point3d* d) {
+    const double b = 1 - t;
+    *d = 3 * ((b * b) * d0 + (2 * b * t) * d1 + (t * t) * d2);
+    return (b * b * b) * B[0] + (3 * b * b * t) * B[1] + (3 * b * t * t) * B[2] + (t * t * t) * B[3];
+  };
   for (int j = i0 + 1; j < e; ++j) {
     double u = u0[j - i0];
     Point3d b, d;
     for (int step = 0; step < kNewtonSteps; ++step) {
-      b = bezier(B, u, &d);
+      b = at(u, &d);
       const double dd = vec3_dot(d, d);
       const double next = std::clamp(dd < kZeroLength ? u + 0.5 : u + vec3_dot(P[j] - b, d) / dd, 0.0, 1.0);
       const double du = next - u;
       u = next;
       if (std::fabs(du) <= kZeroLength) break;
     }
-    b = bezier(B, u, &d);
+    b = at(u, &d);
     if (!(len(b - P[j]) <= tol)) return false;
   }
   return true;
@@ -65,14 +66,15 @@ bool span_fits(const Point3d B[4], const Point3d* P, const std::vector<double>& 
 
 // The handle lengths of the span P0, P0 + a1 T1, P3 - a2 T2, P3 that fits
 // the interior points best with their chord-length parameters u.
-void handle_lengths(const Point3d* P, int i0, int e, const std::vector<double>& u, Point3d T1, Point3d T2, double L,
-                    double* a1, double* a2) {
+void handle_lengths(const Point3d* P, int i0, int e, const double* u, Point3d T1, Point3d T2, double L, double* a1,
+                    double* a2) {
   double S1 = 0, S2 = 0, S3 = 0, S4 = 0, S5 = 0, X1 = 0, X2 = 0;
   for (int j = i0 + 1; j < e; ++j) {
     const double t = u[j - i0], b = 1 - t;
-    S1 += t * std::pow(b, 5), S2 += t * t * std::pow(b, 4), S3 += std::pow(t, 3) * std::pow(b, 3);
-    S4 += std::pow(t, 4) * b * b, S5 += std::pow(t, 5) * b;
-    X1 += vec3_dot(P[j], T1) * t * b * b, X2 += vec3_dot(P[j], T2) * t * t * b;
+    const double t2 = t * t, t3 = t2 * t, b2 = b * b, b3 = b2 * b;
+    S1 += t * (b2 * b3), S2 += t2 * (b2 * b2), S3 += t3 * b3;
+    S4 += (t2 * t2) * b2, S5 += (t2 * t3) * b;
+    X1 += vec3_dot(P[j], T1) * t * b2, X2 += vec3_dot(P[j], T2) * t2 * b;
   }
   const Point3d P0 = P[i0], P3 = P[e];
   const double r1 = X1 - (3 * S2 + S1) * vec3_dot(P0, T1) - (3 * S3 + S4) * vec3_dot(P3, T1);
@@ -111,7 +113,7 @@ int FitBezierSpan(const Point3d* P, Point3d* T, const double* D, int* i, int k, 
   Point3d T2{};
   int end = i0 + 1;
   // Chord-length parameters of the points from P0, by their index - i0.
-  std::vector<double> chord{0.0, D[i0]};
+  std::vector<double> chord{0.0, D[i0]}, u;
   double L = D[i0];
   for (int e = i0 + 2; e < k; ++e) {
     L += D[e - 1];
@@ -119,13 +121,13 @@ int FitBezierSpan(const Point3d* P, Point3d* T, const double* D, int* i, int k, 
     Point3d t2 = ChordTangentAt(P, D, e, k);
     // No tangent here: the span ends before this point.
     if (vec3_normalize(&t2) < kZeroLength || L < kZeroLength) break;
-    std::vector<double> u(chord.size());
+    u.resize(chord.size());
     for (size_t j = 0; j < chord.size(); ++j) u[j] = chord[j] / L;
     double b1 = 0, b2 = 0;
-    handle_lengths(P, i0, e, u, T1, t2, L, &b1, &b2);
+    handle_lengths(P, i0, e, u.data(), T1, t2, L, &b1, &b2);
     if (!(b1 + b2 <= 2 * L)) break;
     const Point3d trial[4] = {P[i0], P[i0] + b1 * T1, P[e] - b2 * t2, P[e]};
-    if (!span_fits(trial, P, u, i0, e, tol)) break;
+    if (!span_fits(trial, P, u.data(), i0, e, tol)) break;
     end = e, a1 = b1, a2 = b2, T2 = t2;
   }
   if (end == i0 + 1) {

@@ -1,6 +1,8 @@
 // Crossings of net curves and their orientation against the other family.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "base/messages.h"
 #include "kernel/giassert.h"
@@ -54,6 +56,76 @@ double snap_to_joint(const CurveRecord* C, double best, double lo, double hi, co
   return best;
 }
 
+// The box of the control points of the spans that a nearest-point search
+// of C over [t0, t1] can reach (the whole curve when t0 == t1, as the
+// search reads it): every point that search returns lies in their hull.
+// A curve on a surface is searched on the surface, beyond its control
+// points: it has no box (false).
+struct HullBox {
+  double lo[3], hi[3], slack;
+};
+
+bool window_box(const CurveRecord* C, double t0, double t1, HullBox* box) {
+  if (!C || C->carrier || C->count < 1 || !C->points) return false;
+  const int k = zor::model::span_count(C);
+  int js = 0, je = k - 1;
+  if (k < 1) {
+    js = je = -1;
+  } else if (t0 != t1) {
+    const double lo = std::clamp(std::min(t0, t1), 0.0, double(k)), hi = std::clamp(std::max(t0, t1), 0.0, double(k));
+    js = std::clamp(static_cast<int>(std::floor(lo)), 0, k - 1);
+    je = std::clamp(static_cast<int>(std::ceil(hi)) - 1, js, k - 1);
+  }
+  const int first = k < 1 ? 0 : 3 * js, last = k < 1 ? 0 : 3 * je + 3;
+  const Point3d& P0 = C->points[first];
+  double scale = 0, all = 0;
+  box->lo[0] = box->hi[0] = P0.x, box->lo[1] = box->hi[1] = P0.y, box->lo[2] = box->hi[2] = P0.z;
+  for (int i = first; i <= last; ++i) {
+    const double v[3] = {C->points[i].x, C->points[i].y, C->points[i].z};
+    for (int a = 0; a < 3; ++a) {
+      box->lo[a] = std::min(box->lo[a], v[a]), box->hi[a] = std::max(box->hi[a], v[a]);
+      all += v[a];
+    }
+  }
+  for (int a = 0; a < 3; ++a) scale = std::max({scale, -box->lo[a], box->hi[a]});
+  if (!std::isfinite(all * 0.0)) return false;
+  box->slack = 1e-12 * scale;
+  return true;
+}
+
+// A lower bound of the squared distance from Q to any point of the box,
+// lowered far beyond the rounding of the curve's evaluation, so that a
+// search the bound passes over truly cannot come nearer; 0 where Q is not
+// finite.
+double box_floor(const HullBox& box, const double Q[3]) {
+  if (!std::isfinite((Q[0] + Q[1] + Q[2]) * 0.0)) return 0;
+  const double slack = box.slack + 1e-12 * std::max({std::fabs(Q[0]), std::fabs(Q[1]), std::fabs(Q[2])});
+  double s = 0;
+  for (int a = 0; a < 3; ++a) {
+    const double gap = std::max({box.lo[a] - slack - Q[a], Q[a] - box.hi[a] - slack, 0.0});
+    s += gap * gap;
+  }
+  return s * (1 - 1e-9);
+}
+
+// The joints of a curve in [t0, t1] (k = ceil(t0), ceil(t0) + 1, ...) with
+// their points and the floors of their distance to the other curve's box.
+struct Joint {
+  double k;
+  double p[3];
+  double floor;
+};
+
+void joints_of(const CurveRecord* C, double t0, double t1, const HullBox* other, std::vector<Joint>* out) {
+  out->clear();
+  for (double k = std::ceil(t0); k <= t1; k += 1.0) {
+    Joint j{k, {0, 0, 0}, 0};
+    curve_eval(C, k, j.p);
+    j.floor = other ? box_floor(*other, j.p) : 0;
+    out->push_back(j);
+  }
+}
+
 }  // namespace
 
 namespace zor::modelling {
@@ -88,18 +160,48 @@ void FindNetCrossing(const CurveRecord* A, double tA0, double tA1, const CurveRe
   const double tol = zor::model::global_tolerance();
   widen(&tA0, &tA1, zor::model::span_count(A));
   widen(&tB0, &tB1, zor::model::span_count(B));
+  // The joints of each curve against the other, in order: the first to
+  // reach the smallest distance gives the answer. Most joints lie far from
+  // the other curve's window, whose box bounds their distance from below:
+  // the joint with the lowest bound is searched first, and a joint whose
+  // bound lies beyond that distance, or beyond the best one so far, cannot
+  // give the answer and is passed over.
+  HullBox boxA, boxB;
+  const bool hasA = window_box(A, tA0, tA1, &boxA), hasB = window_box(B, tB0, tB1, &boxB);
+  std::vector<Joint> jointsA, jointsB;
+  joints_of(A, tA0, tA1, hasB ? &boxB : nullptr, &jointsA);
+  joints_of(B, tB0, tB1, hasA ? &boxA : nullptr, &jointsB);
+  const Joint* lead = nullptr;
+  bool lead_on_a = true;
+  for (const Joint& j : jointsA)
+    if (!lead || j.floor < lead->floor) lead = &j;
+  for (const Joint& j : jointsB)
+    if (!lead || j.floor < lead->floor) lead = &j, lead_on_a = false;
+  double lead_q = std::numeric_limits<double>::infinity(), lead_t = 0;
+  if (lead) {
+    if (lead_on_a)
+      NearestOnSplineClamped(lead->p, B, tB0, tB1, &lead_q, &lead_t);
+    else
+      NearestOnSplineClamped(lead->p, A, tA0, tA1, &lead_q, &lead_t);
+  }
   double best = 1e15, bestA = tA0, bestB = tB0;
-  double p[3], q, t;
-  for (double k = std::ceil(tA0); k <= tA1; k += 1.0) {
-    curve_eval(A, k, p);
-    NearestOnSplineClamped(p, B, tB0, tB1, &q, &t);
-    if (q < best) best = q, bestA = k, bestB = t;
-  }
-  for (double k = std::ceil(tB0); k <= tB1; k += 1.0) {
-    curve_eval(B, k, p);
-    NearestOnSplineClamped(p, A, tA0, tA1, &q, &t);
-    if (q < best) best = q, bestA = t, bestB = k;
-  }
+  // The joints of one curve against the other curve's window [t0, t1];
+  // a better distance sets the joint's parameter and the foot's.
+  const auto search = [&](const std::vector<Joint>& joints, const CurveRecord* other, double t0, double t1,
+                          double* joint_t, double* foot_t) {
+    double q, t;
+    for (const Joint& j : joints) {
+      if (&j == lead) {
+        q = lead_q, t = lead_t;
+      } else {
+        if (j.floor >= best || j.floor > lead_q) continue;
+        NearestOnSplineClamped(j.p, other, t0, t1, &q, &t);
+      }
+      if (q < best) best = q, *joint_t = j.k, *foot_t = t;
+    }
+  };
+  search(jointsA, B, tB0, tB1, &bestA, &bestB);
+  search(jointsB, A, tA0, tA1, &bestB, &bestA);
   GI_CHECK(best >= 0.0, "root of a negative");
   if (std::sqrt(std::max(best, 0.0)) < tol) {
     double Q[3];

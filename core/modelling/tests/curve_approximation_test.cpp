@@ -29,6 +29,16 @@ using zor::model::test::make_polyline;
 
 class CurveApproximation : public zor::model::test::ModelTest {};
 
+// 300 points 0.2 apart round a circle of radius 35, rising slowly.
+std::vector<Point3d> long_arc() {
+  std::vector<Point3d> pts;
+  for (int i = 0; i < 300; ++i) {
+    const double a = 0.2 * i / 35;
+    pts.push_back({35 * std::cos(a), 35 * std::sin(a), 0.01 * i});
+  }
+  return pts;
+}
+
 TEST_F(CurveApproximation, Cases) {
   struct Case {
     const char* name;
@@ -44,6 +54,10 @@ TEST_F(CurveApproximation, Cases) {
        {{0, 0, 0}, {1, 0.1, 0}, {2, 0.16, 0}, {3, 0.18, 0}, {4, 0.16, 0}, {5, 0.1, 0}, {6, 0, 0}}, 0.01, 4, true},
       {"points that turn back exactly: it ends", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {-1, 0, 0}}, 0.05, 0, false},
       {"a zero tangent inside: it ends", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 0.05, 0, false},
+      // Long spans, each re-checked point by point as it grows: the
+      // products and the power form that the fit reads them through keep
+      // every point within the tolerance.
+      {"a long rising arc at a fine tolerance", long_arc(), 0.000712, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/xform3.h"
+#include "model/curve_eval.h"
 #include "model/eval_services.h"
 #include "modelling/net_surface_command.h"
 #include "report_capture.h"
@@ -200,3 +201,49 @@ TEST_F(NetSurface, AdjustedYCurvesReplaceTheListEntriesAndTheUserCurveStays) {
 }
 
 }  // namespace
+
+// The crossing search passes over joints whose distance to the other
+// curve's box cannot beat the best: the answer is the one every joint
+// searched in order gives (the first to reach the smallest distance),
+// bit for bit, whichever window and curve lead.
+TEST_F(NetSurface, CrossingSearchAnswersAsEveryJointSearchedInOrder) {
+  // A long wavy curve of 60 spans along x and short ones across it.
+  std::vector<Vector3> wave;
+  for (int i = 0; i <= 180; ++i) wave.push_back(Vector3(0.5 * i, 2 * std::sin(0.05 * i), 0.3 * std::cos(0.11 * i)));
+  Obj3D* a = make_spline(wave);
+  const CurveRecord* A = CurveOf(a);
+  struct Case {
+    double x, lift;  // where the short curve crosses, and how far it passes above
+    int spans;
+    double tA0, tA1;
+  } cases[] = {{10.2, 0, 3, 0, 60}, {44.7, 0.01, 2, 20, 60}, {77.3, 0.5, 4, 0, 60}, {5.0, 0, 3, 30, 60},
+               {30.0, 0, 1, 9.5, 12.25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    const double t = c.x / 1.5;
+    double at[3];
+    curve_eval(A, t, at);
+    Obj3D* b = line({at[0], -5, at[2] + c.lift}, {at[0] + 0.3, 5, at[2] + c.lift}, c.spans);
+    const CurveRecord* B = CurveOf(b);
+    // Every joint of each curve against the other, in order.
+    double best = 1e15, bestA = c.tA0, q, s, p[3];
+    for (double k = std::ceil(c.tA0); k <= c.tA1; k += 1.0) {
+      curve_eval(A, k, p);
+      zor::modelling::NearestOnSplineClamped(p, B, 0, c.spans, &q, &s);
+      if (q < best) best = q, bestA = k;
+    }
+    for (double k = 0; k <= c.spans; k += 1.0) {
+      curve_eval(B, k, p);
+      zor::modelling::NearestOnSplineClamped(p, A, c.tA0, c.tA1, &q, &s);
+      if (q < best) best = q, bestA = s;
+    }
+    double d = -1, tA = -1, tB = -1;
+    zor::modelling::FindNetCrossing(A, c.tA0, c.tA1, B, 0, c.spans, &d, &tA, &tB);
+    if (std::sqrt(best) < zor::model::global_tolerance()) {
+      EXPECT_EQ(d, std::sqrt(best));
+      EXPECT_LE(std::fabs(tA - bestA), 1.0);  // at most snapped to the next joint
+    } else {
+      EXPECT_LT(d, std::sqrt(best) + 1e-12);  // the curves' own closest approach
+    }
+  }
+}
