@@ -1,11 +1,19 @@
-// The independent check of the curve strategies' toolpaths over a model:
-//   check_curve_toolpaths MODEL.dsw KIND:SURFACE:TOLERANCE:FILE ...
+// The independent check of the 3D strategies' toolpaths over a model:
+//   toolpath3d_check MODEL.dsw KIND:SURFACE:TOLERANCE:FILE ...
 // The model's surfaces are triangulated as the strategies triangulate them
-// (chord accuracy 0.01), and every position of each toolpath file is
-// checked by brute force against the triangles of one surface (SURFACE its
-// index among the model's surfaces, 1 based, the shells counted after
-// them) or of all of them (0), with
-// the ball of the file's header and a vertical axis:
+// (chord accuracy 0.01), and each toolpath file is checked by brute force
+// against the triangles of one surface (SURFACE its index among the
+// model's surfaces, 1 based, the shells counted after them) or of all of
+// them (0). The moves between the positions, with the cutter of the
+// file's header (flat, ball or bull-nose) along the axis of each point:
+//   moves  every move sampled at most 0.05 apart (arcs along their arc,
+//          the axis turning evenly between its ends): a cutting move
+//          never lies below the drop of the cutter by more than TOLERANCE
+//          (the accuracy of the run), a rapid move (feed 2 or 6) never
+//          reaches into the model at all (beyond the 0.01 the checker's
+//          triangles may lie off the surfaces);
+//   deepmoves  the same 1 deeper (see deep below).
+// Each position, with the ball of the file's header and a vertical axis:
 //   cut    the tip never lies below the highest tip height at which the
 //          ball touches a triangle (the drop-cutter the slow way), less
 //          TOLERANCE (the accuracy and allowance of the run);
@@ -46,14 +54,11 @@
 #include <vector>
 
 #include "drop_reference.h"
-#include "mesh/ent_meshes.h"
-#include "mesh/surface_mesh.h"
 #include "mesh_models.h"
-#include "model/ent_list.h"
 #include "model/entity_data.h"
 #include "model/model_file.h"
 #include "model/obj3d.h"
-#include "toolpath/path_records.h"
+#include "toolpath3d_check.h"
 
 namespace {
 
@@ -61,51 +66,18 @@ using namespace zor::mesh;
 using zor::mesh::test::Triangle;
 using zor::mesh::test::Triangles;
 
-constexpr double kChord = 0.01;
-
-// The triangles of one surface or shell entity.
-Triangles TrianglesOf(Obj3D* surface) {
-  zor::mesh::EntMeshes meshes;
-  EntListNode* list = nullptr;
-  EntList_Append(&list, surface);
-  const int status = meshes.TriangulateEntities(0, list, 2, 0, 0, kChord, kChord, 1e6);
-  EntList_Free(&list);
-  Triangles out;
-  if (status != 0) return out;
-  for (int m = 0; m < meshes.MeshCount; ++m) {
-    const SurfaceMesh& s = *meshes.Meshes[m];
-    for (int i = 0; i < s.FacetCount; ++i) {
-      const IntTripleArray* f = s.Facets[i];
-      if (!f || f->count != 3) continue;
-      MeshPoint p[3];
-      for (int k = 0; k < 3; ++k) {
-        const int v = f->a[k];
-        p[k] = v >= 0 ? s.Vertices[v] : s.ExtraVertices[-v];
-      }
-      out.push_back(Triangle{p[0], p[1], p[2]});
-    }
-  }
-  return out;
-}
-
 struct Position {
   double x, y, z;
   int feed;
 };
 
 bool ReadToolpath(const char* path, double* D, double* R, std::vector<Position>* out, double* length = nullptr) {
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  double L = 0, h = 0;
-  int code = 0;
-  bool ok = ReadPathHeader(f, D, R, &L, &code, &h) != kRecordEnd;
-  double x = 0, y = 0, z = 0, i = 0, j = 0, k = 1;
-  int feed = 0, type = 0;
-  while (ok && (type = ReadPathRecord(f, &feed, &x, &y, &z, &i, &j, &k)) != kRecordEnd)
-    if (type == 0 || type == 1) out->push_back(Position{x, y, z, feed});
-  std::fclose(f);
-  if (length) *length = L;
-  return ok && !out->empty();
+  zor::mesh::test::Toolpath3D file;
+  if (!zor::mesh::test::ReadToolpath3D(path, &file)) return false;
+  for (const auto& p : file.positions) out->push_back(Position{p.p.x, p.p.y, p.p.z, p.feed});
+  *D = file.D, *R = file.R;
+  if (length) *length = file.L;
+  return true;
 }
 
 MeshPoint Sub(const MeshPoint& a, const MeshPoint& b) { return MeshPoint{a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -234,6 +206,26 @@ Scallop MaterialLeft(const Triangles& model, const std::vector<Position>& points
         if (left > tolerance) ++out.failures;
       }
   return out;
+}
+
+// The moves of one file (see moves above); false when one fails.
+bool CheckFileMoves(const Triangles& model, const char* path, double tolerance, double depth) {
+  zor::mesh::test::Toolpath3D file;
+  if (!zor::mesh::test::ReadToolpath3D(path, &file)) {
+    std::printf("%s: no toolpath\n", path);
+    return false;
+  }
+  const zor::mesh::test::TriangleIndex index(model, file.D / 2);
+  const zor::mesh::test::MoveReport r = zor::mesh::test::CheckMoves(index, file, tolerance, depth);
+  for (const std::string& f : r.first_failures) std::printf("%s: %s\n", path, f.c_str());
+  auto worst = [](double v) { return v > 1e299 ? 1.0 : v; };
+  std::printf(
+      "%s (moves, D %g R %g): %zu moves, %ld samples; least clearance of the cutting moves %.6f at (%.4f, %.4f, "
+      "%.4f) in move %d, of the rapid moves %.6f at (%.4f, %.4f, %.4f) in move %d; %ld samples beyond %.4g\n",
+      path, file.D, file.R, file.moves.size(), r.samples, worst(r.cutting), r.cutting_at.x, r.cutting_at.y,
+      r.cutting_at.z, r.cutting_move, worst(r.rapid), r.rapid_at.x, r.rapid_at.y, r.rapid_at.z, r.rapid_move,
+      r.failures, tolerance);
+  return r.failures == 0 && !file.moves.empty();
 }
 
 // Checks one file; false when a position fails.
@@ -376,7 +368,7 @@ int main(int argc, char** argv) {
   for (const bool shells : {false, true})
     for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
       if (shells ? !ShellOf(e) : !SurfaceOf(e)) continue;
-      surfaces.push_back(TrianglesOf(e));
+      surfaces.push_back(zor::mesh::test::EntityTriangles(e));
       all.insert(all.end(), surfaces.back().begin(), surfaces.back().end());
     }
   bool ok = true;
@@ -392,6 +384,10 @@ int main(int argc, char** argv) {
       continue;
     }
     const Triangles& model = surface == 0 ? all : surfaces[surface - 1];
+    if (arg.rfind("moves:", 0) == 0 || arg.rfind("deepmoves:", 0) == 0) {
+      ok = CheckFileMoves(model, arg.substr(c3 + 1).c_str(), tolerance, arg[0] == 'd' ? 1.0 : 0.0) && ok;
+      continue;
+    }
     ok = CheckFile(arg.substr(0, c1), model, arg.substr(c3 + 1).c_str(), tolerance) && ok;
   }
   return ok ? 0 : 1;

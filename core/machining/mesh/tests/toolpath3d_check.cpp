@@ -1,0 +1,342 @@
+#include "toolpath3d_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "mesh/ent_meshes.h"
+#include "mesh/surface_mesh.h"
+#include "model/ent_list.h"
+#include "model/entity_data.h"
+#include "toolpath/path_records.h"
+
+namespace zor::mesh::test {
+
+namespace {
+
+constexpr double kChord = 0.01;
+
+MeshPoint Sub(const MeshPoint& a, const MeshPoint& b) { return MeshPoint{a.x - b.x, a.y - b.y, a.z - b.z}; }
+double Dot(const MeshPoint& a, const MeshPoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+MeshPoint Unit(const MeshPoint& a) {
+  const double l = std::sqrt(Dot(a, a));
+  return l > 0 ? MeshPoint{a.x / l, a.y / l, a.z / l} : MeshPoint{0, 0, 1};
+}
+MeshPoint Cross(const MeshPoint& a, const MeshPoint& b) {
+  return MeshPoint{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+MeshPoint Lerp(const MeshPoint& a, const MeshPoint& b, double t) {
+  return MeshPoint{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
+bool Vertical(const MeshPoint& a) { return a.z > 1.0 - 1e-12; }
+
+// A frame whose third axis is the tool axis.
+struct Frame {
+  MeshPoint o, e1, e2, a;
+  MeshPoint Local(const MeshPoint& p) const {
+    const MeshPoint d = Sub(p, o);
+    return MeshPoint{Dot(d, e1), Dot(d, e2), Dot(d, a)};
+  }
+};
+Frame FrameAt(const MeshPoint& o, const MeshPoint& axis) {
+  const MeshPoint a = Unit(axis);
+  const MeshPoint helper = std::fabs(a.x) < 0.9 ? MeshPoint{1, 0, 0} : MeshPoint{0, 1, 0};
+  const MeshPoint e1 = Unit(Cross(helper, a));
+  return Frame{o, e1, Cross(a, e1), a};
+}
+
+}  // namespace
+
+double ArcSweep(const PathMove& m) {
+  const double a0 = std::atan2(m.from.p.y - m.cy, m.from.p.x - m.cx);
+  const double a1 = std::atan2(m.to.p.y - m.cy, m.to.p.x - m.cx);
+  double sweep = a1 - a0;
+  if (m.sense > 0) {
+    while (sweep <= 1e-12) sweep += 2 * M_PI;
+  } else {
+    while (sweep >= -1e-12) sweep -= 2 * M_PI;
+  }
+  return sweep;
+}
+
+PathPosition MoveAt(const PathMove& m, double t) {
+  PathPosition s = m.to;
+  s.axis = Unit(Lerp(m.from.axis, m.to.axis, t));
+  if (m.kind == PathMove::kLine) {
+    s.p = Lerp(m.from.p, m.to.p, t);
+  } else if (m.kind == PathMove::kArcRecord) {
+    const double a = std::atan2(m.from.p.y - m.cy, m.from.p.x - m.cx) + t * ArcSweep(m);
+    const double r = std::hypot(m.from.p.x - m.cx, m.from.p.y - m.cy);
+    s.p = MeshPoint{m.cx + r * std::cos(a), m.cy + r * std::sin(a), m.from.p.z + t * (m.to.p.z - m.from.p.z)};
+  } else {
+    const double a = t * m.sweep, c = m.radius * std::cos(a), d = m.radius * std::sin(a);
+    s.p = MeshPoint{m.centre.x + c * m.e1.x + d * m.e2.x, m.centre.y + c * m.e1.y + d * m.e2.y,
+                    m.centre.z + c * m.e1.z + d * m.e2.z};
+  }
+  return s;
+}
+
+double MoveLength(const PathMove& m) {
+  if (m.kind == PathMove::kArcRecord) {
+    const double r = std::hypot(m.from.p.x - m.cx, m.from.p.y - m.cy);
+    return std::hypot(std::fabs(ArcSweep(m)) * r, m.to.p.z - m.from.p.z);
+  }
+  if (m.kind == PathMove::kThroughMiddle) return m.radius * m.sweep;
+  const MeshPoint d = Sub(m.to.p, m.from.p);
+  return std::sqrt(Dot(d, d));
+}
+
+namespace {
+
+// The circle through a, b and c (b between them), false when they lie on
+// one line.
+bool CircleThrough(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c, PathMove* m) {
+  const MeshPoint u = Sub(b, a), v = Sub(c, a), w = Cross(u, v);
+  const double ww = Dot(w, w);
+  if (ww < 1e-18) return false;
+  const MeshPoint vw = Cross(v, w), wu = Cross(w, u);
+  const double uu = Dot(u, u), vv = Dot(v, v);
+  m->centre = MeshPoint{a.x + (uu * vw.x + vv * wu.x) / (2 * ww), a.y + (uu * vw.y + vv * wu.y) / (2 * ww),
+                        a.z + (uu * vw.z + vv * wu.z) / (2 * ww)};
+  const MeshPoint ra = Sub(a, m->centre);
+  m->radius = std::sqrt(Dot(ra, ra));
+  m->e1 = Unit(ra);
+  m->e2 = Cross(Unit(w), m->e1);  // a, b, c run counter-clockwise about w
+  const MeshPoint rc = Sub(c, m->centre);
+  m->sweep = std::atan2(Dot(rc, m->e2), Dot(rc, m->e1));
+  if (m->sweep <= 0) m->sweep += 2 * M_PI;
+  m->kind = PathMove::kThroughMiddle;
+  return true;
+}
+
+}  // namespace
+
+bool RapidFeed(int feed) { return feed == 2 || feed == 6; }
+
+bool ReadToolpath3D(const char* path, Toolpath3D* out) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  int code = 0;
+  double height = 0;
+  bool ok = ReadPathHeader(f, &out->D, &out->R, &out->L, &code, &height) != kRecordEnd;
+  double x = 0, y = 0, z = 0, i = 0, j = 0, k = 1;
+  int feed = 0, type = 0;
+  bool arc = false, middle = false;
+  double cx = 0, cy = 0;
+  int sense = 0;
+  PathPosition mid;
+  auto add = [out](PathMove m, const PathPosition& p) {
+    if (!out->positions.empty()) {
+      m.from = out->positions.back(), m.to = p, m.index = static_cast<int>(out->positions.size());
+      out->moves.push_back(m);
+    }
+    out->positions.push_back(p);
+  };
+  ResetPathFrame();
+  while (ok && (type = ReadPathRecord(f, &feed, &x, &y, &z, &i, &j, &k)) != kRecordEnd) {
+    if (type == kRecordArc) {
+      arc = true, cx = x, cy = y, sense = feed;
+      continue;
+    }
+    if (type > 1) continue;
+    const PathPosition p{MeshPoint{x, y, z}, type == 1 ? Unit(MeshPoint{i, j, k}) : MeshPoint{0, 0, 1}, feed};
+    // A point of code -1 is the middle of an arc to the next point; one
+    // that another such point follows is a point of its own.
+    if (middle) {
+      middle = false;
+      PathMove m;
+      if (type != -1 && !out->positions.empty() && CircleThrough(out->positions.back().p, mid.p, p.p, &m)) {
+        m.from = out->positions.back(), m.to = p, m.index = static_cast<int>(out->positions.size()) + 1;
+        out->moves.push_back(m);
+        out->positions.push_back(mid);
+        out->positions.push_back(p);
+        continue;
+      }
+      add(PathMove{}, mid);
+    }
+    if (type == -1 && !arc) {
+      middle = true, mid = p;
+      continue;
+    }
+    PathMove m;
+    if (arc) m.kind = PathMove::kArcRecord, m.cx = cx, m.cy = cy, m.sense = sense;
+    arc = false;
+    add(m, p);
+  }
+  if (middle) add(PathMove{}, mid);
+  EndPathFrame();
+  std::fclose(f);
+  return ok && !out->positions.empty();
+}
+
+Triangles EntityTriangles(Obj3D* entity) {
+  EntMeshes meshes;
+  EntListNode* list = nullptr;
+  EntList_Append(&list, entity);
+  const int status = meshes.TriangulateEntities(0, list, 2, 0, 0, kChord, kChord, 1e6);
+  EntList_Free(&list);
+  Triangles out;
+  if (status != 0) return out;
+  for (int m = 0; m < meshes.MeshCount; ++m) {
+    const SurfaceMesh& s = *meshes.Meshes[m];
+    for (int i = 0; i < s.FacetCount; ++i) {
+      const IntTripleArray* f = s.Facets[i];
+      if (!f || f->count != 3) continue;
+      MeshPoint p[3];
+      for (int k = 0; k < 3; ++k) {
+        const int v = f->a[k];
+        p[k] = v >= 0 ? s.Vertices[v] : s.ExtraVertices[-v];
+      }
+      out.push_back(Triangle{p[0], p[1], p[2]});
+    }
+  }
+  return out;
+}
+
+TriangleIndex::TriangleIndex(const Triangles& model, double reach) : model_(model) {
+  double x1 = -1e300, y1 = -1e300, z1 = -1e300;
+  x0_ = y0_ = z0_ = 1e300;
+  for (const Triangle& t : model_)
+    for (const MeshPoint& p : {t.a, t.b, t.c}) {
+      x0_ = std::min(x0_, p.x), y0_ = std::min(y0_, p.y), z0_ = std::min(z0_, p.z);
+      x1 = std::max(x1, p.x), y1 = std::max(y1, p.y), z1 = std::max(z1, p.z);
+    }
+  if (model_.empty()) x0_ = y0_ = z0_ = x1 = y1 = z1 = 0;
+  cell_ = std::max(reach, 0.5);
+  nx_ = static_cast<int>((x1 - x0_) / cell_) + 1;
+  ny_ = static_cast<int>((y1 - y0_) / cell_) + 1;
+  nz_ = static_cast<int>((z1 - z0_) / cell_) + 1;
+  cells_.resize(static_cast<size_t>(nx_) * ny_ * nz_);
+  auto index = [](double v, double lo, double size, int n) {
+    return std::clamp(static_cast<int>((v - lo) / size), 0, n - 1);
+  };
+  for (size_t n = 0; n < model_.size(); ++n) {
+    const Triangle& t = model_[n];
+    const int i0 = index(std::min({t.a.x, t.b.x, t.c.x}), x0_, cell_, nx_);
+    const int i1 = index(std::max({t.a.x, t.b.x, t.c.x}), x0_, cell_, nx_);
+    const int j0 = index(std::min({t.a.y, t.b.y, t.c.y}), y0_, cell_, ny_);
+    const int j1 = index(std::max({t.a.y, t.b.y, t.c.y}), y0_, cell_, ny_);
+    const int k0 = index(std::min({t.a.z, t.b.z, t.c.z}), z0_, cell_, nz_);
+    const int k1 = index(std::max({t.a.z, t.b.z, t.c.z}), z0_, cell_, nz_);
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j)
+        for (int k = k0; k <= k1; ++k) cells_[(static_cast<size_t>(i) * ny_ + j) * nz_ + k].push_back(static_cast<int>(n));
+    top_.push_back(std::max({t.a.z, t.b.z, t.c.z}));
+  }
+  stamp_.assign(model_.size(), 0);
+}
+
+// The triangles of every cell the cutter's column can meet: within the
+// reach of the axis, from `floor` below the tip up to `column` above it
+// (without end for a vertical axis).
+void TriangleIndex::Gather(const MeshPoint& p, const MeshPoint& axis, double floor, double column) const {
+  picked_.clear();
+  if (++mark_ == 0) std::fill(stamp_.begin(), stamp_.end(), 0), mark_ = 1;
+  const double reach = cell_;
+  // The cell of v along one side of the grid, kept inside it.
+  auto cell = [this](double v, double lo, int n) {
+    return static_cast<int>(std::clamp(std::floor((v - lo) / cell_), -1.0, static_cast<double>(n)));
+  };
+  auto take_box = [&](double xa, double xb, double ya, double yb, double za, double zb) {
+    const int i0 = std::max(0, cell(xa, x0_, nx_)), i1 = std::min(nx_ - 1, cell(xb, x0_, nx_));
+    const int j0 = std::max(0, cell(ya, y0_, ny_)), j1 = std::min(ny_ - 1, cell(yb, y0_, ny_));
+    const int k0 = std::max(0, cell(za, z0_, nz_)), k1 = std::min(nz_ - 1, cell(zb, z0_, nz_));
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j)
+        for (int k = k0; k <= k1; ++k)
+          for (int n : cells_[(static_cast<size_t>(i) * ny_ + j) * nz_ + k])
+            if (stamp_[n] != mark_) stamp_[n] = mark_, picked_.push_back(n);
+  };
+  if (Vertical(axis)) {
+    take_box(p.x - reach, p.x + reach, p.y - reach, p.y + reach, p.z + std::max(floor, -1e9), 1e300);
+    return;
+  }
+  // Along the axis line from `floor` below the tip to the column's top, or
+  // to the far side of the model's box, a cube about each step.
+  const double span = cell_ * (nx_ + ny_ + nz_) + std::sqrt(Dot(Sub(p, MeshPoint{x0_, y0_, z0_}), Sub(p, MeshPoint{x0_, y0_, z0_})));
+  const double start = std::max(floor, -span), end = std::min(column, span);
+  for (double t = start; t <= end + 0.5 * cell_; t += 0.5 * cell_) {
+    const MeshPoint q{p.x + t * axis.x, p.y + t * axis.y, p.z + t * axis.z};
+    take_box(q.x - reach, q.x + reach, q.y - reach, q.y + reach, q.z - reach, q.z + reach);
+  }
+}
+
+double TriangleIndex::DropAlong(const ReferenceCutter& c, const MeshPoint& p, const MeshPoint& axis, bool* found,
+                                double floor, double column) const {
+  *found = false;
+  Gather(p, axis, floor, column);
+  const bool vertical = Vertical(axis);
+  const Frame frame = FrameAt(p, axis);
+  // Highest first: no contact lies above a triangle's highest corner, so
+  // the search stops at the first triangle below the best contact.
+  struct Candidate {
+    double top;
+    Triangle t;
+  };
+  std::vector<Candidate> candidates;
+  candidates.reserve(picked_.size());
+  for (int n : picked_) {
+    const Triangle& t = model_[n];
+    if (vertical) {
+      candidates.push_back({top_[n] - p.z, Triangle{Sub(t.a, p), Sub(t.b, p), Sub(t.c, p)}});
+    } else {
+      const Triangle l{frame.Local(t.a), frame.Local(t.b), frame.Local(t.c)};
+      if (std::min({l.a.z, l.b.z, l.c.z}) > column) continue;
+      candidates.push_back({std::max({l.a.z, l.b.z, l.c.z}), l});
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.top > b.top; });
+  double best = -1e300;
+  for (const Candidate& k : candidates) {
+    if (k.top <= best || k.top < floor) break;
+    bool touched = false;
+    const double z = ReferenceDropTriangle(k.t, c, 0.0, 0.0, &touched);
+    if (touched && z > best) best = z, *found = true;
+  }
+  return best;
+}
+
+MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double tolerance, double depth,
+                      double spacing, double clear) {
+  MoveReport out;
+  const ReferenceCutter cutter{path.D, path.R};
+  // A tilted cutter reaches along its axis as far as its length (ten
+  // diameters when the file gives none), not through the whole model.
+  const double column = path.L > 0 ? path.L : 10 * path.D;
+  for (const PathMove& m : path.moves) {
+    const bool rapid = RapidFeed(m.to.feed);
+    const double length = MoveLength(m);
+    const int n = std::max(1, static_cast<int>(std::ceil(length / spacing)));
+    for (int i = 0; i <= n; ++i) {
+      const double t = static_cast<double>(i) / n;
+      const PathPosition s = MoveAt(m, t);
+      bool found = false;
+      const double drop = model.DropAlong(cutter, s.p, s.axis, &found, -clear, column);
+      ++out.samples;
+      if (!found) continue;
+      const double clearance = depth - drop;  // the tip lies at 0 along the axis
+      double& worst = rapid ? out.rapid : out.cutting;
+      if (clearance < worst) {
+        worst = clearance;
+        (rapid ? out.rapid_at : out.cutting_at) = s.p;
+        (rapid ? out.rapid_move : out.cutting_move) = m.index;
+      }
+      const bool fails = clearance < -(rapid ? kChord : tolerance);
+      if (!fails) continue;
+      if (++out.failures <= 5) {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "%s move %d (feed %d) from (%.4f, %.4f, %.4f) to (%.4f, %.4f, %.4f): at t = %.3f, "
+                      "(%.4f, %.4f, %.4f), the cutter lies %.6f %s the model",
+                      rapid ? "rapid" : "cutting", m.index, m.to.feed, m.from.p.x, m.from.p.y, m.from.p.z, m.to.p.x,
+                      m.to.p.y, m.to.p.z, t, s.p.x, s.p.y, s.p.z, std::fabs(clearance),
+                      clearance < 0 ? "inside" : "above");
+        out.first_failures.push_back(text);
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace zor::mesh::test
