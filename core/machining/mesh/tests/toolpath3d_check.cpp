@@ -202,7 +202,8 @@ TriangleIndex::TriangleIndex(const Triangles& model, double reach) : model_(mode
       x1 = std::max(x1, p.x), y1 = std::max(y1, p.y), z1 = std::max(z1, p.z);
     }
   if (model_.empty()) x0_ = y0_ = z0_ = x1 = y1 = z1 = 0;
-  cell_ = std::max(reach, 0.5);
+  reach_ = reach;
+  cell_ = std::max(reach / 2, 0.5);
   nx_ = static_cast<int>((x1 - x0_) / cell_) + 1;
   ny_ = static_cast<int>((y1 - y0_) / cell_) + 1;
   nz_ = static_cast<int>((z1 - z0_) / cell_) + 1;
@@ -232,7 +233,7 @@ TriangleIndex::TriangleIndex(const Triangles& model, double reach) : model_(mode
 void TriangleIndex::Gather(const MeshPoint& p, const MeshPoint& axis, double floor, double column) const {
   picked_.clear();
   if (++mark_ == 0) std::fill(stamp_.begin(), stamp_.end(), 0), mark_ = 1;
-  const double reach = cell_;
+  const double reach = reach_;
   // The cell of v along one side of the grid, kept inside it.
   auto cell = [this](double v, double lo, int n) {
     return static_cast<int>(std::clamp(std::floor((v - lo) / cell_), -1.0, static_cast<double>(n)));
@@ -267,8 +268,8 @@ double TriangleIndex::DropAlong(const ReferenceCutter& c, const MeshPoint& p, co
   Gather(p, axis, floor, column);
   const bool vertical = Vertical(axis);
   const Frame frame = FrameAt(p, axis);
-  // Highest first: no contact lies above a triangle's highest corner, so
-  // the search stops at the first triangle below the best contact.
+  // Highest bound first: the search stops at the first triangle whose
+  // bound lies below the best contact.
   struct Candidate {
     double top;
     Triangle t;
@@ -277,13 +278,20 @@ double TriangleIndex::DropAlong(const ReferenceCutter& c, const MeshPoint& p, co
   candidates.reserve(picked_.size());
   for (int n : picked_) {
     const Triangle& t = model_[n];
-    if (vertical) {
-      candidates.push_back({top_[n] - p.z, Triangle{Sub(t.a, p), Sub(t.b, p), Sub(t.c, p)}});
-    } else {
-      const Triangle l{frame.Local(t.a), frame.Local(t.b), frame.Local(t.c)};
-      if (std::min({l.a.z, l.b.z, l.c.z}) > column) continue;
-      candidates.push_back({std::max({l.a.z, l.b.z, l.c.z}), l});
-    }
+    const Triangle l = vertical ? Triangle{Sub(t.a, p), Sub(t.b, p), Sub(t.c, p)}
+                                : Triangle{frame.Local(t.a), frame.Local(t.b), frame.Local(t.c)};
+    // Beyond the cutter's radius in plan, or (tilted) past its length.
+    const double r = c.D / 2;
+    if (std::min({l.a.x, l.b.x, l.c.x}) > r || std::max({l.a.x, l.b.x, l.c.x}) < -r ||
+        std::min({l.a.y, l.b.y, l.c.y}) > r || std::max({l.a.y, l.b.y, l.c.y}) < -r ||
+        (!vertical && std::min({l.a.z, l.b.z, l.c.z}) > column))
+      continue;
+    // No contact lies above the triangle's top less the cutter's rise at
+    // the nearest its plan box comes to the axis.
+    const double dx = std::max({0.0, std::min({l.a.x, l.b.x, l.c.x}), -std::max({l.a.x, l.b.x, l.c.x})});
+    const double dy = std::max({0.0, std::min({l.a.y, l.b.y, l.c.y}), -std::max({l.a.y, l.b.y, l.c.y})});
+    const double top = vertical ? top_[n] - p.z : std::max({l.a.z, l.b.z, l.c.z});
+    candidates.push_back({top - ReferenceProfile(c, std::min(std::hypot(dx, dy), r)), l});
   }
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.top > b.top; });
@@ -296,6 +304,26 @@ double TriangleIndex::DropAlong(const ReferenceCutter& c, const MeshPoint& p, co
   }
   return best;
 }
+
+namespace {
+
+// True when the cutter at s, shifted across its axis by `shift` in one of
+// sixteen directions, lies clear of the model.
+bool FreedSideways(const TriangleIndex& model, const ReferenceCutter& cutter, const PathPosition& s, double depth,
+                   double shift, double clear, double column) {
+  const Frame f = FrameAt(s.p, s.axis);
+  for (int k = 0; k < 16; ++k) {
+    const double a = k * M_PI / 8, u = shift * std::cos(a), v = shift * std::sin(a);
+    const MeshPoint q{s.p.x + u * f.e1.x + v * f.e2.x, s.p.y + u * f.e1.y + v * f.e2.y,
+                      s.p.z + u * f.e1.z + v * f.e2.z};
+    bool found = false;
+    const double drop = model.DropAlong(cutter, q, s.axis, &found, -clear, column);
+    if (!found || drop <= depth) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double tolerance, double depth,
                       double spacing, double clear) {
@@ -315,15 +343,20 @@ MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double
       const double drop = model.DropAlong(cutter, s.p, s.axis, &found, -clear, column);
       ++out.samples;
       if (!found) continue;
-      const double clearance = depth - drop;  // the tip lies at 0 along the axis
+      const double allowed = rapid ? kChord : tolerance;
+      double clearance = depth - drop;  // the tip lies at 0 along the axis
+      // Where the model stands steep a height is a poor measure: a cutter
+      // that a shift across its axis by the tolerance sets free reaches no
+      // deeper into the model than that.
+      if (clearance < -allowed && FreedSideways(model, cutter, s, depth, allowed, clear, column))
+        clearance = -allowed;
       double& worst = rapid ? out.rapid : out.cutting;
       if (clearance < worst) {
         worst = clearance;
         (rapid ? out.rapid_at : out.cutting_at) = s.p;
         (rapid ? out.rapid_move : out.cutting_move) = m.index;
       }
-      const bool fails = clearance < -(rapid ? kChord : tolerance);
-      if (!fails) continue;
+      if (clearance >= -allowed) continue;
       if (++out.failures <= 5) {
         char text[320];
         std::snprintf(text, sizeof text,

@@ -81,7 +81,7 @@ class TriangleIndex {
   void Gather(const MeshPoint& p, const MeshPoint& axis, double floor, double column) const;
   Triangles model_;
   std::vector<double> top_;  // highest corner of each triangle
-  double cell_, x0_, y0_, z0_;
+  double reach_, cell_, x0_, y0_, z0_;
   int nx_, ny_, nz_;
   std::vector<std::vector<int>> cells_;
   mutable std::vector<int> stamp_, picked_;
@@ -102,7 +102,9 @@ struct MoveReport {
 // Samples every move at most `spacing` apart and drops the cutter of the
 // file onto the model there: a cutting move fails where its tip lies more
 // than `tolerance` below the drop (less `depth`: a toolpath meant to run
-// that deep in the model), a rapid move wherever the cutter
+// that deep in the model) and no shift across the axis by `tolerance`
+// sets the cutter free (where the model stands steep, a small error of
+// position is a large one of height), a rapid move wherever the cutter
 // reaches into the model at all (beyond the 0.01 that the triangles of a
 // surface may lie off it). Positions farther than `clear` above the model
 // count as clear without a drop.
