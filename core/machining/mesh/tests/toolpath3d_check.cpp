@@ -88,9 +88,22 @@ double MoveLength(const PathMove& m) {
 
 namespace {
 
-// The circle through a, b and c (b between them), false when they lie on
-// one line.
+// The circle through a, b and c (b between them) as the APT generator
+// takes it: in the first plane of the machine (XY, ZX, YZ) in which the
+// three lie, or else in space; false when they lie on one line there (it
+// then moves straight through b).
 bool CircleThrough(const MeshPoint& a, const MeshPoint& b, const MeshPoint& c, PathMove* m) {
+  constexpr double kFlat = 1e-5, kLine = 1.1920928955078125e-07;
+  auto in = [](int plane, const MeshPoint& p) {
+    return plane == 0 ? MeshPoint{p.x, p.y, p.z} : plane == 1 ? MeshPoint{p.z, p.x, p.y} : MeshPoint{p.y, p.z, p.x};
+  };
+  for (int plane = 0; plane < 3; ++plane) {
+    const MeshPoint s = in(plane, a), q = in(plane, b), e = in(plane, c);
+    if (std::fabs(s.z - q.z) >= kFlat || std::fabs(q.z - e.z) >= kFlat) continue;
+    const double det = (q.y - s.y) * (e.x - q.x) - (e.y - q.y) * (q.x - s.x);
+    if (std::fabs(det) < kLine) return false;
+    break;
+  }
   const MeshPoint u = Sub(b, a), v = Sub(c, a), w = Cross(u, v);
   const double ww = Dot(w, w);
   if (ww < 1e-18) return false;
@@ -148,6 +161,7 @@ bool ReadToolpath3D(const char* path, Toolpath3D* out) {
       if (type != -1 && !out->positions.empty() && CircleThrough(out->positions.back().p, mid.p, p.p, &m)) {
         m.from = out->positions.back(), m.to = p, m.index = static_cast<int>(out->positions.size()) + 1;
         out->moves.push_back(m);
+        mid.middle = true;
         out->positions.push_back(mid);
         out->positions.push_back(p);
         continue;
@@ -325,13 +339,25 @@ bool FreedSideways(const TriangleIndex& model, const ReferenceCutter& cutter, co
 
 }  // namespace
 
+double PositionClearance(const TriangleIndex& model, const ReferenceCutter& cutter, const PathPosition& s,
+                         double depth, double allowed, double column, double clear, bool* found) {
+  const double drop = model.DropAlong(cutter, s.p, s.axis, found, -clear, column);
+  if (!*found) return clear;
+  const double clearance = depth - drop;  // the tip lies at 0 along the axis
+  // Where the model stands steep a height is a poor measure: a cutter
+  // that a shift across its axis by the tolerance sets free reaches no
+  // deeper into the model than that.
+  if (clearance < -allowed && FreedSideways(model, cutter, s, depth, allowed, clear, column)) return -allowed;
+  return clearance;
+}
+
+double CutterColumn(const Toolpath3D& path) { return path.L > 0 ? path.L : 10 * path.D; }
+
 MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double tolerance, double depth,
                       double spacing, double clear) {
   MoveReport out;
   const ReferenceCutter cutter{path.D, path.R};
-  // A tilted cutter reaches along its axis as far as its length (ten
-  // diameters when the file gives none), not through the whole model.
-  const double column = path.L > 0 ? path.L : 10 * path.D;
+  const double column = CutterColumn(path);
   for (const PathMove& m : path.moves) {
     const bool rapid = RapidFeed(m.to.feed);
     const double length = MoveLength(m);
@@ -340,16 +366,10 @@ MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double
       const double t = static_cast<double>(i) / n;
       const PathPosition s = MoveAt(m, t);
       bool found = false;
-      const double drop = model.DropAlong(cutter, s.p, s.axis, &found, -clear, column);
+      const double allowed = rapid ? kChord : tolerance;
+      const double clearance = PositionClearance(model, cutter, s, depth, allowed, column, clear, &found);
       ++out.samples;
       if (!found) continue;
-      const double allowed = rapid ? kChord : tolerance;
-      double clearance = depth - drop;  // the tip lies at 0 along the axis
-      // Where the model stands steep a height is a poor measure: a cutter
-      // that a shift across its axis by the tolerance sets free reaches no
-      // deeper into the model than that.
-      if (clearance < -allowed && FreedSideways(model, cutter, s, depth, allowed, clear, column))
-        clearance = -allowed;
       double& worst = rapid ? out.rapid : out.cutting;
       if (clearance < worst) {
         worst = clearance;

@@ -21,6 +21,7 @@ struct PathPosition {
   MeshPoint p;
   MeshPoint axis{0.0, 0.0, 1.0};
   int feed = 0;
+  bool middle = false;  // the middle point of an arc to the next position
 };
 
 // A move from the previous position to `to`, as the APT generator makes
@@ -87,6 +88,19 @@ class TriangleIndex {
   mutable std::vector<int> stamp_, picked_;
   mutable int mark_ = 0;
 };
+
+// How far along a tilted axis the cutter of the file reaches: its length,
+// or ten diameters when the file gives none (not through the whole model).
+double CutterColumn(const Toolpath3D& path);
+
+// The clearance of the cutter at s (positive above the model, negative
+// inside it) less `depth`; where it lies more than `allowed` inside but a
+// shift across its axis by `allowed` sets it free (the model stands steep
+// there: a small error of position is a large one of height), -allowed.
+// found is false (and the result `clear`) when no triangle rises within
+// `clear` of the tip.
+double PositionClearance(const TriangleIndex& model, const ReferenceCutter& cutter, const PathPosition& s,
+                         double depth, double allowed, double column, double clear, bool* found);
 
 // What a check of the moves found: the least clearance of the cutting
 // moves and of the rapid moves (negative: the cutter reaches that deep

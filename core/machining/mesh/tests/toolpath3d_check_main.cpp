@@ -13,10 +13,13 @@
 //          reaches into the model at all (beyond the 0.01 the checker's
 //          triangles may lie off the surfaces);
 //   deepmoves  the same 1 deeper (see deep below).
-// Each position, with the ball of the file's header and a vertical axis:
+// Each position, with a vertical axis and the cutter of the file's header
+// (cut and deep) or its ball (the others):
 //   cut    the tip never lies below the highest tip height at which the
-//          ball touches a triangle (the drop-cutter the slow way), less
-//          TOLERANCE (the accuracy and allowance of the run);
+//          cutter touches a triangle (the drop-cutter the slow way), less
+//          TOLERANCE (the accuracy and allowance of the run), unless a
+//          shift across the axis by TOLERANCE sets the cutter free (where
+//          the model stands steep);
 //   deep   the same 1 deeper: an old toolpath at z = -1 wrapped onto the
 //          surface keeps its depth;
 //   under  every cutting position (feed 1, 4 or 5) raised by 1 lies on the
@@ -43,8 +46,11 @@
 // job: plunge 150, reduced 100, working 300):
 //   apt    FILE is "PROGRAM.A01,TOOLPATH": the APT file's GOTO points are
 //          the toolpath's positions in order, each after RAPID for a rapid
-//          move (feed 2 or 6) or at the feedrate of its move;
-//   nc     the same for the NC program's G00 and G01 lines.
+//          move (feed 2 or 6) or at the feedrate of its move; an arc
+//          through a middle point of the toolpath (a record of code -1)
+//          is one ARCSLP to its end whose circle passes through it;
+//   nc     the same for the NC program's G00 and G01 lines, and G02 and
+//          G03 for the arcs.
 // Prints the worst value of each file; exit status 1 when a check fails.
 #include <algorithm>
 #include <cmath>
@@ -66,15 +72,24 @@ using namespace zor::mesh;
 using zor::mesh::test::Triangle;
 using zor::mesh::test::Triangles;
 
+// A position of a toolpath (middle: the middle point of an arc to the
+// next one), or a move of a program (arc: about (cu, cv) of its plane,
+// "XY", "ZX" or "YZ", with radius r).
 struct Position {
   double x, y, z;
   int feed;
+  bool middle = false, arc = false;
+  char plane[3] = "XY";
+  double cu = 0, cv = 0, r = 0;
 };
 
 bool ReadToolpath(const char* path, double* D, double* R, std::vector<Position>* out, double* length = nullptr) {
   zor::mesh::test::Toolpath3D file;
   if (!zor::mesh::test::ReadToolpath3D(path, &file)) return false;
-  for (const auto& p : file.positions) out->push_back(Position{p.p.x, p.p.y, p.p.z, p.feed});
+  for (const auto& p : file.positions) {
+    out->push_back(Position{p.p.x, p.p.y, p.p.z, p.feed});
+    out->back().middle = p.middle;
+  }
   *D = file.D, *R = file.R;
   if (length) *length = file.L;
   return true;
@@ -246,6 +261,7 @@ bool CheckFile(const std::string& kind, const Triangles& model, const char* path
   }
   const zor::mesh::test::ReferenceCutter cutter{D, R};
   const double depth = kind == "deep" ? 1.0 : 0.0;
+  const zor::mesh::test::TriangleIndex index(model, D / 2);
   double worst = kind == "under" || kind == "touch" ? 0.0 : kind == "gouge" ? -1e300 : 1e300;
   int failures = 0, checked = 0;
   Position at{0, 0, 0, 0};
@@ -269,9 +285,10 @@ bool CheckFile(const std::string& kind, const Triangles& model, const char* path
       worst = std::max(worst, error);
       if (error > tolerance) ++failures;
     } else {
-      const double drop = zor::mesh::test::ReferenceDropZ(model, cutter, p.x, p.y, &found);
+      const zor::mesh::test::PathPosition at_p{MeshPoint{p.x, p.y, p.z}};
+      const double clearance =
+          zor::mesh::test::PositionClearance(index, cutter, at_p, depth, tolerance, 1e300, 1e300, &found);
       if (!found) continue;
-      const double clearance = p.z - (drop - depth);
       worst = std::min(worst, clearance);
       if (clearance < -tolerance && ++failures <= 5)
         std::printf("%s: (%.4f, %.4f, %.4f) lies %.6f below the model\n", path, p.x, p.y, p.z, -clearance);
@@ -297,7 +314,15 @@ double FeedOf(int feed) {
   }
 }
 
-// The moves of an APT file or an NC program: point and feedrate (-1 rapid).
+// The coordinates of p in the axis pair of a plane.
+void InPlane(const char* plane, const Position& p, double* u, double* v) {
+  const std::string name = plane;
+  *u = name == "ZX" ? p.z : name == "YZ" ? p.y : p.x;
+  *v = name == "ZX" ? p.x : name == "YZ" ? p.z : p.y;
+}
+
+// The moves of an APT file or an NC program: point and feedrate (-1 rapid),
+// an arc with its centre and radius.
 std::vector<Position> ProgramMoves(const char* path, bool apt) {
   std::vector<Position> out;
   std::FILE* f = std::fopen(path, "rb");
@@ -305,49 +330,101 @@ std::vector<Position> ProgramMoves(const char* path, bool apt) {
   char line[512];
   double feed = -1, x = 0, y = 0, z = 0;
   bool rapid = false;
+  char plane[3] = "XY";
   while (std::fgets(line, sizeof line, f)) {
     const std::string l = line;
     if (apt) {
       // RAPID holds for the next move only; the feedrate then applies again.
+      char p[3] = {0}, sense[8] = {0};
+      Position arc{0, 0, 0, 0};
       if (l.rfind("RAPID", 0) == 0) rapid = true;
       else if (l.rfind("FEDRAT/", 0) == 0) feed = std::atof(l.c_str() + 7), rapid = false;
       else if (l.rfind("GOTO/", 0) == 0 && std::sscanf(l.c_str() + 5, " %lf , %lf , %lf", &x, &y, &z) == 3) {
         out.push_back(Position{x, y, z, rapid ? -1 : static_cast<int>(feed)});
         rapid = false;
+      } else if (l.rfind("ARCSLP/", 0) == 0 &&
+                 std::sscanf(l.c_str() + 7, "%2s , %7[A-Z] , %lf , %lf , %lf , %lf , %lf , %lf", p, sense, &arc.x,
+                             &arc.y, &arc.z, &arc.cu, &arc.cv, &arc.r) == 8) {
+        arc.feed = static_cast<int>(feed), arc.arc = true;
+        std::snprintf(arc.plane, sizeof arc.plane, "%s", p);
+        out.push_back(arc);
+        rapid = false;
       }
     } else {
+      for (const char* g : {"G17", "G18", "G19"})
+        if (l.find(g) != std::string::npos) std::snprintf(plane, sizeof plane, "%s", g[2] == '7' ? "XY" : g[2] == '8' ? "ZX" : "YZ");
       const size_t g = l.find('G');
-      if (g == std::string::npos || (l.compare(g, 3, "G00") && l.compare(g, 3, "G01"))) continue;
-      for (const char axis : {'X', 'Y', 'Z', 'F'}) {
+      size_t move = std::string::npos;
+      for (const char* m : {"G00", "G01", "G02", "G03"})
+        if (const size_t at = l.find(m); at != std::string::npos) move = at;
+      if (g == std::string::npos || move == std::string::npos) continue;
+      Position start{x, y, z, 0};
+      double i = 0, j = 0, k = 0;
+      for (const char axis : {'X', 'Y', 'Z', 'F', 'I', 'J', 'K'}) {
         const size_t a = l.find(axis, g);
         if (a == std::string::npos) continue;
         const double v = std::atof(l.c_str() + a + 1);
-        (axis == 'X' ? x : axis == 'Y' ? y : axis == 'Z' ? z : feed) = v;
+        (axis == 'X' ? x : axis == 'Y' ? y : axis == 'Z' ? z : axis == 'F' ? feed : axis == 'I' ? i : axis == 'J' ? j : k) = v;
       }
-      out.push_back(Position{x, y, z, l.compare(g, 3, "G00") == 0 ? -1 : static_cast<int>(feed)});
+      Position m{x, y, z, l.compare(move, 3, "G00") == 0 ? -1 : static_cast<int>(feed)};
+      if (l.compare(move, 3, "G02") == 0 || l.compare(move, 3, "G03") == 0) {
+        // The centre is given from the start of the arc.
+        m.arc = true;
+        std::snprintf(m.plane, sizeof m.plane, "%s", plane);
+        const Position centre{start.x + i, start.y + j, start.z + k, 0};
+        InPlane(plane, centre, &m.cu, &m.cv);
+        double su = 0, sv = 0;
+        InPlane(plane, start, &su, &sv);
+        m.r = std::hypot(su - m.cu, sv - m.cv);
+      }
+      out.push_back(m);
     }
   }
   std::fclose(f);
   return out;
 }
 
+// The program's moves against the toolpath's positions, one to one: the
+// same point and feedrate, and an arc where the toolpath gives a middle
+// point, the arc's circle through that point.
 bool CheckProgram(const std::string& kind, const std::string& files) {
   const size_t comma = files.find(',');
   const std::string program = files.substr(0, comma), path = files.substr(comma + 1);
   double D = 0, R = 0;
+  std::vector<Position> all;
+  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &all)) return false;
   std::vector<Position> points;
-  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &points)) return false;
+  std::vector<const Position*> middles;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].middle) continue;
+    points.push_back(all[i]);
+    middles.push_back(i > 0 && all[i - 1].middle ? &all[i - 1] : nullptr);
+  }
   const std::vector<Position> moves = ProgramMoves(program.c_str(), kind == "apt");
   double worst = 0;
-  size_t bad = moves.size() == points.size() ? 0 : 1;
+  size_t bad = moves.size() == points.size() ? 0 : 1, arcs = 0;
+  int shown = 0;
   for (size_t i = 0; i < std::min(moves.size(), points.size()); ++i) {
     const Position& m = moves[i];
     const Position& p = points[i];
-    worst = std::max({worst, std::fabs(m.x - p.x), std::fabs(m.y - p.y), std::fabs(m.z - p.z)});
-    if (m.feed != static_cast<int>(FeedOf(p.feed))) ++bad;
+    const double off = std::max({std::fabs(m.x - p.x), std::fabs(m.y - p.y), std::fabs(m.z - p.z)});
+    double arc_off = 0;
+    if (m.arc && middles[i]) {
+      double u = 0, v = 0;
+      InPlane(m.plane, *middles[i], &u, &v);
+      arc_off = std::fabs(std::hypot(u - m.cu, v - m.cv) - m.r);
+      ++arcs;
+    }
+    worst = std::max({worst, off, arc_off});
+    const bool wrong = m.feed != static_cast<int>(FeedOf(p.feed)) || m.arc != (middles[i] != nullptr);
+    if (wrong) ++bad;
+    if ((wrong || off > 0.0006 || arc_off > 0.0006) && ++shown <= 3)
+      std::printf("%s: move %zu to (%.4f, %.4f, %.4f)%s at %d for the position (%.4f, %.4f, %.4f)%s of feed %d\n",
+                  program.c_str(), i + 1, m.x, m.y, m.z, m.arc ? " (an arc)" : "", m.feed, p.x, p.y, p.z,
+                  middles[i] ? " (after a middle point)" : "", p.feed);
   }
-  std::printf("%s (%s): %zu moves for %zu positions, worst %.6f, %zu feedrates wrong\n", program.c_str(),
-              kind.c_str(), moves.size(), points.size(), worst, bad);
+  std::printf("%s (%s): %zu moves (%zu arcs) for %zu positions, worst %.6f, %zu moves wrong\n", program.c_str(),
+              kind.c_str(), moves.size(), arcs, points.size(), worst, bad);
   return bad == 0 && worst <= 0.0006;
 }
 
