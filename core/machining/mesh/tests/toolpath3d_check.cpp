@@ -392,4 +392,99 @@ MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double
   return out;
 }
 
+namespace {
+
+// The lowest height of the cutter's surface above q while its tip moves
+// straight from a to b: the least of z(t) + profile(d(t)) over the stretch
+// where the axis passes within the radius of q, a convex function there
+// (d is convex in t and the profile convex and rising in d).
+// With `beyond`, q counts as reached that far past the rim too.
+double LowestOver(const ReferenceCutter& c, const MeshPoint& a, const MeshPoint& b, double qx, double qy,
+                  double beyond = 0.0) {
+  const double rad = c.D / 2 + beyond;
+  const double ex = b.x - a.x, ey = b.y - a.y, h2 = ex * ex + ey * ey;
+  const double ax = a.x - qx, ay = a.y - qy;
+  double lo = 0, hi = 0;
+  if (h2 < 1e-24) {
+    if (ax * ax + ay * ay > rad * rad) return 1e300;
+  } else {
+    const double u = (ax * ex + ay * ey) / h2;
+    const double disc = u * u - (ax * ax + ay * ay - rad * rad) / h2;
+    if (disc < 0) return 1e300;
+    lo = std::max(-u - std::sqrt(disc), 0.0), hi = std::min(-u + std::sqrt(disc), 1.0);
+    if (lo > hi) return 1e300;
+  }
+  auto f = [&](double t) {
+    const double d = std::min(std::hypot(ax + t * ex, ay + t * ey), c.D / 2);
+    return a.z + t * (b.z - a.z) + ReferenceProfile(c, d);
+  };
+  const double g = (std::sqrt(5.0) - 1) / 2;
+  double t1 = hi - g * (hi - lo), t2 = lo + g * (hi - lo), f1 = f(t1), f2 = f(t2);
+  for (int i = 0; i < 60 && hi - lo > 1e-10; ++i) {
+    if (f1 > f2) {
+      lo = t1, t1 = t2, f1 = f2, t2 = lo + g * (hi - lo), f2 = f(t2);
+    } else {
+      hi = t2, t2 = t1, f2 = f1, t1 = hi - g * (hi - lo), f1 = f(t1);
+    }
+  }
+  return std::min({f1, f2, f(lo), f(hi)});
+}
+
+}  // namespace
+
+MaterialReport MaterialLeft(const Triangles& model, const Toolpath3D& path, double tolerance) {
+  const ReferenceCutter cutter{path.D, path.R};
+  constexpr double kCell = 2.0;
+  const std::vector<PathPosition>& p = path.positions;
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const PathPosition& q : p)
+    x0 = std::min(x0, q.p.x), y0 = std::min(y0, q.p.y), x1 = std::max(x1, q.p.x), y1 = std::max(y1, q.p.y);
+  const double reach = path.D / 2 + 1.0;
+  x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
+  const int nx = static_cast<int>((x1 - x0) / kCell) + 1, ny = static_cast<int>((y1 - y0) / kCell) + 1;
+  // Each cell holds every move that passes within the reach of it.
+  std::vector<std::vector<int>> cells(static_cast<size_t>(std::max(nx, 0)) * std::max(ny, 0));
+  auto cell = [&](double v, double lo, int n) { return std::clamp(static_cast<int>((v - lo) / kCell), 0, n - 1); };
+  for (size_t i = 1; i < p.size(); ++i) {
+    const MeshPoint &a = p[i - 1].p, &b = p[i].p;
+    for (int cx = cell(std::min(a.x, b.x) - reach, x0, nx); cx <= cell(std::max(a.x, b.x) + reach, x0, nx); ++cx)
+      for (int cy = cell(std::min(a.y, b.y) - reach, y0, ny); cy <= cell(std::max(a.y, b.y) + reach, y0, ny); ++cy)
+        cells[static_cast<size_t>(cx) * ny + cy].push_back(static_cast<int>(i));
+  }
+  MaterialReport out;
+  for (const Triangle& t : model) {
+    const MeshPoint n = Unit(Cross(Sub(t.b, t.a), Sub(t.c, t.a)));
+    const double up = std::fabs(n.z);
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; i + j <= 4; ++j) {
+        const double a = i / 4.0, b = j / 4.0, c = 1 - a - b;
+        const MeshPoint s{a * t.a.x + b * t.b.x + c * t.c.x, a * t.a.y + b * t.b.y + c * t.c.y,
+                          a * t.a.z + b * t.b.z + c * t.c.z};
+        if (up < 0.1) {
+          ++out.steep;
+          continue;
+        }
+        double lowest = 1e300;
+        // A point on the rim is reached, though rounding may put it just
+        // beyond: the rim is widened where nothing else reaches.
+        for (const double beyond : {0.0, kChord}) {
+          if (lowest < 1e299) break;
+          if (s.x >= x0 && s.x <= x1 && s.y >= y0 && s.y <= y1)
+            for (int k : cells[static_cast<size_t>(cell(s.x, x0, nx)) * ny + cell(s.y, y0, ny)])
+              lowest = std::min(lowest, LowestOver(cutter, p[k - 1].p, p[k].p, s.x, s.y, beyond));
+        }
+        ++out.samples;
+        if (lowest > 1e299) {
+          if (++out.unmachined == 1) out.unmachined_at = s;
+          ++out.failures;
+          continue;
+        }
+        const double left = (lowest - s.z) * up;
+        if (left > out.worst) out.worst = left, out.at = s;
+        if (left > tolerance) ++out.failures;
+      }
+  }
+  return out;
+}
+
 }  // namespace zor::mesh::test

@@ -125,4 +125,20 @@ struct MoveReport {
 MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double tolerance, double depth = 0.0,
                       double spacing = 0.05, double clear = 1.0);
 
+// The material a toolpath leaves on the triangles: each triangle sampled
+// at 15 points (a barycentric grid of step 1/4), and at each the height of
+// the lowest cutter of the file swept along the straight moves between its
+// positions above the sample, less the sample's height, along the
+// triangle's normal (times its upward part). Steep samples (normal less
+// than 0.1 upward) are not measured; a sample that no move comes near is
+// left unmachined and fails.
+struct MaterialReport {
+  double worst = -1e300;
+  MeshPoint at{0, 0, 0};
+  int samples = 0, failures = 0, steep = 0;
+  int unmachined = 0;  // samples no move comes near (also failures)
+  MeshPoint unmachined_at{0, 0, 0};
+};
+MaterialReport MaterialLeft(const Triangles& model, const Toolpath3D& path, double tolerance);
+
 }  // namespace zor::mesh::test

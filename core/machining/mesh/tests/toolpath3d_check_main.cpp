@@ -36,12 +36,11 @@
 //          of its offset touches the triangles: its centre lies R from
 //          them within TOLERANCE; positions farther off (approach and
 //          retract moves) are counted apart.
-//   scallop  no material higher than TOLERANCE is left on the triangles:
-//          each triangle is sampled at 15 points (a barycentric grid of
-//          step 1/4), and at each the distance to the nearest ball swept
-//          by the toolpath (its centre moving straight from position to
-//          position) less R is the material left; a point that no move
-//          comes near is left unmachined and fails.
+//   scallop  no material higher than TOLERANCE is left on the triangles
+//          by the cutter of the file's header swept from position to
+//          position (MaterialLeft of toolpath3d_check.h); a TOLERANCE of
+//          LEAST/MOST asks the highest to lie between the two (the step
+//          meets the scallop asked, not a much lower one).
 // and of the program made from a toolpath (the technology of the program
 // job: plunge 150, reduced 100, working 300):
 //   apt    FILE is "PROGRAM.A01,TOOLPATH": the APT file's GOTO points are
@@ -169,60 +168,6 @@ double CutterDepth(const Triangles& model, const Position& p, double R, double L
 
 bool Cutting(int feed) { return feed == 1 || feed == 4 || feed == 5; }
 
-double SegmentDistance(const MeshPoint& p, const MeshPoint& a, const MeshPoint& b) {
-  const MeshPoint ab = Sub(b, a);
-  const double l2 = Dot(ab, ab);
-  const double t = l2 > 0 ? std::clamp(Dot(Sub(p, a), ab) / l2, 0.0, 1.0) : 0.0;
-  const MeshPoint q = Along(a, ab, t);
-  return std::sqrt(Dot(Sub(p, q), Sub(p, q)));
-}
-
-// The material the toolpath leaves on the triangles (see scallop above):
-// the worst height, where it lies, and how many samples exceed tolerance.
-// The moves of the ball centres are kept in a plan grid of cells, each
-// holding every move that passes within R + 1 of it, so a sample looks at
-// the moves of its own cell only.
-struct Scallop {
-  double worst = -1e300;
-  MeshPoint at{0, 0, 0};
-  int samples = 0, failures = 0;
-};
-Scallop MaterialLeft(const Triangles& model, const std::vector<Position>& points, double R, double tolerance) {
-  constexpr double kCell = 2.0;
-  std::vector<MeshPoint> centre;
-  for (const Position& p : points) centre.push_back(MeshPoint{p.x, p.y, p.z + R});
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const MeshPoint& c : centre)
-    x0 = std::min(x0, c.x), y0 = std::min(y0, c.y), x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
-  const double reach = R + 1.0;
-  x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
-  const int nx = static_cast<int>((x1 - x0) / kCell) + 1, ny = static_cast<int>((y1 - y0) / kCell) + 1;
-  std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * ny);
-  auto cell = [&](double v, double lo, int n) { return std::clamp(static_cast<int>((v - lo) / kCell), 0, n - 1); };
-  for (size_t i = 1; i < centre.size(); ++i) {
-    const MeshPoint &a = centre[i - 1], &b = centre[i];
-    for (int cx = cell(std::min(a.x, b.x) - reach, x0, nx); cx <= cell(std::max(a.x, b.x) + reach, x0, nx); ++cx)
-      for (int cy = cell(std::min(a.y, b.y) - reach, y0, ny); cy <= cell(std::max(a.y, b.y) + reach, y0, ny); ++cy)
-        cells[static_cast<size_t>(cx) * ny + cy].push_back(static_cast<int>(i));
-  }
-  Scallop out;
-  for (const Triangle& t : model)
-    for (int i = 0; i <= 4; ++i)
-      for (int j = 0; i + j <= 4; ++j) {
-        const double a = i / 4.0, b = j / 4.0, c = 1 - a - b;
-        const MeshPoint s{a * t.a.x + b * t.b.x + c * t.c.x, a * t.a.y + b * t.b.y + c * t.c.y,
-                          a * t.a.z + b * t.b.z + c * t.c.z};
-        double left = 1e300;
-        if (s.x >= x0 && s.x <= x1 && s.y >= y0 && s.y <= y1)
-          for (int k : cells[static_cast<size_t>(cell(s.x, x0, nx)) * ny + cell(s.y, y0, ny)])
-            left = std::min(left, SegmentDistance(s, centre[k - 1], centre[k]) - R);
-        ++out.samples;
-        if (left > out.worst) out.worst = left, out.at = s;
-        if (left > tolerance) ++out.failures;
-      }
-  return out;
-}
-
 // The moves of one file (see moves above); false when one fails.
 bool CheckFileMoves(const Triangles& model, const char* path, double tolerance, double depth) {
   zor::mesh::test::Toolpath3D file;
@@ -244,7 +189,8 @@ bool CheckFileMoves(const Triangles& model, const char* path, double tolerance, 
 }
 
 // Checks one file; false when a position fails.
-bool CheckFile(const std::string& kind, const Triangles& model, const char* path, double tolerance) {
+bool CheckFile(const std::string& kind, const Triangles& model, const char* path, double tolerance,
+               double least) {
   double D = 0, R = 0, L = 0;
   std::vector<Position> points;
   if (!ReadToolpath(path, &D, &R, &points, &L)) {
@@ -252,11 +198,19 @@ bool CheckFile(const std::string& kind, const Triangles& model, const char* path
     return false;
   }
   if (kind == "scallop") {
-    const Scallop left = MaterialLeft(model, points, R, tolerance);
+    zor::mesh::test::Toolpath3D file;
+    zor::mesh::test::ReadToolpath3D(path, &file);
+    const zor::mesh::test::MaterialReport left = zor::mesh::test::MaterialLeft(model, file, tolerance);
+    if (left.worst < least) {
+      std::printf("%s (scallop): the highest material left %.6f lies below %.4g: the passes lie closer than asked\n",
+                  path, left.worst, least);
+      return false;
+    }
     std::printf(
-        "%s (scallop): %d samples checked, worst material left %.6f at "
-        "(%.4f, %.4f, %.4f), %d beyond %.4g\n",
-        path, left.samples, left.worst, left.at.x, left.at.y, left.at.z, left.failures, tolerance);
+        "%s (scallop, D %g R %g): %d samples checked (%d steep ones not), worst material left %.6f at "
+        "(%.4f, %.4f, %.4f), %d beyond %.4g, %d of them unmachined (the first at (%.4f, %.4f, %.4f))\n",
+        path, file.D, file.R, left.samples, left.steep, left.worst, left.at.x, left.at.y, left.at.z, left.failures,
+        tolerance, left.unmachined, left.unmachined_at.x, left.unmachined_at.y, left.unmachined_at.z);
     return left.failures == 0 && left.samples > 0;
   }
   const zor::mesh::test::ReferenceCutter cutter{D, R};
@@ -465,7 +419,12 @@ int main(int argc, char** argv) {
       ok = CheckFileMoves(model, arg.substr(c3 + 1).c_str(), tolerance, arg[0] == 'd' ? 1.0 : 0.0) && ok;
       continue;
     }
-    ok = CheckFile(arg.substr(0, c1), model, arg.substr(c3 + 1).c_str(), tolerance) && ok;
+    // A scallop's tolerance may be a range LEAST/MOST.
+    const std::string range = arg.substr(c2 + 1, c3 - c2 - 1);
+    const size_t slash = range.find('/');
+    const double least = slash == std::string::npos ? -1e300 : std::atof(range.c_str());
+    const double most = slash == std::string::npos ? tolerance : std::atof(range.c_str() + slash + 1);
+    ok = CheckFile(arg.substr(0, c1), model, arg.substr(c3 + 1).c_str(), most, least) && ok;
   }
   return ok ? 0 : 1;
 }
