@@ -420,7 +420,7 @@ double LowestOver(const ReferenceCutter& c, const MeshPoint& a, const MeshPoint&
   };
   const double g = (std::sqrt(5.0) - 1) / 2;
   double t1 = hi - g * (hi - lo), t2 = lo + g * (hi - lo), f1 = f(t1), f2 = f(t2);
-  for (int i = 0; i < 60 && hi - lo > 1e-10; ++i) {
+  for (int i = 0; i < 50 && hi - lo > 1e-9; ++i) {
     if (f1 > f2) {
       lo = t1, t1 = t2, f1 = f2, t2 = lo + g * (hi - lo), f2 = f(t2);
     } else {
@@ -470,8 +470,15 @@ MaterialReport MaterialLeft(const Triangles& model, const Toolpath3D& path, doub
         for (const double beyond : {0.0, kChord}) {
           if (lowest < 1e299) break;
           if (s.x >= x0 && s.x <= x1 && s.y >= y0 && s.y <= y1)
-            for (int k : cells[static_cast<size_t>(cell(s.x, x0, nx)) * ny + cell(s.y, y0, ny)])
-              lowest = std::min(lowest, LowestOver(cutter, p[k - 1].p, p[k].p, s.x, s.y, beyond));
+            for (int k : cells[static_cast<size_t>(cell(s.x, x0, nx)) * ny + cell(s.y, y0, ny)]) {
+              const MeshPoint &a = p[k - 1].p, &b = p[k].p;
+              // No lower than the lower end; not at all beyond the reach.
+              const double r = path.D / 2 + beyond;
+              if (std::min(a.z, b.z) >= lowest || std::min(a.x, b.x) > s.x + r || std::max(a.x, b.x) < s.x - r ||
+                  std::min(a.y, b.y) > s.y + r || std::max(a.y, b.y) < s.y - r)
+                continue;
+              lowest = std::min(lowest, LowestOver(cutter, a, b, s.x, s.y, beyond));
+            }
         }
         ++out.samples;
         if (lowest > 1e299) {
