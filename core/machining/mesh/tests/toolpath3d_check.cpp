@@ -362,11 +362,21 @@ MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double
     const bool rapid = RapidFeed(m.to.feed);
     const double length = MoveLength(m);
     const int n = std::max(1, static_cast<int>(std::ceil(length / spacing)));
+    // A rapid move may start or end where the cutter cuts (within the
+    // tolerance, as a cutting position), but never reaches deeper into
+    // the model than it lies at its ends.
+    double rapid_allowed = kChord;
+    if (rapid)
+      for (const double t : {0.0, 1.0}) {
+        bool found = false;
+        const double c = PositionClearance(model, cutter, MoveAt(m, t), depth, tolerance, column, clear, &found);
+        if (found) rapid_allowed = std::max(rapid_allowed, std::min(-c, tolerance) + kChord);
+      }
     for (int i = 0; i <= n; ++i) {
       const double t = static_cast<double>(i) / n;
       const PathPosition s = MoveAt(m, t);
       bool found = false;
-      const double allowed = rapid ? kChord : tolerance;
+      const double allowed = rapid ? rapid_allowed : tolerance;
       const double clearance = PositionClearance(model, cutter, s, depth, allowed, column, clear, &found);
       ++out.samples;
       if (!found) continue;

@@ -119,8 +119,9 @@ struct MoveReport {
 // that deep in the model) and no shift across the axis by `tolerance`
 // sets the cutter free (where the model stands steep, a small error of
 // position is a large one of height), a rapid move wherever the cutter
-// reaches into the model at all (beyond the 0.01 that the triangles of a
-// surface may lie off it). Positions farther than `clear` above the model
+// reaches into the model deeper than at the move's ends (which may lie at
+// a cutting position, within `tolerance`) beyond the 0.01 that the
+// triangles of a surface may lie off it. Positions farther than `clear` above the model
 // count as clear without a drop.
 MoveReport CheckMoves(const TriangleIndex& model, const Toolpath3D& path, double tolerance, double depth = 0.0,
                       double spacing = 0.05, double clear = 1.0);

@@ -10,8 +10,9 @@
 //          the axis turning evenly between its ends): a cutting move
 //          never lies below the drop of the cutter by more than TOLERANCE
 //          (the accuracy of the run), a rapid move (feed 2 or 6) never
-//          reaches into the model at all (beyond the 0.01 the checker's
-//          triangles may lie off the surfaces);
+//          reaches into the model deeper than at its ends, which may lie
+//          at cutting positions (beyond the 0.01 the checker's triangles
+//          may lie off the surfaces);
 //   deepmoves  the same 1 deeper (see deep below).
 // Each position, with a vertical axis and the cutter of the file's header
 // (cut and deep) or its ball (the others):
