@@ -28,6 +28,10 @@ constexpr double kStepMargin = 0.8;
 // length in the parameters.
 constexpr int kTipHalvings = 30;
 constexpr double kTipStep = 1e-7;
+// The share of the accuracy the middle of the tip's move may lie off it:
+// the cutter's edge follows the tip, and on a slope an error across the
+// surface is a larger one along it.
+constexpr double kTipShare = 0.5;
 
 MeshPoint Add(const MeshPoint& a, const MeshPoint& b, double k = 1.0) {
   return MeshPoint{a.x + b.x * k, a.y + b.y * k, a.z + b.z * k};
@@ -80,7 +84,7 @@ double TipChordStep(Obj3D* surface, double u, double v, double du, double dv, do
     MeshPoint end, ignored, middle, mid_centre;
     tips(h, &end, &ignored);
     tips(h / 2, &middle, &mid_centre);
-    if (Dist(mid_centre, Add(last, Add(end, last, -1.0), 0.5)) <= c.accuracy) break;
+    if (Dist(mid_centre, Add(last, Add(end, last, -1.0), 0.5)) <= kTipShare * c.accuracy) break;
   }
   c.last_axis = kept_axis;
   return h;
