@@ -536,7 +536,9 @@ TEST_F(LayerEngine, ContourModeChainsOpenPiecesToAndFro) {
       // one way keeps it.
       const bool same_side = (firsts[j].second > 50) == (firsts[j - 1].second > 50);
       EXPECT_EQ(same_side, options == 2) << "layer " << j;
-      if (!options) EXPECT_EQ((firsts[j].second > 50), (lasts[j - 1].second > 50)) << "layer " << j;
+      if (!options) {
+        EXPECT_EQ((firsts[j].second > 50), (lasts[j - 1].second > 50)) << "layer " << j;
+      }
     }
     LayerMillFree();
   }
