@@ -93,7 +93,7 @@ double ReferenceProfile(const ReferenceCutter& c, double d) {
   return c.R - std::sqrt(std::fmax(c.R * c.R - e * e, 0.0));
 }
 
-double ReferenceDropZ(const Triangles& model, const ReferenceCutter& c, double x, double y, bool* found) {
+double ReferenceDropTriangle(const Triangle& t, const ReferenceCutter& c, double x, double y, bool* found) {
   double best = -1e300;
   *found = false;
   auto take = [&](double z) {
@@ -101,19 +101,28 @@ double ReferenceDropZ(const Triangles& model, const ReferenceCutter& c, double x
     *found = true;
   };
   const double rad = c.D / 2;
+  // A triangle whose plan box lies beyond the radius cannot be touched.
+  if (std::fmin(std::fmin(t.a.x, t.b.x), t.c.x) > x + rad || std::fmax(std::fmax(t.a.x, t.b.x), t.c.x) < x - rad ||
+      std::fmin(std::fmin(t.a.y, t.b.y), t.c.y) > y + rad || std::fmax(std::fmax(t.a.y, t.b.y), t.c.y) < y - rad)
+    return best;
+  double z = 0.0;
+  if (FaceContact(t, c, x, y, &z)) take(z);
+  const MeshPoint v[3] = {t.a, t.b, t.c};
+  for (int k = 0; k < 3; ++k) {
+    if (EdgeContact(v[k], v[(k + 1) % 3], c, x, y, &z)) take(z);
+    const double d = PlanLength(v[k].x - x, v[k].y - y);
+    if (d <= rad) take(v[k].z - ReferenceProfile(c, d));
+  }
+  return best;
+}
+
+double ReferenceDropZ(const Triangles& model, const ReferenceCutter& c, double x, double y, bool* found) {
+  double best = -1e300;
+  *found = false;
   for (const Triangle& t : model) {
-    // A triangle whose plan box lies beyond the radius cannot be touched.
-    if (std::fmin(std::fmin(t.a.x, t.b.x), t.c.x) > x + rad || std::fmax(std::fmax(t.a.x, t.b.x), t.c.x) < x - rad ||
-        std::fmin(std::fmin(t.a.y, t.b.y), t.c.y) > y + rad || std::fmax(std::fmax(t.a.y, t.b.y), t.c.y) < y - rad)
-      continue;
-    double z = 0.0;
-    if (FaceContact(t, c, x, y, &z)) take(z);
-    const MeshPoint v[3] = {t.a, t.b, t.c};
-    for (int k = 0; k < 3; ++k) {
-      if (EdgeContact(v[k], v[(k + 1) % 3], c, x, y, &z)) take(z);
-      const double d = PlanLength(v[k].x - x, v[k].y - y);
-      if (d <= rad) take(v[k].z - ReferenceProfile(c, d));
-    }
+    bool touched = false;
+    const double z = ReferenceDropTriangle(t, c, x, y, &touched);
+    if (touched && z > best) best = z, *found = true;
   }
   return best;
 }

@@ -15,6 +15,10 @@ struct ReferenceCutter {
 // (d within the radius).
 double ReferenceProfile(const ReferenceCutter& c, double d);
 
+// The highest tip height at which the cutter at (x, y) touches the
+// triangle; found is false when it does not lie under the cutter.
+double ReferenceDropTriangle(const Triangle& t, const ReferenceCutter& c, double x, double y, bool* found);
+
 // The highest tip height at which the cutter at (x, y) touches one of the
 // triangles; found is false when none lies under it.
 double ReferenceDropZ(const Triangles& model, const ReferenceCutter& c, double x, double y, bool* found);

@@ -78,8 +78,8 @@ void reverse_list(BCnt* list) {
 
 // The region's contours pulled in by the boundary allowance, for the
 // modules; 0, or the offset's own code.
-// *limits takes the region's own contours, which the offset module keeps
-// clear of.
+// *limits takes the region's own contours, the lines the cutter tip may not
+// cross at this level: the modules keep their links clear of them.
 int region_contours(const BCntRegion* region, double accuracy, double allowance, BCnt** out, BCnt** limits) {
   BCntRegion* copy = nullptr;
   if (CloneRegion(region, &copy)) return kOffsetFailed;
@@ -97,7 +97,10 @@ int region_contours(const BCntRegion* region, double accuracy, double allowance,
   return r;
 }
 
-int run_zigzag(const LayerMillParams& p, int entry, BCnt* contours, BCnt** path, double D, int code) {
+// The zigzag passes over the pulled-in contours; a link between two passes
+// that would cross the region's own contours (the part grown by the
+// cutter) follows the contours instead.
+int run_zigzag(const LayerMillParams& p, int entry, BCnt* contours, BCnt* limits, BCnt** path, double D, int code) {
   unsigned flags = ((p.options | 0x80) & ~0x40) & 0xff;
   double angle = p.hatch_angle;
   if (p.options & 1) {
@@ -109,7 +112,7 @@ int run_zigzag(const LayerMillParams& p, int entry, BCnt* contours, BCnt** path,
   const int dir = (p.options & 0x40) ? 0 : (p.direction ? 1 : -1);
   PassModuleAInit(static_cast<unsigned char>(flags), entry, dir, D, 0, 2 * D, code, angle, p.start[0], p.start[1],
                   p.second[0], p.second[1], p.step, p.boundary_allowance - D / 2, p.slope_length);
-  const int r = PassModuleARun(nullptr, contours, nullptr, path);
+  const int r = PassModuleARun(limits, contours, nullptr, path);
   FreeModuleASets();
   return r == kPassACancelled ? kLayerEsc : r == kPassAFailed || r == kPassAPathFailed ? kLayerFailed : kLayerOk;
 }
@@ -176,7 +179,7 @@ int run_pocket_modules(BCnt** path, double* z) {
     int r = kLayerOk;
     if (p.mode == kLayerZigzag) {
       if (smaller_side(pick.region->outer) >= 1.5 * p.step)
-        r = run_zigzag(p, entry, contours, path, D, cutter.cutter_code);
+        r = run_zigzag(p, entry, contours, limits, path, D, cutter.cutter_code);
       else
         r = run_offsets(p, entry, limits, path, D, cutter.cutter_code, p.step, false, p.accuracy);
     } else {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/messages.h"
+#include "mesh/drop_cutter.h"
 #include "model/curve_eval.h"
 #include "model/entity_data.h"
 #include "model/spline_nearest.h"
@@ -82,9 +83,32 @@ MeshPoint RotaryPosition(const MeshPoint& S, const MeshPoint& N, MeshPoint* T, i
   return Add(Add(Add(offset, N, c.R), r, c.D / 2 - c.R), *T, -c.R);
 }
 
+int ContactPositions(const MeshPoint& S, const MeshPoint& N, const double* Su, const double* Sv, const double* Suu,
+                     const double* Svv, const double* Suv, MeshPoint pos[2]);
+
+// The tip raised to the drop of the cutter onto the prepared mesh where
+// the cutter placed at its contact would reach into the surface elsewhere
+// by more than half the accuracy (the mesh itself lies within the
+// accuracy of the surface).
+MeshPoint KeptOffMesh(MeshPoint p) {
+  int status = 0;
+  const double z = mesh::DropCutterZ(&status, p.x, p.y);
+  if (status == 1 && z > p.z + 0.5 * surface_cutter().accuracy) p.z = z;
+  return p;
+}
+
 // Steps 8 and 9: the tips of the vertical cutter.
 int ThreeAxisPositions(const MeshPoint& S, const MeshPoint& N, const double* Su, const double* Sv, const double* Suu,
                        const double* Svv, const double* Suv, MeshPoint pos[2]) {
+  const int k = ContactPositions(S, N, Su, Sv, Suu, Svv, Suv, pos);
+  if (surface_cutter().keep_off_mesh)
+    for (int i = 0; i < k; ++i) pos[i] = KeptOffMesh(pos[i]);
+  return k;
+}
+
+// The tips of the vertical cutter touching the surface at S.
+int ContactPositions(const MeshPoint& S, const MeshPoint& N, const double* Su, const double* Sv, const double* Suu,
+                     const double* Svv, const double* Suv, MeshPoint pos[2]) {
   const SurfaceCutter& c = surface_cutter();
   pos[0] = Add(S, N, c.allowance);
   const double h = std::hypot(N.x, N.y);

@@ -7,6 +7,9 @@
 
 #include "base/entry_table.h"
 #include "base/messages.h"
+#include "mesh/machining_state.h"
+#include "mesh/mesh_prepare.h"
+#include "model/ent_list.h"
 #include "kernel/step_uv.h"
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
@@ -45,6 +48,31 @@ void picked_uv(Obj3D* surface, const PickResult& r, double* u, double* v) {
     }
   }
 }
+
+// For a three-axis run, the surface's own mesh prepared for the cutter and
+// the tips kept off it for the guard's length; released on every way out.
+struct SurfaceMeshGuard {
+  explicit SurfaceMeshGuard(Obj3D* surface) {
+    SurfaceCutter& c = surface_cutter();
+    if (c.orientation_mode != 0) return;
+    const auto& s = toolpath::path_writer_settings();
+    mesh::MeshMachining().Cutter = mesh::StrategyCutter{s.D, s.R, s.L, s.taper};
+    EntListNode* list = nullptr;
+    EntList_Append(&list, surface);
+    mesh::MeshPoint lo{0, 0, 0}, hi{0, 0, 0};
+    mesh::SurfacesBox(list, &lo, &hi);
+    prepared = mesh::PrepareEntMeshes(c.accuracy, c.allowance, lo, hi, 0, list) == 1;
+    EntList_Free(&list);
+    c.keep_off_mesh = prepared;
+  }
+  ~SurfaceMeshGuard() {
+    surface_cutter().keep_off_mesh = false;
+    mesh::Clear_EntMeshes_All();
+  }
+  SurfaceMeshGuard(const SurfaceMeshGuard&) = delete;
+  SurfaceMeshGuard& operator=(const SurfaceMeshGuard&) = delete;
+  bool prepared = false;
+};
 
 struct Plan {
   double* u = nullptr;
@@ -136,6 +164,10 @@ int MillSrfUV() {
   double step = 0.0;
   UVCurve* boundaries = nullptr;
   if (!PrepareUVPasses(surface, angle, &step, &boundaries, 0)) return 0;
+  // A three-axis cutter placed at a point of the surface may reach into it
+  // elsewhere under its bottom (a flat bottom over a hollow): its tips are
+  // kept off the surface's own mesh.
+  SurfaceMeshGuard kept(surface);
   return MillUVSurface(surface, angle, boundaries, step, true, 1) == 1 ? 1 : 0;
 }
 

@@ -24,6 +24,14 @@ constexpr double kTiny = 2.220446049250313e-16;
 constexpr double kRejoin = 0.05;  // a 3-axis group start this close goes on without retract
 constexpr int kErrEscaped = 702;
 constexpr double kStepMargin = 0.8;
+// The tip chord test halves a step at most this often, and not below this
+// length in the parameters.
+constexpr int kTipHalvings = 30;
+constexpr double kTipStep = 1e-7;
+// The share of the accuracy the middle of the tip's move may lie off it:
+// the cutter's edge follows the tip, and on a slope an error across the
+// surface is a larger one along it.
+constexpr double kTipShare = 0.5;
 
 MeshPoint Add(const MeshPoint& a, const MeshPoint& b, double k = 1.0) {
   return MeshPoint{a.x + b.x * k, a.y + b.y * k, a.z + b.z * k};
@@ -53,6 +61,33 @@ double seam_distance(double x, double d) {
     return -r / d;
   }
   return 1.0;
+}
+
+// The step h from (u, v) along (du, dv), halved until the straight move of
+// the cutter tip from `last` (the last tip at (u, v)) to the tip at the end
+// of the step passes the tip at its middle within the accuracy: where the
+// surface normal turns fast under a cutter with a flat bottom (an edge or
+// a corner of a dome) the tip swings round the contact by up to half the
+// diameter, and the chord of that swing would cut into the surface.
+double TipChordStep(Obj3D* surface, double u, double v, double du, double dv, double h, const MeshPoint& last) {
+  SurfaceCutter& c = surface_cutter();
+  const SurfaceData* s = SurfaceOf(surface);
+  const MeshPoint kept_axis = c.last_axis;
+  auto tips = [&](double t, MeshPoint* first, MeshPoint* centre) {
+    MeshPoint pos[2], n, a;
+    const int k = SurfaceToolPosition(surface, clamp_param(u + t * du, s->u_range),
+                                      clamp_param(v + t * dv, s->v_range), pos, &n, &a);
+    *first = pos[0];
+    *centre = k == 2 ? Add(pos[0], Add(pos[1], pos[0], -1.0), 0.5) : pos[0];
+  };
+  for (int halvings = 0; halvings < kTipHalvings && h > kTipStep; ++halvings, h /= 2) {
+    MeshPoint end, ignored, middle, mid_centre;
+    tips(h, &end, &ignored);
+    tips(h / 2, &middle, &mid_centre);
+    if (Dist(mid_centre, Add(last, Add(end, last, -1.0), 0.5)) <= kTipShare * c.accuracy) break;
+  }
+  c.last_axis = kept_axis;
+  return h;
 }
 
 struct Emitter {
@@ -260,6 +295,7 @@ int EmitUVSegment(Obj3D* surface, UvSegmentChain* chain) {
     // chord within the accuracy where the curvature grows along the step.
     double h = kStepMargin * surface_uv_step_dir(s, u, v, du, dv, Su, Sv, Suu, Svv, Suv);
     h = std::min(h, std::min(std::min(seam_distance(u, du), seam_distance(v, dv)), rem));
+    h = TipChordStep(surface, u, v, du, dv, h, chain->pos.back());
     if (std::fabs(h) < kTiny || std::fabs(h - rem) < kTiny) h = rem, end = true;
     u = clamp_param(u + h * du, s->u_range);
     v = clamp_param(v + h * dv, s->v_range);

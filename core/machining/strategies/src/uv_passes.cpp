@@ -17,6 +17,7 @@
 #include "modelling/trim_loops.h"
 #include "strategies/strategy_frame.h"
 #include "strategies/surface_choices.h"
+#include "strategies/uv_shape_step.h"
 #include "toolpath/path_list.h"
 
 namespace zor::strategies {
@@ -24,6 +25,10 @@ namespace {
 
 constexpr int kErrNoMemory = 201;
 constexpr int kErrPassCount = 309;
+constexpr int kErrTooManyPasses = 606;
+// More passes than this are not offered: the scallop asked is then left
+// higher, and the person is told so.
+constexpr int kMostPasses = 10000;
 constexpr int kPromptPassCount = 136;
 constexpr int kQuestionAcceptWindow = 70;
 constexpr int kBorderColour = 13;
@@ -82,8 +87,11 @@ double longest_row(const SurfaceData* s, bool along_u) {
 
 // The number of passes: computed, then shown to the person unless fixed.
 // 0 when the person cancels.
-int pass_count(double spacing, double step, bool fixed) {
-  int n = static_cast<int>(spacing / step) + 1;
+int pass_count(double spacing, double step, bool fixed, double scallop) {
+  const double wanted = spacing / step + 1;
+  int n = wanted < kMostPasses ? static_cast<int>(wanted) : kMostPasses;
+  if (wanted >= kMostPasses + 1)
+    zor_error_message(kErrTooManyPasses, scallop, static_cast<long long>(std::min(wanted, 1e15)), kMostPasses);
   if (fixed) return n;
   const auto edit = shell::entry<int(int, int, ...)>("zor_edit_params");
   if (!edit) return n;
@@ -175,9 +183,13 @@ int PrepareUVPasses(Obj3D* surface, double a, double* step, UVCurve** boundaries
   const double lu = longest_row(s, true) * (w[2] - w[0]) / s->u_range;
   const double lv = longest_row(s, false) * (w[3] - w[1]) / s->v_range;
   const double spacing = std::fabs(lu * std::sin(a) + lv * std::cos(a));
-  const double r = zor::toolpath::path_writer_settings().D / 2.0;
-  const double metric = ScallopStep(r, st.scallop, MinNormalCurvature(surface, a), spacing);
-  const int n = pass_count(spacing, metric, fixed != 0);
+  const auto& cutter = zor::toolpath::path_writer_settings();
+  const double r = cutter.D / 2.0;
+  // A ball meets the surface with its own radius; a flat bottom with its
+  // edge, so its step comes from the surface's slopes as well.
+  const double metric = cutter.R < r - 1e-9 ? ShapeScallopStep(surface, a, cutter.D, cutter.R, st.scallop, spacing)
+                                            : ScallopStep(r, st.scallop, MinNormalCurvature(surface, a), spacing);
+  const int n = pass_count(spacing, metric, fixed != 0, st.scallop);
   if (n < 1) return 0;
   st.metric_step = n > 1 ? spacing / (n - 1) : spacing;
   // Across the passes in the parameter plane.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +189,82 @@ TEST_F(LayerEngine, ModesClearAreaMinusPart) {
     EXPECT_LE(nearest, 20.0 + 0.4 + 4.0) << mode;
     ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk);
     EXPECT_EQ(status, 1) << mode;
+  }
+}
+
+// The zigzag links from one pass end to the next keep the cutter centre
+// off the part's section grown by the cutter, as the passes do: around a
+// round part each link follows the section instead of cutting across it,
+// whether the passes are linked along the contours or by the plain hatch.
+TEST_F(LayerEngine, ZigzagLinksKeepOffThePart) {
+  for (int options : {0, 16}) {
+    LayerMillSetup s = Setup(kLayerZigzag);
+    s.options = options;
+    ASSERT_EQ(LayerMillSetParams(s), kLayerOk);
+    ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 100, 100)), kLayerOk);
+    int exhausted = 1;
+    ASSERT_EQ(LayerMillAddLayer(-3.0, MakeCircle(50, 50, 20, -1), nullptr, nullptr, &exhausted), kLayerOk);
+    int status = 1;
+    double z = 0;
+    ASSERT_EQ(ZLevelLayerDriver(&status, &z), kLayerOk) << options;
+    ASSERT_EQ(status, 0) << options;
+    // Every move at the cutting level, a link between passes too: straight,
+    // or an arc through the point of a record -1, taken in short chords.
+    std::ifstream in(kPathTempFileName);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    double px = 0, py = 0, pz = 1e9, nearest = 1e9;
+    int moves = 0, code = 0;
+    bool middle = false;
+    double mx = 0, my = 0;
+    auto reach = [&](double ax, double ay, double bx, double by) {
+      const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+      const double t = l2 > 0 ? std::clamp(((50 - ax) * dx + (50 - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(ax + t * dx - 50, ay + t * dy - 50));
+    };
+    while (std::getline(in, line)) {
+      double x, y, zz;
+      int k;
+      if (std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &zz, &k) != 4) {
+        code = std::atoi(line.c_str());
+        continue;
+      }
+      if (code == -1 && zz < 1.0) {
+        middle = true, mx = x, my = y;
+        continue;
+      }
+      if (zz < 1.0 && pz < 1.0) {
+        double cx = 0, cy = 0;
+        const double d = 2 * (px * (my - y) + mx * (y - py) + x * (py - my));
+        if (middle && std::fabs(d) > 1e-9) {
+          auto sq = [](double a, double b) { return a * a + b * b; };
+          cx = (sq(px, py) * (my - y) + sq(mx, my) * (y - py) + sq(x, y) * (py - my)) / d;
+          cy = (sq(px, py) * (x - mx) + sq(mx, my) * (px - x) + sq(x, y) * (mx - px)) / d;
+          const double r = std::hypot(px - cx, py - cy), a0 = std::atan2(py - cy, px - cx);
+          const double am = std::atan2(my - cy, mx - cx), a1 = std::atan2(y - cy, x - cx);
+          // The sweep from a0 to a1 through am.
+          const double ccw = std::remainder(a1 - a0, 2 * M_PI) + (std::remainder(a1 - a0, 2 * M_PI) < 0 ? 2 * M_PI : 0);
+          const double mid = std::remainder(am - a0, 2 * M_PI) + (std::remainder(am - a0, 2 * M_PI) < 0 ? 2 * M_PI : 0);
+          const double sweep = mid < ccw ? ccw : ccw - 2 * M_PI;
+          double ax = px, ay = py;
+          for (int i = 1; i <= 64; ++i) {
+            const double a = a0 + sweep * i / 64, bx = cx + r * std::cos(a), by = cy + r * std::sin(a);
+            reach(ax, ay, bx, by);
+            ax = bx, ay = by;
+          }
+        } else {
+          if (middle) reach(px, py, mx, my), px = mx, py = my;
+          reach(px, py, x, y);
+        }
+        ++moves;
+      }
+      middle = false;
+      px = x, py = y, pz = zz;
+    }
+    EXPECT_GT(moves, 20) << options;
+    EXPECT_GE(nearest, 20.0 + 0.4 - 0.05) << options;
+    LayerMillFree();
   }
 }
 
@@ -458,7 +536,9 @@ TEST_F(LayerEngine, ContourModeChainsOpenPiecesToAndFro) {
       // one way keeps it.
       const bool same_side = (firsts[j].second > 50) == (firsts[j - 1].second > 50);
       EXPECT_EQ(same_side, options == 2) << "layer " << j;
-      if (!options) EXPECT_EQ((firsts[j].second > 50), (lasts[j - 1].second > 50)) << "layer " << j;
+      if (!options) {
+        EXPECT_EQ((firsts[j].second > 50), (lasts[j - 1].second > 50)) << "layer " << j;
+      }
     }
     LayerMillFree();
   }

@@ -17,6 +17,11 @@
 #    may lie up to twice the accuracy below the drop of the ball. The
 #    stock model's layers cut through the hemisphere (it is the stock) but
 #    never into the plate (surface 1).
+#    Between the positions: every move of every toolpath sampled densely
+#    with the cutter of its header never reaches into the model deeper
+#    than the run's accuracy (0.1 for the Z-level runs, 0.05 for the hatch
+#    and equidistant ones), each with the 0.01 the checker's triangles
+#    may lie off the surfaces; no rapid move reaches into the model.
 # 3. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
 #    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
 #    files, and each move of both on the toolpath's positions.
@@ -26,10 +31,17 @@ strategy_run_zor(150 hemisphere.dsw)
 strategy_compare(${DIR} hemisphere.2 hemisphere_zlevel.2 hemisphere.3 hemisphere_hatch.3
   hemisphere.4 hemisphere_equidistant.4 hemisphere.5 hemisphere_zlevel_contour.5
   hemisphere.6 hemisphere_zlevel_stock.6)
-if(EXISTS ${DIR}/hemisphere.7)
-  message(FATAL_ERROR "a Z-level run with nothing to machine wrote hemisphere.7")
+if(EXISTS ${DIR}/hemisphere.15 OR NOT EXISTS ${DIR}/hemisphere.14)
+  message(FATAL_ERROR "a Z-level run with nothing to machine wrote a toolpath")
 endif()
 strategy_check(${DIR} "a toolpath cuts into the model" hemisphere.dsw
   cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5
-  gouge:0:0.05:hemisphere.3 gouge:0:0.05:hemisphere.4 cut:1:0.1:hemisphere.6 gouge:1:0.1:hemisphere.6)
+  gouge:0:0.05:hemisphere.3 gouge:0:0.05:hemisphere.4 cut:1:0.1:hemisphere.6 gouge:1:0.1:hemisphere.6
+  cut:0:0.1:hemisphere.7 cut:0:0.1:hemisphere.8 cut:0:0.1:hemisphere.9 cut:0:0.1:hemisphere.10
+  cut:0:0.1:hemisphere.11 cut:0:0.1:hemisphere.12 cut:0:0.1:hemisphere.13 cut:0:0.1:hemisphere.14)
+strategy_check(${DIR} "a move between the positions cuts into the model" hemisphere.dsw
+  moves:0:0.11:hemisphere.2 moves:0:0.06:hemisphere.3 moves:0:0.06:hemisphere.4 moves:0:0.11:hemisphere.5
+  moves:1:0.11:hemisphere.6 moves:0:0.11:hemisphere.7 moves:0:0.06:hemisphere.8 moves:0:0.06:hemisphere.9
+  moves:0:0.11:hemisphere.10 moves:0:0.11:hemisphere.11 moves:0:0.06:hemisphere.12 moves:0:0.06:hemisphere.13
+  moves:0:0.11:hemisphere.14)
 strategy_program_job(hemisphere.dsw hemisphere.2 hemisphere_zlevel "the program does not follow the Z-level path")

@@ -1,6 +1,6 @@
 #pragma once
-// A test surface: the plane z = height over [0, 20]^2 as a bilinear spline
-// surface with its display lines and extent.
+// Test surfaces: planes over [0, 20]^2, level or sloping along x, as
+// bilinear spline surfaces with their display lines and extent.
 #include "model/entity_data.h"
 #include "model/entity_extent.h"
 #include "model/model_services.h"
@@ -8,12 +8,14 @@
 
 namespace zor::strategies::test {
 
-inline Obj3D* MakePlane(double height) {
+// The plane over [0, 20]^2 (u along x, v along y) at height `low` where x
+// is 0 and `high` where x is 20.
+inline Obj3D* MakeSlope(double low, double high) {
   Obj3D* e = Obj3D_CreateSurface();
   SurfaceData* s = SurfaceOf(e);
   s->kind = kSurfSpline;
   s->u_range = s->v_range = 1;
-  const double pts[] = {0, 0, height, 0, 20, height, 20, 0, height, 20, 20, height};
+  const double pts[] = {0, 0, low, 0, 20, low, 20, 0, high, 20, 20, high};
   const double w[] = {1, 1, 1, 1};
   const double knots[] = {0, 0, 1, 1};
   s->h.spline.surface = model::make_spline_surface(pts, w, knots, 1, 2, knots, 1, 2);
@@ -22,5 +24,7 @@ inline Obj3D* MakePlane(double height) {
   Obj3D_UpdateExtent(e);
   return e;
 }
+
+inline Obj3D* MakePlane(double height) { return MakeSlope(height, height); }
 
 }  // namespace zor::strategies::test

@@ -3,7 +3,9 @@
 #       -DDATA=... -DDIR=... -P surface_uv_run.cmake
 # 1. zor runs SCRIPT in a fresh folder with its own temporary folder: the
 #    toolpaths and the saved model equal to the expected ones, and no
-#    temporary file ("mshell" or any other) left behind.
+#    temporary file ("mshell" or any other) left behind; then, under the
+#    model's new name, the sheet with a flat cutter (surface_uv_model.1)
+#    and a bull-nose cutter (.2).
 # 2. CHECKER checks the sheet's toolpath against the sheet's triangles:
 #    every position near the sheet touches it within 0.02 (the positions
 #    lie at the cutter contact of surface points; the triangles are within
@@ -18,6 +20,9 @@
 #    accuracy deep by design; a height measure would not do here, as the
 #    ball passing the edge of the slanted plane overhead with its side
 #    lies far below the height a ball dropped on that edge would rest at.
+#    With all three cutters the sheet's toolpath is checked between its
+#    positions too: no move reaches into the sheet deeper than the
+#    accuracy plus the 0.01 (the flat and bull-nose positions as well).
 # 3. The program job of PROGRAM_SCRIPT (the sample) over the sheet's
 #    toolpath: APT and NC equal to the expected files, each move on the
 #    toolpath's positions.
@@ -27,5 +32,7 @@ file(COPY ${MODEL} DESTINATION ${DIR})
 strategy_run_zor_clean(120 projection.dsw)
 strategy_check(${DIR} "a toolpath leaves its surfaces, cuts into the model or leaves too much" projection.dsw
   touch:1:0.02:projection.1 cut:1:0.1:projection.1 gouge:0:0.11:projection.1 gouge:0:0.11:projection.2
-  scallop:1:0.21:projection.1)
+  scallop:1:0.21:projection.1 cut:1:0.1:surface_uv_model.1 cut:1:0.1:surface_uv_model.2)
+strategy_check(${DIR} "a move between the positions cuts into the sheet" projection.dsw
+  moves:1:0.11:projection.1 moves:1:0.11:surface_uv_model.1 moves:1:0.11:surface_uv_model.2)
 strategy_program_job(projection.dsw projection.1 sheet_surface_uv "the program does not follow the toolpath")

@@ -27,6 +27,10 @@ struct SurfaceCutter {
   double walk_du = 1.0, walk_dv = 0.0;
   // The axis of the last position off the three-axis mode.
   MeshPoint last_axis{0.0, 0.0, 1.0};
+  // Three-axis tips are raised to the drop of the cutter onto the prepared
+  // mesh (the machined surface's own), so that the cutter placed at a point
+  // does not cut into the surface elsewhere under its bottom.
+  bool keep_off_mesh = false;
 };
 SurfaceCutter& surface_cutter();
 

@@ -1,14 +1,26 @@
-// The independent check of the curve strategies' toolpaths over a model:
-//   check_curve_toolpaths MODEL.dsw KIND:SURFACE:TOLERANCE:FILE ...
+// The independent check of the 3D strategies' toolpaths over a model:
+//   toolpath3d_check MODEL.dsw KIND:SURFACE:TOLERANCE:FILE ...
 // The model's surfaces are triangulated as the strategies triangulate them
-// (chord accuracy 0.01), and every position of each toolpath file is
-// checked by brute force against the triangles of one surface (SURFACE its
-// index among the model's surfaces, 1 based, the shells counted after
-// them) or of all of them (0), with
-// the ball of the file's header and a vertical axis:
+// (chord accuracy 0.01), and each toolpath file is checked by brute force
+// against the triangles of one surface (SURFACE its index among the
+// model's surfaces, 1 based, the shells counted after them) or of all of
+// them (0). The moves between the positions, with the cutter of the
+// file's header (flat, ball or bull-nose) along the axis of each point:
+//   moves  every move sampled at most 0.05 apart (arcs along their arc,
+//          the axis turning evenly between its ends): a cutting move
+//          never lies below the drop of the cutter by more than TOLERANCE
+//          (the accuracy of the run), a rapid move (feed 2 or 6) never
+//          reaches into the model deeper than at its ends, which may lie
+//          at cutting positions (beyond the 0.01 the checker's triangles
+//          may lie off the surfaces);
+//   deepmoves  the same 1 deeper (see deep below).
+// Each position, with a vertical axis and the cutter of the file's header
+// (cut and deep) or its ball (the others):
 //   cut    the tip never lies below the highest tip height at which the
-//          ball touches a triangle (the drop-cutter the slow way), less
-//          TOLERANCE (the accuracy and allowance of the run);
+//          cutter touches a triangle (the drop-cutter the slow way), less
+//          TOLERANCE (the accuracy and allowance of the run), unless a
+//          shift across the axis by TOLERANCE sets the cutter free (where
+//          the model stands steep);
 //   deep   the same 1 deeper: an old toolpath at z = -1 wrapped onto the
 //          surface keeps its depth;
 //   under  every cutting position (feed 1, 4 or 5) raised by 1 lies on the
@@ -25,12 +37,11 @@
 //          of its offset touches the triangles: its centre lies R from
 //          them within TOLERANCE; positions farther off (approach and
 //          retract moves) are counted apart.
-//   scallop  no material higher than TOLERANCE is left on the triangles:
-//          each triangle is sampled at 15 points (a barycentric grid of
-//          step 1/4), and at each the distance to the nearest ball swept
-//          by the toolpath (its centre moving straight from position to
-//          position) less R is the material left; a point that no move
-//          comes near is left unmachined and fails.
+//   scallop  no material higher than TOLERANCE is left on the triangles
+//          by the cutter of the file's header swept from position to
+//          position (MaterialLeft of toolpath3d_check.h); a TOLERANCE of
+//          LEAST/MOST asks the highest to lie between the two (the step
+//          meets the scallop asked, not a much lower one).
 // and of the program made from a toolpath (the technology of the program
 // job: plunge 150, reduced 100, working 300):
 //   apt    FILE is "PROGRAM.A01,TOOLPATH": the APT file's GOTO points are
@@ -40,7 +51,10 @@
 //          at already left out; a toolpath that starts with a cut is
 //          reached from the safe height 20 over its start, and after the
 //          positions the tool goes straight up to it when it ended below;
-//   nc     the same for the NC program's G00 and G01 lines.
+//          an arc through a middle point of the toolpath (a record of
+//          code -1) is one ARCSLP to its end whose circle passes through it;
+//   nc     the same for the NC program's G00 and G01 lines, and G02 and
+//          G03 for the arcs.
 // Prints the worst value of each file; exit status 1 when a check fails.
 #include <algorithm>
 #include <cmath>
@@ -50,14 +64,11 @@
 #include <vector>
 
 #include "drop_reference.h"
-#include "mesh/ent_meshes.h"
-#include "mesh/surface_mesh.h"
 #include "mesh_models.h"
-#include "model/ent_list.h"
 #include "model/entity_data.h"
 #include "model/model_file.h"
 #include "model/obj3d.h"
-#include "toolpath/path_records.h"
+#include "toolpath3d_check.h"
 
 namespace {
 
@@ -65,51 +76,27 @@ using namespace zor::mesh;
 using zor::mesh::test::Triangle;
 using zor::mesh::test::Triangles;
 
-constexpr double kChord = 0.01;
-
-// The triangles of one surface or shell entity.
-Triangles TrianglesOf(Obj3D* surface) {
-  zor::mesh::EntMeshes meshes;
-  EntListNode* list = nullptr;
-  EntList_Append(&list, surface);
-  const int status = meshes.TriangulateEntities(0, list, 2, 0, 0, kChord, kChord, 1e6);
-  EntList_Free(&list);
-  Triangles out;
-  if (status != 0) return out;
-  for (int m = 0; m < meshes.MeshCount; ++m) {
-    const SurfaceMesh& s = *meshes.Meshes[m];
-    for (int i = 0; i < s.FacetCount; ++i) {
-      const IntTripleArray* f = s.Facets[i];
-      if (!f || f->count != 3) continue;
-      MeshPoint p[3];
-      for (int k = 0; k < 3; ++k) {
-        const int v = f->a[k];
-        p[k] = v >= 0 ? s.Vertices[v] : s.ExtraVertices[-v];
-      }
-      out.push_back(Triangle{p[0], p[1], p[2]});
-    }
-  }
-  return out;
-}
-
+// A position of a toolpath (middle: the middle point of an arc to the
+// next one), or a move of a program (arc: about (cu, cv) of its plane,
+// "XY", "ZX" or "YZ", with radius r).
 struct Position {
   double x, y, z;
   int feed;
+  bool middle = false, arc = false;
+  char plane[3] = "XY";
+  double cu = 0, cv = 0, r = 0;
 };
 
 bool ReadToolpath(const char* path, double* D, double* R, std::vector<Position>* out, double* length = nullptr) {
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  double L = 0, h = 0;
-  int code = 0;
-  bool ok = ReadPathHeader(f, D, R, &L, &code, &h) != kRecordEnd;
-  double x = 0, y = 0, z = 0, i = 0, j = 0, k = 1;
-  int feed = 0, type = 0;
-  while (ok && (type = ReadPathRecord(f, &feed, &x, &y, &z, &i, &j, &k)) != kRecordEnd)
-    if (type == 0 || type == 1) out->push_back(Position{x, y, z, feed});
-  std::fclose(f);
-  if (length) *length = L;
-  return ok && !out->empty();
+  zor::mesh::test::Toolpath3D file;
+  if (!zor::mesh::test::ReadToolpath3D(path, &file)) return false;
+  for (const auto& p : file.positions) {
+    out->push_back(Position{p.p.x, p.p.y, p.p.z, p.feed});
+    out->back().middle = p.middle;
+  }
+  *D = file.D, *R = file.R;
+  if (length) *length = file.L;
+  return true;
 }
 
 MeshPoint Sub(const MeshPoint& a, const MeshPoint& b) { return MeshPoint{a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -186,62 +173,29 @@ double CutterDepth(const Triangles& model, const Position& p, double R, double L
 
 bool Cutting(int feed) { return feed == 1 || feed == 4 || feed == 5; }
 
-double SegmentDistance(const MeshPoint& p, const MeshPoint& a, const MeshPoint& b) {
-  const MeshPoint ab = Sub(b, a);
-  const double l2 = Dot(ab, ab);
-  const double t = l2 > 0 ? std::clamp(Dot(Sub(p, a), ab) / l2, 0.0, 1.0) : 0.0;
-  const MeshPoint q = Along(a, ab, t);
-  return std::sqrt(Dot(Sub(p, q), Sub(p, q)));
-}
-
-// The material the toolpath leaves on the triangles (see scallop above):
-// the worst height, where it lies, and how many samples exceed tolerance.
-// The moves of the ball centres are kept in a plan grid of cells, each
-// holding every move that passes within R + 1 of it, so a sample looks at
-// the moves of its own cell only.
-struct Scallop {
-  double worst = -1e300;
-  MeshPoint at{0, 0, 0};
-  int samples = 0, failures = 0;
-};
-Scallop MaterialLeft(const Triangles& model, const std::vector<Position>& points, double R, double tolerance) {
-  constexpr double kCell = 2.0;
-  std::vector<MeshPoint> centre;
-  for (const Position& p : points) centre.push_back(MeshPoint{p.x, p.y, p.z + R});
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-  for (const MeshPoint& c : centre)
-    x0 = std::min(x0, c.x), y0 = std::min(y0, c.y), x1 = std::max(x1, c.x), y1 = std::max(y1, c.y);
-  const double reach = R + 1.0;
-  x0 -= reach, y0 -= reach, x1 += reach, y1 += reach;
-  const int nx = static_cast<int>((x1 - x0) / kCell) + 1, ny = static_cast<int>((y1 - y0) / kCell) + 1;
-  std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * ny);
-  auto cell = [&](double v, double lo, int n) { return std::clamp(static_cast<int>((v - lo) / kCell), 0, n - 1); };
-  for (size_t i = 1; i < centre.size(); ++i) {
-    const MeshPoint &a = centre[i - 1], &b = centre[i];
-    for (int cx = cell(std::min(a.x, b.x) - reach, x0, nx); cx <= cell(std::max(a.x, b.x) + reach, x0, nx); ++cx)
-      for (int cy = cell(std::min(a.y, b.y) - reach, y0, ny); cy <= cell(std::max(a.y, b.y) + reach, y0, ny); ++cy)
-        cells[static_cast<size_t>(cx) * ny + cy].push_back(static_cast<int>(i));
+// The moves of one file (see moves above); false when one fails.
+bool CheckFileMoves(const Triangles& model, const char* path, double tolerance, double depth) {
+  zor::mesh::test::Toolpath3D file;
+  if (!zor::mesh::test::ReadToolpath3D(path, &file)) {
+    std::printf("%s: no toolpath\n", path);
+    return false;
   }
-  Scallop out;
-  for (const Triangle& t : model)
-    for (int i = 0; i <= 4; ++i)
-      for (int j = 0; i + j <= 4; ++j) {
-        const double a = i / 4.0, b = j / 4.0, c = 1 - a - b;
-        const MeshPoint s{a * t.a.x + b * t.b.x + c * t.c.x, a * t.a.y + b * t.b.y + c * t.c.y,
-                          a * t.a.z + b * t.b.z + c * t.c.z};
-        double left = 1e300;
-        if (s.x >= x0 && s.x <= x1 && s.y >= y0 && s.y <= y1)
-          for (int k : cells[static_cast<size_t>(cell(s.x, x0, nx)) * ny + cell(s.y, y0, ny)])
-            left = std::min(left, SegmentDistance(s, centre[k - 1], centre[k]) - R);
-        ++out.samples;
-        if (left > out.worst) out.worst = left, out.at = s;
-        if (left > tolerance) ++out.failures;
-      }
-  return out;
+  const zor::mesh::test::TriangleIndex index(model, file.D / 2);
+  const zor::mesh::test::MoveReport r = zor::mesh::test::CheckMoves(index, file, tolerance, depth);
+  for (const std::string& f : r.first_failures) std::printf("%s: %s\n", path, f.c_str());
+  auto worst = [](double v) { return v > 1e299 ? 1.0 : v; };
+  std::printf(
+      "%s (moves, D %g R %g): %zu moves, %ld samples; least clearance of the cutting moves %.6f at (%.4f, %.4f, "
+      "%.4f) in move %d, of the rapid moves %.6f at (%.4f, %.4f, %.4f) in move %d; %ld samples beyond %.4g\n",
+      path, file.D, file.R, file.moves.size(), r.samples, worst(r.cutting), r.cutting_at.x, r.cutting_at.y,
+      r.cutting_at.z, r.cutting_move, worst(r.rapid), r.rapid_at.x, r.rapid_at.y, r.rapid_at.z, r.rapid_move,
+      r.failures, tolerance);
+  return r.failures == 0 && !file.moves.empty();
 }
 
 // Checks one file; false when a position fails.
-bool CheckFile(const std::string& kind, const Triangles& model, const char* path, double tolerance) {
+bool CheckFile(const std::string& kind, const Triangles& model, const char* path, double tolerance,
+               double least) {
   double D = 0, R = 0, L = 0;
   std::vector<Position> points;
   if (!ReadToolpath(path, &D, &R, &points, &L)) {
@@ -249,15 +203,24 @@ bool CheckFile(const std::string& kind, const Triangles& model, const char* path
     return false;
   }
   if (kind == "scallop") {
-    const Scallop left = MaterialLeft(model, points, R, tolerance);
+    zor::mesh::test::Toolpath3D file;
+    zor::mesh::test::ReadToolpath3D(path, &file);
+    const zor::mesh::test::MaterialReport left = zor::mesh::test::MaterialLeft(model, file, tolerance);
+    if (left.worst < least) {
+      std::printf("%s (scallop): the highest material left %.6f lies below %.4g: the passes lie closer than asked\n",
+                  path, left.worst, least);
+      return false;
+    }
     std::printf(
-        "%s (scallop): %d samples checked, worst material left %.6f at "
-        "(%.4f, %.4f, %.4f), %d beyond %.4g\n",
-        path, left.samples, left.worst, left.at.x, left.at.y, left.at.z, left.failures, tolerance);
+        "%s (scallop, D %g R %g): %d samples checked (%d steep ones not), worst material left %.6f at "
+        "(%.4f, %.4f, %.4f), %d beyond %.4g, %d of them unmachined (the first at (%.4f, %.4f, %.4f))\n",
+        path, file.D, file.R, left.samples, left.steep, left.worst, left.at.x, left.at.y, left.at.z, left.failures,
+        tolerance, left.unmachined, left.unmachined_at.x, left.unmachined_at.y, left.unmachined_at.z);
     return left.failures == 0 && left.samples > 0;
   }
   const zor::mesh::test::ReferenceCutter cutter{D, R};
   const double depth = kind == "deep" ? 1.0 : 0.0;
+  const zor::mesh::test::TriangleIndex index(model, D / 2);
   double worst = kind == "under" || kind == "touch" ? 0.0 : kind == "gouge" ? -1e300 : 1e300;
   int failures = 0, checked = 0;
   Position at{0, 0, 0, 0};
@@ -281,9 +244,10 @@ bool CheckFile(const std::string& kind, const Triangles& model, const char* path
       worst = std::max(worst, error);
       if (error > tolerance) ++failures;
     } else {
-      const double drop = zor::mesh::test::ReferenceDropZ(model, cutter, p.x, p.y, &found);
+      const zor::mesh::test::PathPosition at_p{MeshPoint{p.x, p.y, p.z}};
+      const double clearance =
+          zor::mesh::test::PositionClearance(index, cutter, at_p, depth, tolerance, 1e300, 1e300, &found);
       if (!found) continue;
-      const double clearance = p.z - (drop - depth);
       worst = std::min(worst, clearance);
       if (clearance < -tolerance && ++failures <= 5)
         std::printf("%s: (%.4f, %.4f, %.4f) lies %.6f below the model\n", path, p.x, p.y, p.z, -clearance);
@@ -309,7 +273,15 @@ double FeedOf(int feed) {
   }
 }
 
-// The moves of an APT file or an NC program: point and feedrate (-1 rapid).
+// The coordinates of p in the axis pair of a plane.
+void InPlane(const char* plane, const Position& p, double* u, double* v) {
+  const std::string name = plane;
+  *u = name == "ZX" ? p.z : name == "YZ" ? p.y : p.x;
+  *v = name == "ZX" ? p.x : name == "YZ" ? p.z : p.y;
+}
+
+// The moves of an APT file or an NC program: point and feedrate (-1 rapid),
+// an arc with its centre and radius.
 std::vector<Position> ProgramMoves(const char* path, bool apt) {
   std::vector<Position> out;
   std::FILE* f = std::fopen(path, "rb");
@@ -317,26 +289,54 @@ std::vector<Position> ProgramMoves(const char* path, bool apt) {
   char line[512];
   double feed = -1, x = 0, y = 0, z = 0;
   bool rapid = false;
+  char plane[3] = "XY";
   while (std::fgets(line, sizeof line, f)) {
     const std::string l = line;
     if (apt) {
       // RAPID holds for the next move only; the feedrate then applies again.
+      char p[3] = {0}, sense[8] = {0};
+      Position arc{0, 0, 0, 0};
       if (l.rfind("RAPID", 0) == 0) rapid = true;
       else if (l.rfind("FEDRAT/", 0) == 0) feed = std::atof(l.c_str() + 7), rapid = false;
       else if (l.rfind("GOTO/", 0) == 0 && std::sscanf(l.c_str() + 5, " %lf , %lf , %lf", &x, &y, &z) == 3) {
         out.push_back(Position{x, y, z, rapid ? -1 : static_cast<int>(feed)});
         rapid = false;
+      } else if (l.rfind("ARCSLP/", 0) == 0 &&
+                 std::sscanf(l.c_str() + 7, "%2s , %7[A-Z] , %lf , %lf , %lf , %lf , %lf , %lf", p, sense, &arc.x,
+                             &arc.y, &arc.z, &arc.cu, &arc.cv, &arc.r) == 8) {
+        arc.feed = static_cast<int>(feed), arc.arc = true;
+        std::snprintf(arc.plane, sizeof arc.plane, "%s", p);
+        out.push_back(arc);
+        rapid = false;
       }
     } else {
+      for (const char* g : {"G17", "G18", "G19"})
+        if (l.find(g) != std::string::npos) std::snprintf(plane, sizeof plane, "%s", g[2] == '7' ? "XY" : g[2] == '8' ? "ZX" : "YZ");
       const size_t g = l.find('G');
-      if (g == std::string::npos || (l.compare(g, 3, "G00") && l.compare(g, 3, "G01"))) continue;
-      for (const char axis : {'X', 'Y', 'Z', 'F'}) {
+      size_t move = std::string::npos;
+      for (const char* m : {"G00", "G01", "G02", "G03"})
+        if (const size_t at = l.find(m); at != std::string::npos) move = at;
+      if (g == std::string::npos || move == std::string::npos) continue;
+      Position start{x, y, z, 0};
+      double i = 0, j = 0, k = 0;
+      for (const char axis : {'X', 'Y', 'Z', 'F', 'I', 'J', 'K'}) {
         const size_t a = l.find(axis, g);
         if (a == std::string::npos) continue;
         const double v = std::atof(l.c_str() + a + 1);
-        (axis == 'X' ? x : axis == 'Y' ? y : axis == 'Z' ? z : feed) = v;
+        (axis == 'X' ? x : axis == 'Y' ? y : axis == 'Z' ? z : axis == 'F' ? feed : axis == 'I' ? i : axis == 'J' ? j : k) = v;
       }
-      out.push_back(Position{x, y, z, l.compare(g, 3, "G00") == 0 ? -1 : static_cast<int>(feed)});
+      Position m{x, y, z, l.compare(move, 3, "G00") == 0 ? -1 : static_cast<int>(feed)};
+      if (l.compare(move, 3, "G02") == 0 || l.compare(move, 3, "G03") == 0) {
+        // The centre is given from the start of the arc.
+        m.arc = true;
+        std::snprintf(m.plane, sizeof m.plane, "%s", plane);
+        const Position centre{start.x + i, start.y + j, start.z + k, 0};
+        InPlane(plane, centre, &m.cu, &m.cv);
+        double su = 0, sv = 0;
+        InPlane(plane, start, &su, &sv);
+        m.r = std::hypot(su - m.cu, sv - m.cv);
+      }
+      out.push_back(m);
     }
   }
   std::fclose(f);
@@ -344,45 +344,80 @@ std::vector<Position> ProgramMoves(const char* path, bool apt) {
 }
 
 // The moves a program of the toolpath's positions makes, as the APT
-// generator writes them (post/agen/src/safe_moves.h).
-std::vector<Position> GeneratorMoves(const std::vector<Position>& points) {
+// generator writes them (post/agen/src/safe_moves.h), each with the middle
+// point the toolpath gives for it (an arc's) or none.
+std::vector<Position> GeneratorMoves(const std::vector<Position>& all, std::vector<const Position*>* middles) {
   constexpr double kSafe = 20, kPlunge = 150;
   std::vector<Position> out;
-  // A toolpath that starts with a cut is reached from over its start.
-  if (!points.empty() && FeedOf(points[0].feed) >= 0)
-    out.push_back(Position{points[0].x, points[0].y, std::max(points[0].z, kSafe), -1});
-  for (const Position& p : points) {
+  middles->clear();
+  const Position* middle = nullptr;
+  for (const Position& p : all) {
+    if (p.middle) {
+      middle = &p;
+      continue;
+    }
+    // A toolpath that starts with a cut is reached from over its start.
+    if (out.empty() && FeedOf(p.feed) >= 0) {
+      out.push_back(Position{p.x, p.y, std::max(p.z, kSafe), -1});
+      middles->push_back(nullptr);
+    }
     Position m{p.x, p.y, p.z, static_cast<int>(FeedOf(p.feed))};
     if (!out.empty()) {
       const Position& a = out.back();
       const bool spot = std::fabs(a.x - p.x) < 5e-5 && std::fabs(a.y - p.y) < 5e-5;
-      if (spot && std::fabs(a.z - p.z) < 5e-5) continue;
+      if (spot && std::fabs(a.z - p.z) < 5e-5) {
+        middle = nullptr;
+        continue;
+      }
       if (spot && p.z < a.z && m.feed >= 0) m.feed = static_cast<int>(kPlunge);
     }
     out.push_back(m);
+    middles->push_back(middle);
+    middle = nullptr;
   }
-  if (!out.empty() && out.back().z < kSafe) out.push_back(Position{out.back().x, out.back().y, kSafe, -1});
+  if (!out.empty() && out.back().z < kSafe) {
+    out.push_back(Position{out.back().x, out.back().y, kSafe, -1});
+    middles->push_back(nullptr);
+  }
   return out;
 }
 
+// The program's moves against the generator's, one to one: the same point
+// and feedrate, and an arc where the toolpath gives a middle point, the
+// arc's circle through that point.
 bool CheckProgram(const std::string& kind, const std::string& files) {
   const size_t comma = files.find(',');
   const std::string program = files.substr(0, comma), path = files.substr(comma + 1);
   double D = 0, R = 0;
-  std::vector<Position> read;
-  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &read)) return false;
-  const std::vector<Position> points = GeneratorMoves(read);
+  std::vector<Position> all;
+  if (comma == std::string::npos || !ReadToolpath(path.c_str(), &D, &R, &all)) return false;
+  std::vector<const Position*> middles;
+  const std::vector<Position> points = GeneratorMoves(all, &middles);
   const std::vector<Position> moves = ProgramMoves(program.c_str(), kind == "apt");
   double worst = 0;
-  size_t bad = moves.size() == points.size() ? 0 : 1;
+  size_t bad = moves.size() == points.size() ? 0 : 1, arcs = 0;
+  int shown = 0;
   for (size_t i = 0; i < std::min(moves.size(), points.size()); ++i) {
     const Position& m = moves[i];
     const Position& p = points[i];
-    worst = std::max({worst, std::fabs(m.x - p.x), std::fabs(m.y - p.y), std::fabs(m.z - p.z)});
-    if (m.feed != p.feed) ++bad;
+    const double off = std::max({std::fabs(m.x - p.x), std::fabs(m.y - p.y), std::fabs(m.z - p.z)});
+    double arc_off = 0;
+    if (m.arc && middles[i]) {
+      double u = 0, v = 0;
+      InPlane(m.plane, *middles[i], &u, &v);
+      arc_off = std::fabs(std::hypot(u - m.cu, v - m.cv) - m.r);
+      ++arcs;
+    }
+    worst = std::max({worst, off, arc_off});
+    const bool wrong = m.feed != p.feed || m.arc != (middles[i] != nullptr);
+    if (wrong) ++bad;
+    if ((wrong || off > 0.0006 || arc_off > 0.0006) && ++shown <= 3)
+      std::printf("%s: move %zu to (%.4f, %.4f, %.4f)%s at %d for the position (%.4f, %.4f, %.4f)%s of feed %d\n",
+                  program.c_str(), i + 1, m.x, m.y, m.z, m.arc ? " (an arc)" : "", m.feed, p.x, p.y, p.z,
+                  middles[i] ? " (after a middle point)" : "", p.feed);
   }
-  std::printf("%s (%s): %zu moves for %zu positions, worst %.6f, %zu feedrates wrong\n", program.c_str(),
-              kind.c_str(), moves.size(), points.size(), worst, bad);
+  std::printf("%s (%s): %zu moves (%zu arcs) for %zu positions, worst %.6f, %zu moves wrong\n", program.c_str(),
+              kind.c_str(), moves.size(), arcs, points.size(), worst, bad);
   return bad == 0 && worst <= 0.0006;
 }
 
@@ -403,7 +438,7 @@ int main(int argc, char** argv) {
   for (const bool shells : {false, true})
     for (Obj3D* e = zor::model::model_list().head; e; e = e->next) {
       if (shells ? !ShellOf(e) : !SurfaceOf(e)) continue;
-      surfaces.push_back(TrianglesOf(e));
+      surfaces.push_back(zor::mesh::test::EntityTriangles(e));
       all.insert(all.end(), surfaces.back().begin(), surfaces.back().end());
     }
   bool ok = true;
@@ -419,7 +454,16 @@ int main(int argc, char** argv) {
       continue;
     }
     const Triangles& model = surface == 0 ? all : surfaces[surface - 1];
-    ok = CheckFile(arg.substr(0, c1), model, arg.substr(c3 + 1).c_str(), tolerance) && ok;
+    if (arg.rfind("moves:", 0) == 0 || arg.rfind("deepmoves:", 0) == 0) {
+      ok = CheckFileMoves(model, arg.substr(c3 + 1).c_str(), tolerance, arg[0] == 'd' ? 1.0 : 0.0) && ok;
+      continue;
+    }
+    // A scallop's tolerance may be a range LEAST/MOST.
+    const std::string range = arg.substr(c2 + 1, c3 - c2 - 1);
+    const size_t slash = range.find('/');
+    const double least = slash == std::string::npos ? -1e300 : std::atof(range.c_str());
+    const double most = slash == std::string::npos ? tolerance : std::atof(range.c_str() + slash + 1);
+    ok = CheckFile(arg.substr(0, c1), model, arg.substr(c3 + 1).c_str(), most, least) && ok;
   }
   return ok ? 0 : 1;
 }
