@@ -17,7 +17,10 @@
 #    may lie up to twice the accuracy below the drop of the ball. The
 #    stock model's layers cut through the hemisphere (it is the stock) but
 #    never into the plate (surface 1).
-# 3. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
+# 3. The same run on one thread (ZOR_THREADS=1) in a folder of its own
+#    gives the same toolpaths byte for byte: the Z-level grid, its sections
+#    and the hatch and equidistant passes, which ran on every core above.
+# 4. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
 #    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
 #    files, and each move of both on the toolpath's positions.
 include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
@@ -32,4 +35,16 @@ endif()
 strategy_check(${DIR} "a toolpath cuts into the model" hemisphere.dsw
   cut:0:0.1:hemisphere.2 cut:0:0.1:hemisphere.3 cut:0:0.1:hemisphere.4 cut:0:0.1:hemisphere.5
   gouge:0:0.05:hemisphere.3 gouge:0:0.05:hemisphere.4 cut:1:0.1:hemisphere.6 gouge:1:0.1:hemisphere.6)
+set(_many ${DIR})
+set(DIR ${_many}_one_thread)
+strategy_fresh_folder(hemisphere.dsw hemisphere.1)
+strategy_run_zor(150 hemisphere.dsw ${CMAKE_COMMAND} -E env ZOR_THREADS=1)
+foreach(_path hemisphere.2 hemisphere.3 hemisphere.4 hemisphere.5 hemisphere.6)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DIR}/${_path} ${_many}/${_path} RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "${_path} made on one thread differs from the one made on every core")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${DIR})
+set(DIR ${_many})
 strategy_program_job(hemisphere.dsw hemisphere.2 hemisphere_zlevel "the program does not follow the Z-level path")
