@@ -27,6 +27,7 @@ void MeshGrid::MeshGridClear() {
   FacetBounds = nullptr;
   std::vector<int>().swap(FacetBase);
   std::vector<int>().swap(EdgeBase);
+  MostFacetPoints = 0;
   std::vector<int>().swap(Query.FacetStamp);
   std::vector<int>().swap(Query.EdgeStamp);
   Query.QueryStamp = 0;
@@ -72,6 +73,7 @@ int MeshGrid::SizeStamps(MeshGridQuery& q) const {
 
 int MeshGrid::PrepareQuery(MeshGridQuery& q) const {
   if (SizeStamps(q)) return 1;
+  if (MostFacetPoints > q.FacetPoints.count && PointArrayResize(q.FacetPoints, MostFacetPoints)) return 1;
   q.ZTop = ZTop;
   q.ZBottom = ZBottom;
   q.LastColumn = q.LastRow = -1;

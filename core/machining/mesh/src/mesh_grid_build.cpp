@@ -124,6 +124,9 @@ int MeshGrid::BuildFacetTables() {
         DoubleArrayResize(FacetBounds[m], 5 * facets))
       return 1;
     for (int t = 0; t < facets; ++t) {
+      const int corners = mesh.Facets && mesh.Facets[t] ? mesh.Facets[t]->count : 0;
+      if (corners > FacetPoints.count && PointArrayResize(FacetPoints, corners)) return 1;
+      if (corners > MostFacetPoints) MostFacetPoints = corners;
       const int k = GatherFacet(mesh, t, FacetPoints);
       const std::size_t g = static_cast<std::size_t>(FacetBase[m] + t);
       EdgeBase[g + 1] = EdgeBase[g] + (k > 0 ? k : 0);
@@ -156,7 +159,10 @@ int MeshGrid::BuildFacetTables() {
 
 int MeshGrid::BuildCells() {
   TempGrid temp;
+  // Sized up front: a facet left out for want of memory would let the
+  // cutter through it.
   PointArray FacetPoints;
+  if (MostFacetPoints > 0 && PointArrayResize(FacetPoints, MostFacetPoints)) return 1;
   try {
     temp.resize(static_cast<size_t>(Columns) * static_cast<size_t>(Rows));
     for (int m = 0; m < MeshCount; ++m) {

@@ -98,6 +98,9 @@ class ZOR3D_API MeshGrid {
   // The first facet of each mesh (MeshCount + 1 entries) and the first edge
   // of each facet (one more than the facets), for the query stamps.
   std::vector<int> FacetBase, EdgeBase;
+  // The most vertices of a facet: a query's facet points are sized for it
+  // when it is made ready, so that no drop allocates.
+  int MostFacetPoints = 0;
   double OffsetRadius = 0.0, OffsetRadius2 = 0.0;
   double FlatNzLimit = 0.0;
   // The band of a query made ready for the grid.
