@@ -56,15 +56,7 @@ int ManyThreads(const benchmark::State& state) {
 }
 
 EntMeshes& SheetModel(int cells) {
-  const test::Triangles t = test::HeightGrid(kHalf, cells, Wave);
-  EntMeshes& model = test::GlobalModelOf(t);
-  SurfaceMesh& m = *model.Meshes[0];
-  test::ShareVertices(m, t);
-  m.ChordAccuracy = 0.02;
-  m.ChordTol10 = 0.002;
-  m.LengthEps = 1e-7;
-  m.TriangulationMode = 3;
-  return model;
+  return test::TriangulatedModelOf(test::HeightGrid(kHalf, cells, Wave));
 }
 
 bool SameGrid(const Zlevel& a, const Zlevel& b) {

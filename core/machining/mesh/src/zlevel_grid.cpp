@@ -30,22 +30,6 @@ T* NewBlock(int n) {
   return new (std::nothrow) T[static_cast<std::size_t>(n)];
 }
 
-template <class T>
-T** NewRows(int rows, int cols) {
-  auto** r = static_cast<T**>(MeshAlloc(sizeof(T*) * static_cast<std::size_t>(rows)));
-  if (!r) return nullptr;
-  for (int i = 0; i < rows; ++i) r[i] = nullptr;
-  for (int i = 0; i < rows; ++i) {
-    r[i] = static_cast<T*>(MeshAlloc(sizeof(T) * static_cast<std::size_t>(cols)));
-    if (!r[i]) {
-      for (int k = 0; k < i; ++k) std::free(r[k]);
-      std::free(r);
-      return nullptr;
-    }
-  }
-  return r;
-}
-
 // A cutter set-up code: the text for all but out of memory.
 int CutterFailure(int code) {
   if (code != 1) gprintf(kBadCutter);
@@ -102,10 +86,10 @@ int Zlevel::AllocateGrid() {
   XLineZ = NewBlock<DoubleArray>(NX + 1);
   YLineS = NewBlock<DoubleArray>(NY + 1);
   YLineZ = NewBlock<DoubleArray>(NY + 1);
-  NodeZ = NewRows<double>(NX + 1, NY + 1);
-  XLineFirst = NewRows<int>(NX + 1, NY + 1);
-  YLineFirst = NewRows<int>(NY + 1, NX + 1);
-  CellFlags = NewRows<uint8_t>(NX, NY / 4 * 4 + 4);
+  NodeZ = MeshAllocRows<double>(NX + 1, NY + 1);
+  XLineFirst = MeshAllocRows<int>(NX + 1, NY + 1);
+  YLineFirst = MeshAllocRows<int>(NY + 1, NX + 1);
+  CellFlags = MeshAllocRows<uint8_t>(NX, NY / 4 * 4 + 4);
   if (!XLineS || !XLineZ || !YLineS || !YLineZ || !NodeZ || !XLineFirst || !YLineFirst || !CellFlags) return 1;
   for (int i = 0; i < NX; ++i)
     for (int j = 0; j < NY; ++j) CellFlags[i][j] = 0;

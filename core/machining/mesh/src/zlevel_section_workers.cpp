@@ -1,7 +1,6 @@
 // Sections at many heights at once: each thread cuts the one grid with a
 // worker of its own, which keeps the visited marks, the tracer's scratch
 // and the height query that a section changes.
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,18 +18,9 @@ namespace {
 
 template <class T>
 T** CopyRows(T* const* rows, int n, int cols) {
-  auto** r = static_cast<T**>(MeshAlloc(sizeof(T*) * static_cast<std::size_t>(n)));
-  if (!r) return nullptr;
-  for (int i = 0; i < n; ++i) r[i] = nullptr;
-  for (int i = 0; i < n; ++i) {
-    r[i] = static_cast<T*>(MeshAlloc(sizeof(T) * static_cast<std::size_t>(cols)));
-    if (!r[i]) {
-      for (int k = 0; k < i; ++k) std::free(r[k]);
-      std::free(r);
-      return nullptr;
-    }
-    std::memcpy(r[i], rows[i], sizeof(T) * static_cast<std::size_t>(cols));
-  }
+  T** r = MeshAllocRows<T>(n, cols);
+  if (r)
+    for (int i = 0; i < n; ++i) std::memcpy(r[i], rows[i], sizeof(T) * static_cast<std::size_t>(cols));
   return r;
 }
 
