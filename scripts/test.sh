@@ -7,7 +7,8 @@
 #               report fails the run. (The plain build uses the default
 #               compiler, gcc: the project builds with both.)
 #   --thread    builds in build-tsan with ThreadSanitizer and runs the
-#               threading tests of the platform and the shell.
+#               threading tests of the platform, the shell and the heavy
+#               3D jobs on several threads.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sanitize=0
@@ -55,10 +56,10 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
 if ((thread)); then
-  cmake --build "$build" -j "$jobs" --target platform_tests shell_tests
+  cmake --build "$build" -j "$jobs" --target platform_tests shell_tests mesh_tests
   cd "$build"
   ctest --output-on-failure -j "$jobs" --timeout 600 \
-    -R '^(WindowTest|Sync|CommandThreads|HostEntry|ReplaceFileTest)\.'
+    -R '^(WindowTest|Sync|CommandThreads|HostEntry|ReplaceFileTest|WorkPool|MeshThreads|PassBatch)\.'
   exit
 fi
 cmake --build "$build" -j "$jobs"

@@ -38,20 +38,10 @@ test::Triangles Model(int facets) {
   return test::Hemisphere(kRadius, rings, 2 * rings);
 }
 
-EntMeshes& GlobalModel(const test::Triangles& t) {
-  EntMeshes& model = test::GlobalModelOf(t);
-  SurfaceMesh& m = *model.Meshes[0];
-  test::ShareVertices(m, t);
-  m.ChordAccuracy = 0.02;
-  m.ChordTol10 = 0.002;
-  m.LengthEps = 1e-7;
-  m.TriangulationMode = 3;
-  return model;
-}
 
 void BM_ZlevelGrid(benchmark::State& state) {
   const test::Triangles t = Model(static_cast<int>(state.range(0)));
-  EntMeshes& model = GlobalModel(t);
+  EntMeshes& model = test::TriangulatedModelOf(t);
   for (auto _ : state) {
     Zlevel z;
     if (z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
@@ -63,7 +53,7 @@ void BM_ZlevelGrid(benchmark::State& state) {
 
 void BM_ZlevelSections(benchmark::State& state) {
   const test::Triangles t = Model(static_cast<int>(state.range(0)));
-  EntMeshes& model = GlobalModel(t);
+  EntMeshes& model = test::TriangulatedModelOf(t);
   Zlevel z;
   if (z.Calculate_Setka(nullptr, &model, kAccuracy, 0, 10, 5, 0, 0, 40, 1) != 0) {
     state.SkipWithError("grid");
@@ -89,7 +79,7 @@ void BM_ZlevelSections(benchmark::State& state) {
 
 void BM_FacetSection(benchmark::State& state) {
   const test::Triangles t = Model(static_cast<int>(state.range(0)));
-  EntMeshes& model = GlobalModel(t);
+  EntMeshes& model = test::TriangulatedModelOf(t);
   for (auto _ : state) {
     int count = 0;
     ZLevelLine* list = nullptr;

@@ -20,15 +20,19 @@ double OutlineDistance(Obj3D* outline, double x, double y) {
 }  // namespace
 
 int BoundaryContactCheck(int mesh, int facet, double x, double y, double z) {
-  MachiningState& s = MeshMachining();
+  return BoundaryContactCheckWith(MeshMachining().FacetPoints, mesh, facet, x, y, z);
+}
+
+int BoundaryContactCheckWith(PointArray& points, int mesh, int facet, double x, double y, double z) {
+  const MachiningState& s = MeshMachining();
   const EntMeshes& model = s.Model;
   if (mesh < 0 || mesh >= model.MeshCount) return 1;
   const SurfaceMesh& m = *model.Meshes[mesh];
   if (facet < 0 || facet >= m.FacetCount) return 1;
-  const int k = GatherFacet(m, facet, s.FacetPoints);
+  const int k = GatherFacet(m, facet, points);
   if (k < 3) return 1;
   const int* neighbours = m.Facets[facet]->b;
-  MeshPoint* V = s.FacetPoints.data;
+  MeshPoint* V = points.data;
   // The facet as the drop saw it: a degenerate normal leaves the vertices
   // where they are.
   const MeshPoint n = UpNormal(m, facet);

@@ -130,9 +130,10 @@ void DropOnGridWith(MachiningState& s, double x, double y, double startZ, const 
     const FacetPlanBox* box = StoredPlanBox(s, m, f);
     if (box && !WithinReach(*box, x, y, reach)) return true;
     const SurfaceMesh& mesh = *model.Meshes[m];
-    const int k = GatherFacet(mesh, f, s.FacetPoints);
+    PointArray& points = kind.points ? *kind.points : s.FacetPoints;
+    const int k = GatherFacet(mesh, f, points);
     if (k < 3) return true;
-    MeshPoint* V = s.FacetPoints.data;
+    MeshPoint* V = points.data;
     if (!box && !WithinReach(PlanBoxOf(V, k), x, y, reach)) return true;
     MeshPoint n;
     if (!FacetUpNormal(mesh, f, &n)) return true;

@@ -89,6 +89,9 @@ void ForEachWindowFacet(MachiningState& s, const CellWindow& w, int stamp, Visit
   }
 }
 
+// BoundaryContactCheck with the facet's points gathered into `points`.
+int BoundaryContactCheckWith(PointArray& points, int mesh, int facet, double x, double y, double z);
+
 // The best contact of one drop of the cutter.
 struct GridDrop {
   double z = 0.0;       // the tip height, or the start height when none
@@ -108,6 +111,7 @@ struct DropCutterKind {
   double radius;
   int** stamps;
   int stamp;
+  PointArray* points = nullptr;  // the scratch of the facet's points (null: the state's)
 };
 void DropOnGridWith(MachiningState& s, double x, double y, double startZ, const DropCutterKind& kind, GridDrop& out);
 

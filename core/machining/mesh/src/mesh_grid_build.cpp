@@ -68,7 +68,6 @@ int MeshGrid::MeshGridBuild(const EntMeshes* model, double accuracy, double allo
   // A grid built again (the Z-level grid is, on every run) drops the old
   // cells and tables first.
   MeshGridClear();
-  QueryStamp = 0;
   if (!model || !model->FacetOffsets || model->MeshCount < 1) return 2;
   const int total = model->FacetOffsets[model->MeshCount];
   // Without facets the cell size would follow from a division by zero.
@@ -101,30 +100,36 @@ int MeshGrid::MeshGridBuild(const EntMeshes* model, double accuracy, double allo
   Columns = static_cast<int>(std::trunc(W / CellSize)) + 1;
   Rows = static_cast<int>(std::trunc(H / CellSize)) + 1;
   if (BuildFacetTables() != 0) return 1;
-  return BuildCells();
+  if (int rc = BuildCells()) return rc;
+  return PrepareQuery(Query);
 }
 
 int MeshGrid::BuildFacetTables() {
   FacetPlaneZ = new (std::nothrow) DoubleArray[MeshCount];
   FacetNormalXY = new (std::nothrow) DoubleArray[MeshCount];
   FacetBounds = new (std::nothrow) DoubleArray[MeshCount];
-  FacetStamp = new (std::nothrow) IntArray[MeshCount];
-  EdgeStamp = detail::AllocBlock<IntArray*>(MeshCount);
-  if (!FacetPlaneZ || !FacetNormalXY || !FacetBounds || !FacetStamp || !EdgeStamp) return 1;
-  for (int m = 0; m < MeshCount; ++m) EdgeStamp[m] = nullptr;
+  if (!FacetPlaneZ || !FacetNormalXY || !FacetBounds) return 1;
+  PointArray FacetPoints;
+  try {
+    FacetBase.assign(static_cast<std::size_t>(MeshCount) + 1, 0);
+    for (int m = 0; m < MeshCount; ++m) FacetBase[m + 1] = FacetBase[m] + Model->Meshes[m]->FacetCount;
+    EdgeBase.assign(static_cast<std::size_t>(FacetBase.back()) + 1, 0);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
   for (int m = 0; m < MeshCount; ++m) {
     const SurfaceMesh& mesh = *Model->Meshes[m];
     const int facets = mesh.FacetCount;
     if (DoubleArrayResize(FacetPlaneZ[m], facets) || DoubleArrayResize(FacetNormalXY[m], facets) ||
-        DoubleArrayResize(FacetBounds[m], 5 * facets) || IntArrayResize(FacetStamp[m], facets))
+        DoubleArrayResize(FacetBounds[m], 5 * facets))
       return 1;
-    EdgeStamp[m] = new (std::nothrow) IntArray[facets > 0 ? facets : 1];
-    if (!EdgeStamp[m]) return 1;
     for (int t = 0; t < facets; ++t) {
-      FacetStamp[m][t] = 0;
+      const int corners = mesh.Facets && mesh.Facets[t] ? mesh.Facets[t]->count : 0;
+      if (corners > FacetPoints.count && PointArrayResize(FacetPoints, corners)) return 1;
+      if (corners > MostFacetPoints) MostFacetPoints = corners;
       const int k = GatherFacet(mesh, t, FacetPoints);
-      if (IntArrayResize(EdgeStamp[m][t], k)) return 1;
-      for (int v = 0; v < k; ++v) EdgeStamp[m][t][v] = 0;
+      const std::size_t g = static_cast<std::size_t>(FacetBase[m] + t);
+      EdgeBase[g + 1] = EdgeBase[g] + (k > 0 ? k : 0);
       MeshPoint n = t < mesh.FacetNormals.count
                         ? MeshPoint{mesh.FacetNormals[t].x, mesh.FacetNormals[t].y, mesh.FacetNormals[t].z}
                         : MeshPoint{0.0, 0.0, 0.0};
@@ -154,6 +159,10 @@ int MeshGrid::BuildFacetTables() {
 
 int MeshGrid::BuildCells() {
   TempGrid temp;
+  // Sized up front: a facet left out for want of memory would let the
+  // cutter through it.
+  PointArray FacetPoints;
+  if (MostFacetPoints > 0 && PointArrayResize(FacetPoints, MostFacetPoints)) return 1;
   try {
     temp.resize(static_cast<size_t>(Columns) * static_cast<size_t>(Rows));
     for (int m = 0; m < MeshCount; ++m) {
@@ -201,7 +210,6 @@ int MeshGrid::BuildCells() {
       std::vector<CellEntry>().swap(list);
     }
   }
-  LastColumn = LastRow = -1;
   return 0;
 }
 

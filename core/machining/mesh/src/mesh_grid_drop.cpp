@@ -39,29 +39,37 @@ void AxisRange(double p, double reach, int limit, int* lo, int* hi) {
 }  // namespace
 
 int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
-  if (++QueryStamp > kStampLimit) {
-    ClearQueryStamps();
-    QueryStamp = 1;
+  return MeshGridDrop(Query, kind, point);
+}
+
+int MeshGrid::MeshGridDrop(MeshGridQuery& q, int* kind, double point[3]) const {
+  // A query not yet made ready for this grid finds nothing rather than
+  // reading stamps of another size.
+  const bool ready = StampsFit(q) || SizeStamps(q) == 0;
+  if (++q.QueryStamp > kStampLimit) {
+    std::fill(q.FacetStamp.begin(), q.FacetStamp.end(), 0);
+    std::fill(q.EdgeStamp.begin(), q.EdgeStamp.end(), 0);
+    q.QueryStamp = 1;
   }
   const double x = point[0], y = point[1];
-  QueryX = x;
-  QueryY = y;
+  q.QueryX = x;
+  q.QueryY = y;
   Contact best;
-  BestZ = NoContactZ;
+  q.BestZ = NoContactZ;
   best.z = NoContactZ;
-  ContactMesh = ContactFacet = -1;
+  q.ContactMesh = q.ContactFacet = -1;
   int i0 = 0, i1 = -1, j0 = 0, j1 = -1;
-  if (Cells && std::isfinite(x) && std::isfinite(y)) {
+  if (Cells && ready && std::isfinite(x) && std::isfinite(y)) {
     const double px = (x - OriginX) * InvCellSize, py = (y - OriginY) * InvCellSize;
     AxisRange(px, RadiusInCells, Columns, &i0, &i1);
     AxisRange(py, RadiusInCells, Rows, &j0, &j1);
     if (i0 <= i1 && j0 <= j1) {
-      int fc = LastColumn, fr = LastRow;
+      int fc = q.LastColumn, fr = q.LastRow;
       if (fc < i0 || fc > i1 || fr < j0 || fr > j1) {
         fc = std::clamp(static_cast<int>(std::clamp(px, 0.0, Columns - 1.0)), i0, i1);
         fr = std::clamp(static_cast<int>(std::clamp(py, 0.0, Rows - 1.0)), j0, j1);
-        LastColumn = fc;
-        LastRow = fr;
+        q.LastColumn = fc;
+        q.LastRow = fr;
       }
       // The facets of the cells within reach, the first cell's first and
       // the others ring by ring round it, each with the highest tip it
@@ -71,10 +79,10 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
       // The first cell alone first: the best height it gives lets the
       // others pass over every facet, and every cell's tail, that lies
       // below it.
-      Candidates.clear();
-      GatherCell(fc, fr);
-      TestCandidates(best);
-      Candidates.clear();
+      q.Candidates.clear();
+      GatherCell(q, fc, fr);
+      TestCandidates(q, best);
+      q.Candidates.clear();
       const int rings = std::max({fc - i0, i1 - fc, fr - j0, j1 - fr});
       for (int k = 1; k <= rings && !best.done; ++k)
         for (int j = std::max(fr - k, j0); j <= std::min(fr + k, j1); ++j) {
@@ -88,35 +96,35 @@ int MeshGrid::MeshGridDrop(int* kind, double point[3]) {
               const double cx = x < x0 ? x0 : x1, cy = y < y0 ? y0 : y1;
               if ((cx - x) * (cx - x) + (cy - y) * (cy - y) > OffsetRadius2) continue;
             }
-            GatherCell(i, j);
+            GatherCell(q, i, j);
           }
         }
-      TestCandidates(best);
+      TestCandidates(q, best);
     }
   }
   *kind = best.kind;
-  LastColumn = best.kind ? best.column : -1;
-  LastRow = best.kind ? best.row : -1;
-  point[2] = Allowance + BestZ;
-  ContactPoint = best.kind ? MeshPoint{best.x, best.y, best.z + Allowance} : MeshPoint{x, y, NoContactZ + Allowance};
+  q.LastColumn = best.kind ? best.column : -1;
+  q.LastRow = best.kind ? best.row : -1;
+  point[2] = Allowance + q.BestZ;
+  q.ContactPoint = best.kind ? MeshPoint{best.x, best.y, best.z + Allowance} : MeshPoint{x, y, NoContactZ + Allowance};
   return 0;
 }
 
-void MeshGrid::TestCandidates(Contact& best) {
-  std::stable_sort(Candidates.begin(), Candidates.end(),
-                   [](const Candidate& p, const Candidate& q) { return p.bound > q.bound; });
-  for (const Candidate& c : Candidates) {
-    if (c.bound < BestZ || best.done) break;
-    TestFacet(c, best);
+void MeshGrid::TestCandidates(MeshGridQuery& q, Contact& best) const {
+  std::stable_sort(q.Candidates.begin(), q.Candidates.end(),
+                   [](const MeshGridCandidate& a, const MeshGridCandidate& b) { return a.bound > b.bound; });
+  for (const MeshGridCandidate& c : q.Candidates) {
+    if (c.bound < q.BestZ || best.done) break;
+    TestFacet(q, c, best);
   }
 }
 
-void MeshGrid::GatherCell(int i, int j) {
+void MeshGrid::GatherCell(MeshGridQuery& q, int i, int j) const {
   const GridInfo& cell = Cells[i][j];
   // No facet of the cell can lift the cutter above its top less the
   // profile's height at the cell's plan distance (the profile rises
   // outwards): with the cell sorted by top, the cell ends there.
-  const double x = QueryX, y = QueryY;
+  const double x = q.QueryX, y = q.QueryY;
   const double x0 = OriginX + i * CellSize, y0 = OriginY + j * CellSize;
   const double dx = std::max({x0 - x, 0.0, x - x0 - CellSize}), dy = std::max({y0 - y, 0.0, y - y0 - CellSize});
   const double lift =
@@ -124,22 +132,23 @@ void MeshGrid::GatherCell(int i, int j) {
   const double rise = lift > 0.0 ? lift : 0.0;
   for (int e = 0; e < cell.Count; ++e) {
     const double top = cell.TopZ[e];
-    if (top - rise < BestZ || top < ZBottom) break;
+    if (top - rise < q.BestZ || top < q.ZBottom) break;
     const int m = cell.MeshIndex[e], t = cell.FacetIndex[e];
-    if (m < 0 || m >= MeshCount || t < 0 || t >= FacetStamp[m].count) continue;
-    if (FacetStamp[m][t] == QueryStamp) continue;
-    FacetStamp[m][t] = QueryStamp;
+    if (m < 0 || m >= MeshCount || t < 0 || t >= FacetBase[m + 1] - FacetBase[m]) continue;
+    int& stamp = q.FacetStamp[static_cast<std::size_t>(FacetBase[m] + t)];
+    if (stamp == q.QueryStamp) continue;
+    stamp = q.QueryStamp;
     double bound = 0.0;
-    if (FacetBound(m, t, top, &bound) && bound >= BestZ) Candidates.push_back(Candidate{bound, top, m, t, i, j});
+    if (FacetBound(q, m, t, top, &bound) && bound >= q.BestZ) q.Candidates.push_back(MeshGridCandidate{bound, top, m, t, i, j});
   }
 }
 
-void MeshGrid::TestFacet(const Candidate& c, Contact& best) {
+void MeshGrid::TestFacet(MeshGridQuery& q, const MeshGridCandidate& c, Contact& best) const {
   const int m = c.mesh, t = c.facet, i = c.column, j = c.row;
-  const double top = c.top, x = QueryX, y = QueryY;
+  const double top = c.top, x = q.QueryX, y = q.QueryY;
   const SurfaceMesh& mesh = *Model->Meshes[m];
-  const int k = GatherFacet(mesh, t, FacetPoints);
-  FacetPointCount = k;
+  const int k = GatherFacet(mesh, t, q.FacetPoints);
+  q.FacetPointCount = k;
   if (k < 1) return;
   const double s = FacetNormalXY[m][t];
   bool inside = false;
@@ -154,33 +163,33 @@ void MeshGrid::TestFacet(const Candidate& c, Contact& best) {
       Cx = x - kk * n.x;
       Cy = y - kk * n.y;
     }
-    if (PointInPolygonXY(Cx, Cy, k, FacetPoints, 1e-6) != 0) {
+    if (PointInPolygonXY(Cx, Cy, k, q.FacetPoints, 1e-6) != 0) {
       inside = true;
       double zp = FacetPlaneZ[m][t] - (n.y * Cy + n.x * Cx) / n.z;
       if (zp > top) zp = top;
       if (k > 3) zp -= Eps / n.z - Eps;
       const double tip = zp - zc;
-      if (tip > BestZ) {
-        BestZ = tip;
-        best = Contact{1, Cx, Cy, zp, xc, top, i, j, BestZ > ZTop};
-        ContactMesh = m;
-        ContactFacet = t;
+      if (tip > q.BestZ) {
+        q.BestZ = tip;
+        best = Contact{1, Cx, Cy, zp, xc, top, i, j, q.BestZ > q.ZTop};
+        q.ContactMesh = m;
+        q.ContactFacet = t;
         best.z = zp;
       }
     }
   }
   if (best.done || (inside && k == 3)) return;
-  TestFacetEdges(m, t, k, i, j, best);
+  TestFacetEdges(q, m, t, k, i, j, best);
 }
 
-bool MeshGrid::FacetBound(int m, int t, double top, double* bound) const {
+bool MeshGrid::FacetBound(const MeshGridQuery& q, int m, int t, double top, double* bound) const {
   // No point of the facet lies higher than its top or nearer than its plan
   // box, and the profile rises outwards: the tip it can give is at most
   // the top less the profile's height there (false: the box lies beyond
   // the cutter). A face contact may lie up to the polygon test's tolerance
   // outside the facet, so the box distance is taken that much shorter.
   const double* b = &FacetBounds[m][5 * t];
-  const double x = QueryX, y = QueryY;
+  const double x = q.QueryX, y = q.QueryY;
   const double dx = std::max({b[0] - x, 0.0, x - b[1]}), dy = std::max({b[2] - y, 0.0, y - b[3]});
   const double d = std::max(std::sqrt(dx * dx + dy * dy) - 2e-6, 0.0);
   if (d > OffsetRadius) return false;
@@ -188,50 +197,53 @@ bool MeshGrid::FacetBound(int m, int t, double top, double* bound) const {
   return true;
 }
 
-bool MeshGrid::TestFacetEdges(int m, int t, int count, int i, int j, Contact& best) {
+bool MeshGrid::TestFacetEdges(MeshGridQuery& q, int m, int t, int count, int i, int j, Contact& best) const {
   const double r = OffsetRadius;
   if (!(r > 0.0)) return false;
-  const double x = QueryX, y = QueryY;
+  const double x = q.QueryX, y = q.QueryY;
   const SurfaceMesh& mesh = *Model->Meshes[m];
   const IntTripleArray& facet = *mesh.Facets[t];
-  IntArray& own = EdgeStamp[m][t];
+  const int first = EdgeBase[static_cast<std::size_t>(FacetBase[m] + t)];
+  const int own = EdgeBase[static_cast<std::size_t>(FacetBase[m] + t) + 1] - first;
   for (int k = 0; k < count && !best.done; ++k) {
-    if (k < own.count && own[k] == QueryStamp) continue;
+    if (k < own && q.EdgeStamp[static_cast<std::size_t>(first + k)] == q.QueryStamp) continue;
     const int nb = facet.b[k], side = facet.c[k];
-    if (nb >= 0 && nb < mesh.FacetCount && side >= 0 && side < EdgeStamp[m][nb].count)
-      EdgeStamp[m][nb][side] = QueryStamp;
-    const MeshPoint P = FacetPoints[k], Q = FacetPoints[(k + 1) % count];
+    if (nb >= 0 && nb < mesh.FacetCount && side >= 0) {
+      const std::size_t g = static_cast<std::size_t>(FacetBase[m] + nb);
+      if (side < EdgeBase[g + 1] - EdgeBase[g]) q.EdgeStamp[static_cast<std::size_t>(EdgeBase[g] + side)] = q.QueryStamp;
+    }
+    const MeshPoint P = q.FacetPoints[k], Q = q.FacetPoints[(k + 1) % count];
     const MeshPoint& A = Q.z < P.z ? Q : P;
     const MeshPoint& B = Q.z < P.z ? P : Q;
-    if (B.z < BestZ) continue;
+    if (B.z < q.BestZ) continue;
     if ((A.x <= x - r && B.x <= x - r) || (A.x >= x + r && B.x >= x + r) || (A.y <= y - r && B.y <= y - r) ||
         (A.y >= y + r && B.y >= y + r))
       continue;
     // No point of the edge lies higher than B or nearer than the edge's
     // plan distance: when that cannot lift the cutter above the best, the
     // edge and its vertex are passed over.
-    if (B.z - OffsetCutter.ProfileHeightAtRadius(std::min(PlanSegmentDistance(x, y, A, B), r)) + Eps < BestZ) continue;
-    const EdgeHit hit = EdgeContact(Q.z < P.z ? Q : P, Q.z < P.z ? P : Q);
+    if (B.z - OffsetCutter.ProfileHeightAtRadius(std::min(PlanSegmentDistance(x, y, A, B), r)) + Eps < q.BestZ) continue;
+    const EdgeHit hit = EdgeContact(q, Q.z < P.z ? Q : P, Q.z < P.z ? P : Q);
     if (hit.hit) {
-      if (hit.tip > BestZ) {
-        BestZ = hit.tip;
-        best = Contact{2, hit.cx, hit.cy, hit.cz, hit.radius, best.top, i, j, BestZ > ZTop};
-        ContactMesh = m;
-        ContactFacet = t;
+      if (hit.tip > q.BestZ) {
+        q.BestZ = hit.tip;
+        best = Contact{2, hit.cx, hit.cy, hit.cz, hit.radius, best.top, i, j, q.BestZ > q.ZTop};
+        q.ContactMesh = m;
+        q.ContactFacet = t;
       }
       continue;
     }
-    if (P.z < BestZ) continue;
+    if (P.z < q.BestZ) continue;
     const double d2 = (P.x - x) * (P.x - x) + (P.y - y) * (P.y - y);
     if (d2 >= OffsetRadius2) continue;
     if (best.kind && P.z < best.z && d2 >= best.radius * best.radius) continue;
     const double d = std::sqrt(d2);
     const double tip = P.z - OffsetCutter.ProfileHeightAtRadius(d);
-    if (tip > BestZ) {
-      BestZ = tip;
-      best = Contact{3, P.x, P.y, P.z, d, best.top, i, j, BestZ > ZTop};
-      ContactMesh = m;
-      ContactFacet = t;
+    if (tip > q.BestZ) {
+      q.BestZ = tip;
+      best = Contact{3, P.x, P.y, P.z, d, best.top, i, j, q.BestZ > q.ZTop};
+      q.ContactMesh = m;
+      q.ContactFacet = t;
     }
   }
   return best.done;

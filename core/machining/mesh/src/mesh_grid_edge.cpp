@@ -59,10 +59,10 @@ double ArcRoot(bool onSine, double lo, double hi, double R, double b, double C2,
 
 }  // namespace
 
-MeshGrid::EdgeHit MeshGrid::FinishEdgeContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
+MeshGrid::EdgeHit MeshGrid::FinishEdgeContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
                                               double sigma, double radius) const {
   EdgeHit h;
-  const double fx = QueryX + e * dy, fy = QueryY - e * dx;
+  const double fx = q.QueryX + e * dy, fy = q.QueryY - e * dx;
   const double cx = fx + sigma * dx, cy = fy + sigma * dy;
   double t = 0.0;
   if (std::fabs(dx) > std::fabs(dy))
@@ -79,11 +79,11 @@ MeshGrid::EdgeHit MeshGrid::FinishEdgeContact(const MeshPoint& A, const MeshPoin
   return h;
 }
 
-MeshGrid::EdgeHit MeshGrid::RimContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
+MeshGrid::EdgeHit MeshGrid::RimContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
                                        double inv, double rim, double rimZ, bool* decided) const {
   EdgeHit h;
   *decided = false;
-  const double ax = A.x - QueryX, ay = A.y - QueryY;
+  const double ax = A.x - q.QueryX, ay = A.y - q.QueryY;
   const double p = ax * dx + ay * dy;
   const double c = ax * ax + ay * ay - rim * rim;
   const double disc = p * p - c;
@@ -96,7 +96,7 @@ MeshGrid::EdgeHit MeshGrid::RimContact(const MeshPoint& A, const MeshPoint& B, d
   h.cz = A.z + t * (B.z - A.z);
   h.radius = rim;
   h.tip = h.cz - rimZ;
-  const double w = ((B.y - A.y) * (h.cy - QueryY) + (h.cx - QueryX) * (B.x - A.x)) / rim;
+  const double w = ((B.y - A.y) * (h.cy - q.QueryY) + (h.cx - q.QueryX) * (B.x - A.x)) / rim;
   const double dz = B.z - A.z;
   const double v = (w == 0.0 && dz == 0.0) ? 1.0 : w / std::sqrt(w * w + dz * dz);
   // The caller's acceptance decides with v, handed over in radius.
@@ -105,7 +105,7 @@ MeshGrid::EdgeHit MeshGrid::RimContact(const MeshPoint& A, const MeshPoint& B, d
   return h;
 }
 
-MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
+MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
                                              double m, bool* tried) const {
   const StepLength& k = OffsetCutter;
   const double R = k.CornerR, b = k.FlatHalfWidth;
@@ -123,7 +123,7 @@ MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshPoint& A, const MeshPoint
       radius = std::sqrt(std::max(R * R - tau * u, 0.0));
       sigma = std::sqrt(tau);
     }
-    return FinishEdgeContact(A, B, e, dx, dy, sigma, radius);
+    return FinishEdgeContact(q, A, B, e, dx, dy, sigma, radius);
   }
   const double mu = m * m / (1.0 + m * m);
   const double C2 = b * b - mu * R * R - e * e / (1.0 + m * m), C1 = -2.0 * R * b * mu, C0 = -mu * b * b;
@@ -152,17 +152,17 @@ MeshGrid::EdgeHit MeshGrid::CornerArcContact(const MeshPoint& A, const MeshPoint
     *tried = false;
     return EdgeHit{};
   }
-  return FinishEdgeContact(A, B, e, dx, dy, (b / x + R) * cs * m, R * x + b);
+  return FinishEdgeContact(q, A, B, e, dx, dy, (b / x + R) * cs * m, R * x + b);
 }
 
-MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshPoint& A, const MeshPoint& B) const {
+MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B) const {
   const StepLength& k = OffsetCutter;
   double dx = B.x - A.x, dy = B.y - A.y;
   if (std::fabs(dx) < Eps && std::fabs(dy) < Eps) return EdgeHit{};
   const double inv = 1.0 / std::sqrt(dx * dx + dy * dy);
   dx *= inv;
   dy *= inv;
-  const double ax = A.x - QueryX, ay = A.y - QueryY;
+  const double ax = A.x - q.QueryX, ay = A.y - q.QueryY;
   const double e = ax * dy - ay * dx;
   if (std::fabs(e) >= OffsetRadius) return EdgeHit{};
   const double m = (B.z - A.z) * inv;
@@ -178,12 +178,12 @@ MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshPoint& A, const MeshPoint& B) 
     const double rho = k.CapRadius, G = std::fabs(rho * rho - e * e);
     const double radius = std::sqrt((e * e + rho * rho * m * m) / (1.0 + m * m));
     const double sigma = std::sqrt(G / (m * m + 1.0)) * m;
-    if (radius <= k.CapRimRadius) return FinishEdgeContact(A, B, e, dx, dy, sigma, radius);
+    if (radius <= k.CapRimRadius) return FinishEdgeContact(q, A, B, e, dx, dy, sigma, radius);
   }
   // The sharp rim of a flat bottom without corner arc.
   if (k.CornerR == 0.0 && ae <= k.CapRimRadius && k.CapRimRadius > 0.0) {
     bool decided = false;
-    EdgeHit h = RimContact(A, B, e, dx, dy, inv, k.CapRimRadius, k.Bulge, &decided);
+    EdgeHit h = RimContact(q, A, B, e, dx, dy, inv, k.CapRimRadius, k.Bulge, &decided);
     if (decided) {
       const double v = h.radius;
       h.radius = k.CapRimRadius;
@@ -192,7 +192,7 @@ MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshPoint& A, const MeshPoint& B) 
     }
   } else if (ae <= k.ArcConeRadius && k.CornerR > 0.0) {
     bool tried = false;
-    const EdgeHit h = CornerArcContact(A, B, e, dx, dy, m, &tried);
+    const EdgeHit h = CornerArcContact(q, A, B, e, dx, dy, m, &tried);
     if (tried) return h;
   }
   // The cone.
@@ -207,7 +207,7 @@ MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshPoint& A, const MeshPoint& B) 
       radius = k.Radius;
     if (radius >= 0.0 && radius <= k.Radius && radius >= k.ArcConeRadius) {
       const double sg = e > 0.0 ? 1.0 : (e < 0.0 ? -1.0 : 0.0);
-      const double cx = QueryX + radius * (kk * dx + sg * q0 * dy), cy = QueryY + radius * (kk * dy - sg * q0 * dx);
+      const double cx = q.QueryX + radius * (kk * dx + sg * q0 * dy), cy = q.QueryY + radius * (kk * dy - sg * q0 * dx);
       const double t = std::fabs(dx) > std::fabs(dy) ? (cx - A.x) / (B.x - A.x) : (cy - A.y) / (B.y - A.y);
       if (!(t >= 0.0 && t <= 1.0)) return EdgeHit{};
       EdgeHit h;
@@ -222,7 +222,7 @@ MeshGrid::EdgeHit MeshGrid::EdgeContact(const MeshPoint& A, const MeshPoint& B) 
   }
   // The top rim of the cone.
   bool decided = false;
-  EdgeHit h = RimContact(A, B, e, dx, dy, inv, k.Radius, k.TaperTopZ, &decided);
+  EdgeHit h = RimContact(q, A, B, e, dx, dy, inv, k.Radius, k.TaperTopZ, &decided);
   if (!decided) return EdgeHit{};
   const double v = h.radius;
   h.radius = k.Radius;

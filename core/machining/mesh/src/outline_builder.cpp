@@ -130,7 +130,7 @@ OutlineBuilder::Probe OutlineBuilder::Query(const Point2& p) {
   double pt[3] = {p.u, p.v, 0.0};
   int kind = 0;
   Grid.MeshGridDrop(&kind, pt);
-  return Probe{pt[2], Point2{Grid.ContactPoint.x, Grid.ContactPoint.y}};
+  return Probe{pt[2], Point2{Grid.Query.ContactPoint.x, Grid.Query.ContactPoint.y}};
 }
 
 }  // namespace zor::mesh

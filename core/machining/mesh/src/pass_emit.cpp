@@ -46,21 +46,23 @@ int PassNormalPoints(const Item32* results, const MeshPoint* contacts, int n, Me
   return k;
 }
 
+int PiecePoints(const Item32* results, const MeshPoint* contacts, int n, int outputMode, MeshPoint* pos,
+                MeshPoint* second) {
+  if (outputMode != 3) return PassNormalPoints(results, contacts, n, pos, second);
+  for (int k = 0; k < n; ++k) {
+    pos[k] = MeshPoint{results[k].x, results[k].y, results[k].z};
+    second[k] = contacts[k];
+  }
+  return n;
+}
+
 int EmitPassPolylines(const Item32* results, const MeshPoint* contacts, int n, Obj3D** positions,
                       Obj3D** normals) {
   *positions = *normals = nullptr;
   if (n < 1) return -1;
   PointArray pos, second;
   if (PointArrayResize(pos, 2 * n + 1) != 0 || PointArrayResize(second, 2 * n) != 0) return -1;
-  int k = 0;
-  if (MeshMachining().PassOutputMode == 3) {
-    for (; k < n; ++k) {
-      pos[k] = MeshPoint{results[k].x, results[k].y, results[k].z};
-      second[k] = contacts[k];
-    }
-  } else {
-    k = PassNormalPoints(results, contacts, n, pos.data, second.data);
-  }
+  const int k = PiecePoints(results, contacts, n, MeshMachining().PassOutputMode, pos.data, second.data);
   // Behind the last point: the pass parameters of the piece's ends.
   pos[k] = MeshPoint{results[0].t, results[n - 1].t, 0.0};
   {

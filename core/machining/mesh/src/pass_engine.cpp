@@ -3,7 +3,7 @@
 #include "grid_scan.h"
 #include "mesh/drop_cutter.h"
 #include "model/ent_list.h"
-#include "model/eval_services.h"
+#include "mesh/machining_threads.h"
 #include "pass_run.h"
 
 namespace zor::mesh {
@@ -14,7 +14,8 @@ namespace {
 void DropSample(PassRun& r) {
   MachiningState& s = r.s;
   GridDrop drop;
-  DropOnGrid(s, r.x, r.y, r.noContact, drop);
+  const int stamp = NextStamp(*r.work.stamp, r.work.stamps, r.work.stampMeshes, s.Model);
+  DropOnGridWith(s, r.x, r.y, r.noContact, DropCutterKind{s.CutterD * 0.5, r.work.stamps, stamp, r.work.facetPoints}, drop);
   r.found = drop.found;
   if (r.found) {
     r.touched = true;
@@ -24,8 +25,9 @@ void DropSample(PassRun& r) {
     r.now.mesh = drop.mesh;
     r.now.facet = drop.facet;
     r.now.N = ContactNormal(r.x, r.y, r.contact);
-    if (s.PassOption == 0 && s.EdgeContactCheck == 1 && r.now.kind == kContactBoundary)
-      r.found = BoundaryContactCheck(r.now.mesh, r.now.facet, r.contact.x, r.contact.y, r.contact.z);
+    if (s.PassOption == 0 && r.flags.edgeContactCheck == 1 && r.now.kind == kContactBoundary)
+      r.found = BoundaryContactCheckWith(*r.work.facetPoints, r.now.mesh, r.now.facet, r.contact.x, r.contact.y,
+                                         r.contact.z);
   }
   if (!r.found) {
     // Off the model the normal stays the accepted sample's.
@@ -45,7 +47,7 @@ bool TakeSample(PassRun& r) {
     r.dist = r.dist0 + r.h;
     TrialPosition(r);
     DropSample(r);
-    if (model::esc_pressed()) return false;
+    if (StopAsked()) return false;
     if (AcceptTrial(r)) return true;
   }
 }
@@ -73,26 +75,6 @@ int RunSection(PassRun& r) {
   }
 }
 
-// Steps 1 to 9 once the guide is set up.
-int Run(PassRun& r) {
-  MachiningState& s = r.s;
-  r.dist = 0.0;
-  s.PassResultCount = 0;
-  r.firstUnemitted = 0;
-  for (;;) {
-    const int section = RunSection(r);
-    if (section == -1) return -1;  // Esc: the pieces emitted stay
-    if (section == -2) {
-      DropResults(s);
-      return -1;
-    }
-    if (r.dist >= r.L) break;
-    r.dist += r.h + r.Hmax;
-  }
-  if (model::esc_pressed()) return -1;
-  return r.L >= 2.0 * s.Accuracy ? 1 : 0;
-}
-
 void ReleaseLists(MachiningState& s) {
   EntList_Free(&s.PassPolylines);
   EntList_Free(&s.PassNormals);
@@ -100,21 +82,52 @@ void ReleaseLists(MachiningState& s) {
 
 }  // namespace
 
-int MeshPassEngine(MeshPoint a, MeshPoint b, MeshPoint c, Obj3D* curve, int guideKind) {
-  MachiningState& s = MeshMachining();
-  ReleaseLists(s);
-  PassRun r(s);
+PassArrays StateArrays(MachiningState& s) {
+  return PassArrays{&s.PassResults, &s.PassResultContacts, &s.PassResultCount, &s.SectionPoints,
+                    &s.SectionContacts, &s.RunPoints,       &s.RunContacts,     &s.FacetPoints,
+                    s.FacetStamp,       &s.QueryStamp,      s.FacetTableMeshes};
+}
+
+PassFlags StateFlags(const MachiningState& s) {
+  return PassFlags{s.ClipAtTop, s.EdgeContactCheck, s.SimplifyPasses, s.PassOutputMode};
+}
+
+// Steps 1 to 9 once the guide is set up.
+int RunPass(PassRun& r) {
+  MachiningState& s = r.s;
+  r.dist = 0.0;
+  *r.work.resultCount = 0;
+  r.firstUnemitted = 0;
+  for (;;) {
+    const int section = RunSection(r);
+    if (section == -1) return -1;  // Esc: the pieces emitted stay
+    if (section == -2) {
+      DropResults(r);
+      return -1;
+    }
+    if (r.dist >= r.L) break;
+    r.dist += r.h + r.Hmax;
+  }
+  if (StopAsked()) return -1;
+  if (r.guide != kGuideSpace) return r.L >= 2.0 * s.Accuracy ? 1 : 0;
+  const int status = r.L >= 2.0 * s.Accuracy ? 1 : 0;
+  const bool kept = r.capture ? !r.capture->empty() : s.PassPolylines != nullptr;
+  if (kept) return status;
+  if (r.touched) return 0;
+  // The cutter never met the model: the whole segment is free.
+  return KeepSegment(r, r.spaceA, r.spaceB) == 0 ? status : -1;
+}
+
+void SetUpPass(PassRun& r, const MeshPoint& a, const MeshPoint& b, const MeshPoint& c, Obj3D* curve, int kind) {
+  MachiningState& s = r.s;
   r.noContact = s.FloorZ;
   r.floorLimit = s.LowestResult;
   r.lift = s.Allowance;
-  SetUpGuide(r, a, b, c, curve, guideKind);
-  return Run(r);
+  SetUpGuide(r, a, b, c, curve, kind);
 }
 
-int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise) {
-  MachiningState& s = MeshMachining();
-  ReleaseLists(s);
-  PassRun r(s);
+void SetUpPass2(PassRun& r, const MeshPoint& a, const MeshPoint& b, double rise) {
+  MachiningState& s = r.s;
   // Nothing lies that low: every touched facet counts, and the floor
   // clamp never changes a point.
   r.noContact = -2e20;
@@ -122,12 +135,25 @@ int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise) {
   r.e0 = s.Allowance + s.Accuracy;
   r.lift = r.e0;
   r.rise = rise;
+  r.spaceA = a;
+  r.spaceB = b;
   SetUpSpaceGuide(r, a, b);
-  const int status = Run(r);
-  if (status < 0 || s.PassPolylines) return status;
-  if (r.touched) return 0;
-  // The cutter never met the model: the whole segment is free.
-  return KeepSegment(s, a, b) == 0 ? status : -1;
+}
+
+int MeshPassEngine(MeshPoint a, MeshPoint b, MeshPoint c, Obj3D* curve, int guideKind) {
+  MachiningState& s = MeshMachining();
+  ReleaseLists(s);
+  PassRun r(s, StateArrays(s), StateFlags(s));
+  SetUpPass(r, a, b, c, curve, guideKind);
+  return RunPass(r);
+}
+
+int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise) {
+  MachiningState& s = MeshMachining();
+  ReleaseLists(s);
+  PassRun r(s, StateArrays(s), StateFlags(s));
+  SetUpPass2(r, a, b, rise);
+  return RunPass(r);
 }
 
 }  // namespace zor::mesh

@@ -2,6 +2,8 @@
 // buffer, the floor clamp and top clip of a finished section and the
 // pieces handed to the result lists.
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "mesh/plan_geometry.h"
 #include "model/ent_list.h"
@@ -30,11 +32,11 @@ bool Push(Item32Array& items, PointArray& points, int* inUse, const Item32& item
 
 bool PushSection(PassRun& r, Item32 item, double lift, const MeshPoint& contact) {
   item.z += lift;
-  return Push(r.s.SectionPoints, r.s.SectionContacts, &r.sectionCount, item, contact);
+  return Push(*r.work.section, *r.work.sectionContacts, &r.sectionCount, item, contact);
 }
 
 bool PushResult(PassRun& r, const Item32& item, const MeshPoint& contact) {
-  return Push(r.s.PassResults, r.s.PassResultContacts, &r.s.PassResultCount, item, contact);
+  return Push(*r.work.results, *r.work.resultContacts, r.work.resultCount, item, contact);
 }
 
 // The point of p-q (and of its contacts) at height level.
@@ -48,7 +50,7 @@ void Crossing(const Item32& p, const Item32& q, const MeshPoint& cp, const MeshP
 // The largest 3D distance of the run's points before its last from the
 // segment anchor -> last point.
 double RunDeviation(const PassRun& r) {
-  const Item32* run = r.s.RunPoints.data;
+  const Item32* run = r.work.run->data;
   const Item32& a = r.anchor;
   const Item32& b = run[r.runCount - 1];
   double worst = -1000.0;
@@ -63,8 +65,8 @@ double RunDeviation(const PassRun& r) {
 // below the floor, with the point where a segment crosses it in between.
 bool FloorClamp(PassRun& r) {
   const double F = r.floorLimit;
-  const Item32* sb = r.s.SectionPoints.data;
-  const MeshPoint* sc = r.s.SectionContacts.data;
+  const Item32* sb = r.work.section->data;
+  const MeshPoint* sc = r.work.sectionContacts->data;
   for (int i = 0; i < r.sectionCount; ++i) {
     if (i > 0 && ((sb[i - 1].z < F && sb[i].z > F) || (sb[i - 1].z > F && sb[i].z < F))) {
       Item32 x;
@@ -79,14 +81,37 @@ bool FloorClamp(PassRun& r) {
   return true;
 }
 
-// A piece of count records from PassResults[from] into the result lists.
+// A piece as points into the captured pieces: 0, or -1 out of memory.
+int CapturePiece(PassRun& r, const Item32* res, const MeshPoint* con, int count) {
+  try {
+    PassPiece piece;
+    if (r.guide == kGuideSpace) {
+      piece.positions = {MeshPoint{res[0].x, res[0].y, res[0].z},
+                         MeshPoint{res[count - 1].x, res[count - 1].y, res[count - 1].z}};
+    } else {
+      piece.positions.resize(2 * static_cast<std::size_t>(count));
+      piece.seconds.resize(piece.positions.size());
+      const int k = PiecePoints(res, con, count, r.flags.outputMode, piece.positions.data(), piece.seconds.data());
+      piece.positions.resize(static_cast<std::size_t>(k));
+      piece.seconds.resize(static_cast<std::size_t>(k));
+    }
+    r.capture->push_back(std::move(piece));
+  } catch (const std::bad_alloc&) {
+    r.capture->clear();
+    return -1;
+  }
+  return 0;
+}
+
+// A piece of count records from the results[from] into the result lists.
 int EmitPiece(PassRun& r, int from, int count) {
   if (count < 2) return 0;
   MachiningState& s = r.s;
-  const Item32* res = s.PassResults.data + from;
-  const MeshPoint* con = s.PassResultContacts.data + from;
+  const Item32* res = r.work.results->data + from;
+  const MeshPoint* con = r.work.resultContacts->data + from;
+  if (r.capture) return CapturePiece(r, res, con, count);
   if (r.guide == kGuideSpace)
-    return KeepSegment(s, MeshPoint{res[0].x, res[0].y, res[0].z},
+    return KeepSegment(r, MeshPoint{res[0].x, res[0].y, res[0].z},
                        MeshPoint{res[count - 1].x, res[count - 1].y, res[count - 1].z});
   Obj3D* positions = nullptr;
   Obj3D* normals = nullptr;
@@ -103,26 +128,30 @@ int EmitPiece(PassRun& r, int from, int count) {
   if (kept) return 0;
   // A pass with a piece missing would mislead the caller: nothing of the
   // run is kept, in the lists or in the model.
-  DropResults(s);
+  DropResults(r);
   return -1;
 }
 
 // Cuts the section's records at the upper limit and emits the pieces; the
 // records of earlier sections are final already.
 int TopClip(PassRun& r) {
-  MachiningState& s = r.s;
-  const double U = s.ClipAtTop ? s.HighestResult : 1e12;
+  const double U = r.flags.clipAtTop ? r.s.HighestResult : 1e12;
+  Item32Array& results = *r.work.results;
+  PointArray& resultContacts = *r.work.resultContacts;
+  int& resultCount = *r.work.resultCount;
+  Item32Array& section = *r.work.section;
+  PointArray& sectionContacts = *r.work.sectionContacts;
   const int first = r.firstUnemitted;
-  const int n = s.PassResultCount - first;
-  if (n > s.SectionPoints.count && Item32ArrayResize(s.SectionPoints, n + 100) != 0) return -1;
-  if (n > s.SectionContacts.count && PointArrayGrow(s.SectionContacts, n + 100) != 0) return -1;
-  Item32* src = s.SectionPoints.data;
-  MeshPoint* srcContacts = s.SectionContacts.data;
+  const int n = resultCount - first;
+  if (n > section.count && Item32ArrayResize(section, n + 100) != 0) return -1;
+  if (n > sectionContacts.count && PointArrayGrow(sectionContacts, n + 100) != 0) return -1;
+  Item32* src = section.data;
+  MeshPoint* srcContacts = sectionContacts.data;
   for (int i = 0; i < n; ++i) {
-    src[i] = s.PassResults.data[first + i];
-    srcContacts[i] = s.PassResultContacts.data[first + i];
+    src[i] = results.data[first + i];
+    srcContacts[i] = resultContacts.data[first + i];
   }
-  s.PassResultCount = first;
+  resultCount = first;
   int pieceStart = first, written = -1;
   auto write = [&](const Item32& p, const MeshPoint& c) { return PushResult(r, p, c); };
   for (int i = 0; i + 1 < n; ++i) {
@@ -142,20 +171,27 @@ int TopClip(PassRun& r) {
     if (pIn) {
       // Rising through the limit: the piece ends at it.
       written = i;
-      if (EmitPiece(r, pieceStart, s.PassResultCount - pieceStart) != 0) return -1;
-      pieceStart = s.PassResultCount;
+      if (EmitPiece(r, pieceStart, resultCount - pieceStart) != 0) return -1;
+      pieceStart = resultCount;
     } else {
       if (!write(q, srcContacts[i + 1])) return -1;
       written = i + 1;
     }
   }
   if (n == 1 && src[0].z <= U && !write(src[0], srcContacts[0])) return -1;
-  if (EmitPiece(r, pieceStart, s.PassResultCount - pieceStart) != 0) return -1;
-  r.firstUnemitted = s.PassResultCount;
+  if (EmitPiece(r, pieceStart, resultCount - pieceStart) != 0) return -1;
+  r.firstUnemitted = resultCount;
   return 0;
 }
 
 }  // namespace
+
+void DropResults(PassRun& r) {
+  if (r.capture)
+    r.capture->clear();
+  else
+    DropResults(r.s);
+}
 
 void DropResults(MachiningState& s) {
   for (EntListNode** list : {&s.PassPolylines, &s.PassNormals}) {
@@ -164,12 +200,22 @@ void DropResults(MachiningState& s) {
   }
 }
 
-int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b) {
+int KeepSegment(PassRun& r, const MeshPoint& a, const MeshPoint& b) {
+  if (r.capture) {
+    try {
+      r.capture->push_back(PassPiece{{a, b}, {}});
+      return 0;
+    } catch (const std::bad_alloc&) {
+      r.capture->clear();
+      return -1;
+    }
+  }
+  MachiningState& s = r.s;
   const MeshPoint ends[2] = {a, b};
   Obj3D* line = Obj3D_PolylineFromPoints(reinterpret_cast<const double*>(ends), 2);
   if (line && EntList_Prepend(&s.PassPolylines, line)) return 0;
   Obj3D_Delete(line);
-  DropResults(s);
+  DropResults(r);
   return -1;
 }
 
@@ -188,26 +234,27 @@ int RecordSample(PassRun& r) {
     r.runCount = 0;
     return 0;
   }
-  if (!Push(s.RunPoints, s.RunContacts, &r.runCount, point, r.contact)) return -1;
+  Item32Array& run = *r.work.run;
+  PointArray& runContacts = *r.work.runContacts;
+  if (!Push(run, runContacts, &r.runCount, point, r.contact)) return -1;
   if (r.runCount < 2) return 0;
-  const double worst = s.SimplifyPasses ? RunDeviation(r) : 1e12;
+  const double worst = r.flags.simplify ? RunDeviation(r) : 1e12;
   if (worst > s.Accuracy / 2.0 || r.chord <= s.ProfileStepTol || r.h <= s.MinStep) {
     // The last point but one is kept and starts the next stretch.
     const int k = r.runCount - 2;
-    if (!PushSection(r, s.RunPoints.data[k], r.lift, s.RunContacts.data[k])) return -1;
-    r.anchor = s.RunPoints.data[k];
-    s.RunPoints.data[0] = s.RunPoints.data[k + 1];
-    s.RunContacts.data[0] = s.RunContacts.data[k + 1];
+    if (!PushSection(r, run.data[k], r.lift, runContacts.data[k])) return -1;
+    r.anchor = run.data[k];
+    run.data[0] = run.data[k + 1];
+    runContacts.data[0] = runContacts.data[k + 1];
     r.runCount = 1;
   }
   return 0;
 }
 
 int EndSection(PassRun& r) {
-  MachiningState& s = r.s;
   if (r.runCount > 0) {
     const int last = r.runCount - 1;
-    if (!PushSection(r, s.RunPoints.data[last], r.lift, s.RunContacts.data[last])) return -1;
+    if (!PushSection(r, r.work.run->data[last], r.lift, r.work.runContacts->data[last])) return -1;
   }
   r.runCount = kNoRun;
   // A single point makes no piece.

@@ -2,6 +2,8 @@
 // One run of a mesh pass engine: the guide, the sample under test with the
 // last accepted one, and the buffers of the section being built. Shared by
 // the steps of the run (guide, drop, step control, recording, sections).
+#include <vector>
+
 #include "mesh/pass_engine.h"
 
 namespace zor::mesh {
@@ -34,9 +36,45 @@ struct SampleContact {
   int kind = -100, mesh = -1000, facet = -1000;
 };
 
+// The arrays a run fills and the stamps of its height queries: the
+// machining state's own for a run in the command's thread, a worker's for
+// a pass of a batch (PassWorker).
+struct PassArrays {
+  Item32Array* results;
+  PointArray* resultContacts;
+  int* resultCount;
+  Item32Array* section;
+  PointArray* sectionContacts;
+  Item32Array* run;
+  PointArray* runContacts;
+  PointArray* facetPoints;
+  int** stamps;
+  int* stamp;
+  int stampMeshes;
+};
+// Those of the machining state.
+PassArrays StateArrays(MachiningState& s);
+
+// The flags of the engines as a run reads them, taken when it starts: a
+// pass of a batch keeps those of its entry while the command's thread
+// runs other passes.
+struct PassFlags {
+  int clipAtTop = 0;
+  int edgeContactCheck = 0;
+  int simplify = 1;
+  int outputMode = 2;
+};
+PassFlags StateFlags(const MachiningState& s);
+
 struct PassRun {
-  explicit PassRun(MachiningState& state) : s(state) {}
+  PassRun(MachiningState& state, const PassArrays& arrays, const PassFlags& flags)
+      : s(state), work(arrays), flags(flags) {}
   MachiningState& s;
+  PassArrays work;
+  PassFlags flags;
+  // Where the pieces go: null, the result lists as entities; else these
+  // pieces, in the order of the pass.
+  std::vector<PassPiece>* capture = nullptr;
 
   // The guide: kind, ends, arc and length.
   int guide = kGuideSegment;
@@ -48,6 +86,7 @@ struct PassRun {
   // The second engine: the rise allowed above the segment and the lift
   // e0 = Allowance + Accuracy.
   double rise = 0.0, e0 = 0.0;
+  MeshPoint spaceA{0.0, 0.0, 0.0}, spaceB{0.0, 0.0, 0.0};  // its segment
   // Heights meaning "no contact" and the lowest result height.
   double noContact = 0.0, floorLimit = 0.0;
   // What a recorded point's height gets when it enters the section.
@@ -72,6 +111,13 @@ struct PassRun {
   Item32 anchor{0.0, 0.0, 0.0, 0.0};
   int firstUnemitted = 0;
 };
+
+// Runs the engine of the guide set up in r (steps 1 to 9): its status.
+int RunPass(PassRun& r);
+// Sets up the first and the second engine's run: the guide and the
+// heights of no contact.
+void SetUpPass(PassRun& r, const MeshPoint& a, const MeshPoint& b, const MeshPoint& c, Obj3D* curve, int kind);
+void SetUpPass2(PassRun& r, const MeshPoint& a, const MeshPoint& b, double rise);
 
 // ---- The guide (pass_guide.cpp)
 // Sets up the guide of MeshPassEngine; an arc whose points are collinear
@@ -98,16 +144,24 @@ int RecordSample(PassRun& r);
 // Closes the section: floor clamp, top clip and the pieces into the
 // lists. 0, or -1 when a piece could not be kept (the lists are emptied).
 int EndSection(PassRun& r);
-// Deletes every polyline of both lists and frees their nodes.
+// Deletes every polyline of both lists and frees their nodes, or empties
+// the captured pieces.
+void DropResults(PassRun& r);
 void DropResults(MachiningState& s);
-// The two-point polyline a-b at the front of PassPolylines: 0, or -1 when
-// it could not be kept (nothing of the run is then: both lists emptied).
-int KeepSegment(MachiningState& s, const MeshPoint& a, const MeshPoint& b);
+// The two-point piece a-b: at the front of PassPolylines, or captured. 0,
+// or -1 when it could not be kept (nothing of the run is then: both lists
+// emptied).
+int KeepSegment(PassRun& r, const MeshPoint& a, const MeshPoint& b);
 
 // The positions of n records with the surface normal at each contact; a
 // vertical move gets its foot point twice, so that the normal of its upper
 // end runs along it and the normal changes at its foot. pos and second
 // hold 2n points; returns the points written.
 int PassNormalPoints(const Item32* results, const MeshPoint* contacts, int n, MeshPoint* pos, MeshPoint* second);
+// The points of a piece of n records as EmitPassPolylines makes them
+// (mode 3: the contacts beside the positions; else the normals). pos and
+// second hold 2n points; returns the points written.
+int PiecePoints(const Item32* results, const MeshPoint* contacts, int n, int outputMode, MeshPoint* pos,
+                MeshPoint* second);
 
 }  // namespace zor::mesh

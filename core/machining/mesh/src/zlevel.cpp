@@ -40,6 +40,14 @@ void DeleteBlock(T*& block) {
 }  // namespace
 
 void Zlevel::Clear_Setka() {
+  if (Owner) {
+    // A section worker's samples and heights are its owner's.
+    XLineS = XLineZ = YLineS = YLineZ = nullptr;
+    FreeRows(XLineFirst, NX + 1);
+    FreeRows(YLineFirst, NY + 1);
+    NodeZ = nullptr;
+    Owner = nullptr;
+  }
   // The grid names the model: its cells and tables go first.
   Grid.MeshGridClear();
   if (OwnsMeshes) delete Meshes;
@@ -69,8 +77,8 @@ int Zlevel::SnapPointsToGrid(int n, PointArray* points) {
   for (int i = 0; i < n && i < points->count; ++i) {
     double q[3] = {points->data[i].x, points->data[i].y, 0.0};
     int kind = 0;
-    Grid.MeshGridDrop(&kind, q);
-    if (kind != 0) points->data[i] = Grid.ContactPoint;
+    Drop(&kind, q);
+    if (kind != 0) points->data[i] = DropQuery().ContactPoint;
   }
   return 0;
 }

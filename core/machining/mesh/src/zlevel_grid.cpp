@@ -3,14 +3,19 @@
 // height between two nodes does not follow a straight line within the
 // tolerance.
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "base/messages.h"
+#include "mesh/machining_threads.h"
 #include "mesh/zlevel.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
+#include "platform/work_pool.h"
 
 namespace zor::mesh {
 
@@ -23,22 +28,6 @@ template <class T>
 T* NewBlock(int n) {
   if (MeshAllocFails()) return nullptr;
   return new (std::nothrow) T[static_cast<std::size_t>(n)];
-}
-
-template <class T>
-T** NewRows(int rows, int cols) {
-  auto** r = static_cast<T**>(MeshAlloc(sizeof(T*) * static_cast<std::size_t>(rows)));
-  if (!r) return nullptr;
-  for (int i = 0; i < rows; ++i) r[i] = nullptr;
-  for (int i = 0; i < rows; ++i) {
-    r[i] = static_cast<T*>(MeshAlloc(sizeof(T) * static_cast<std::size_t>(cols)));
-    if (!r[i]) {
-      for (int k = 0; k < i; ++k) std::free(r[k]);
-      std::free(r);
-      return nullptr;
-    }
-  }
-  return r;
 }
 
 // A cutter set-up code: the text for all but out of memory.
@@ -97,10 +86,10 @@ int Zlevel::AllocateGrid() {
   XLineZ = NewBlock<DoubleArray>(NX + 1);
   YLineS = NewBlock<DoubleArray>(NY + 1);
   YLineZ = NewBlock<DoubleArray>(NY + 1);
-  NodeZ = NewRows<double>(NX + 1, NY + 1);
-  XLineFirst = NewRows<int>(NX + 1, NY + 1);
-  YLineFirst = NewRows<int>(NY + 1, NX + 1);
-  CellFlags = NewRows<uint8_t>(NX, NY / 4 * 4 + 4);
+  NodeZ = MeshAllocRows<double>(NX + 1, NY + 1);
+  XLineFirst = MeshAllocRows<int>(NX + 1, NY + 1);
+  YLineFirst = MeshAllocRows<int>(NY + 1, NX + 1);
+  CellFlags = MeshAllocRows<uint8_t>(NX, NY / 4 * 4 + 4);
   if (!XLineS || !XLineZ || !YLineS || !YLineZ || !NodeZ || !XLineFirst || !YLineFirst || !CellFlags) return 1;
   for (int i = 0; i < NX; ++i)
     for (int j = 0; j < NY; ++j) CellFlags[i][j] = 0;
@@ -116,13 +105,13 @@ int Zlevel::AllocateGrid() {
 }
 
 // The cutter height at (x, y) and its face contact, (-1, -1) for any other.
-int Zlevel::DropAt(double x, double y, int* mesh, int* facet, double* z) {
+int Zlevel::DropAt(MeshGridQuery& q, double x, double y, int* mesh, int* facet, double* z) {
   double p[3] = {x, y, 0.0};
   int kind = 0;
-  Grid.MeshGridDrop(&kind, p);
+  Grid.MeshGridDrop(q, &kind, p);
   *z = p[2];
-  *mesh = kind == 1 ? Grid.ContactMesh : -1;
-  *facet = kind == 1 ? Grid.ContactFacet : -1;
+  *mesh = kind == 1 ? q.ContactMesh : -1;
+  *facet = kind == 1 ? q.ContactFacet : -1;
   return 0;
 }
 
@@ -149,17 +138,17 @@ int AppendSample(DoubleArray* S, DoubleArray* Z, int* used, double p, double z) 
 
 // Samples of one edge between nodes A and B (positions p along the line,
 // the other coordinate fixed), in increasing position, appended to S, Z.
-int Zlevel::RefineGridEdge(int along, double fixed, double p0, double z0, int m0, int f0, double p1, double z1,
-                           int m1, int f1, DoubleArray* S, DoubleArray* Z, int* used) {
+int Zlevel::RefineGridEdge(MeshGridQuery& q, int along, double fixed, double p0, double z0, int m0, int f0,
+                           double p1, double z1, int m1, int f1, DoubleArray* S, DoubleArray* Z, int* used) {
   EdgePoint A{p0, z0, m0, f0}, B{p1, z1, m1, f1};
-  std::vector<EdgePoint> stack;  // the pending points (Pending holds their positions and heights)
+  std::vector<EdgePoint> stack;  // the pending points
   for (int step = 0;; ++step) {
     if (step >= 100) return 10;
     EdgePoint M{(A.p + B.p) / 2, 0.0, -1, -1};
     if (along == 0)
-      DropAt(fixed, M.p, &M.m, &M.f, &M.z);
+      DropAt(q, fixed, M.p, &M.m, &M.f, &M.z);
     else
-      DropAt(M.p, fixed, &M.m, &M.f, &M.z);
+      DropAt(q, M.p, fixed, &M.m, &M.f, &M.z);
     const double dp = B.p - A.p, dz = B.z - A.z;
     const double len = std::sqrt(dp * dp + dz * dz);
     const double d = len > 0 ? ((M.z - A.z) * dp - (M.p - A.p) * dz) / len : 0.0;
@@ -183,53 +172,101 @@ int Zlevel::RefineGridEdge(int along, double fixed, double p0, double z0, int m0
   }
 }
 
+// The heights of the nodes of x-line i and their face contacts (mesh and
+// facet by node, NY + 1 of each).
+int Zlevel::GridNodeColumn(MeshGridQuery& q, int i, int* mesh, int* facet) {
+  // Each column starts its queries afresh, so that a column's heights do
+  // not depend on which thread computed which column before.
+  q.LastColumn = q.LastRow = -1;
+  for (int j = 0; j <= NY; ++j) DropAt(q, XNodes[i], YNodes[j], &mesh[j], &facet[j], &NodeZ[i][j]);
+  return 0;
+}
+
+// The samples of one grid line between its nodes: along 0 x-line `line`
+// (its edges run in y), along 1 y-line `line`. mesh and facet hold the
+// face contacts of all nodes, (NX + 1) x (NY + 1) by x-line. An edge whose
+// two nodes rest on the face of one facet needs none.
+int Zlevel::GridLineSamples(MeshGridQuery& q, int along, int line, const int* mesh, const int* facet) {
+  q.LastColumn = q.LastRow = -1;
+  const int edges = along == 0 ? NY : NX;
+  int* first = along == 0 ? XLineFirst[line] : YLineFirst[line];
+  DoubleArray& S = along == 0 ? XLineS[line] : YLineS[line];
+  DoubleArray& Z = along == 0 ? XLineZ[line] : YLineZ[line];
+  auto node = [&](int e) {
+    return along == 0 ? static_cast<std::size_t>(line) * (NY + 1) + e : static_cast<std::size_t>(e) * (NY + 1) + line;
+  };
+  int used = 0;
+  first[0] = 0;
+  for (int e = 0; e < edges; ++e) {
+    first[e + 1] = first[e];
+    const std::size_t a = node(e), b = node(e + 1);
+    if (mesh[a] >= 0 && mesh[a] == mesh[b] && facet[a] == facet[b]) continue;
+    const double fixed = along == 0 ? XNodes[line] : YNodes[line];
+    const double p0 = along == 0 ? YNodes[e] : XNodes[e], p1 = along == 0 ? YNodes[e + 1] : XNodes[e + 1];
+    const double z0 = along == 0 ? NodeZ[line][e] : NodeZ[e][line];
+    const double z1 = along == 0 ? NodeZ[line][e + 1] : NodeZ[e + 1][line];
+    if (int rc = RefineGridEdge(q, along, fixed, p0, z0, mesh[a], facet[a], p1, z1, mesh[b], facet[b], &S, &Z, &used))
+      return rc;
+    first[e + 1] = used;
+  }
+  return DoubleArrayGrow(S, used) || DoubleArrayGrow(Z, used) ? 1 : 0;
+}
+
+// The nodes column by column, then the samples line by line, each on the
+// machine's threads; the progress bar and Esc are served by the command's
+// thread in the order of the columns and lines.
 int Zlevel::ComputeGrid() {
-  std::vector<int> rowMesh(static_cast<std::size_t>(NY + 1)), rowFacet(static_cast<std::size_t>(NY + 1));
-  std::vector<int> xUsed(static_cast<std::size_t>(NX + 1), 0), yUsed(static_cast<std::size_t>(NY + 1), 0);
-  DropAt(XNodes[0], YNodes[0], &rowMesh[0], &rowFacet[0], &NodeZ[0][0]);
-  const int p = NX / 100 > 1 ? NX / 100 : 1;
-  int mark = 0;
-  for (int i = 0; i <= NX; ++i) {
-    if (model::esc_pressed()) return -1;
-    if (i > mark) {
-      if (model::progress(static_cast<double>(i) / NX)) return -1;
+  const int threads = MachiningThreads();
+  std::vector<std::unique_ptr<MeshGridQuery>> queries;
+  std::vector<int> mesh, facet;
+  try {
+    for (int k = 0; k < threads; ++k) queries.push_back(std::make_unique<MeshGridQuery>());
+    mesh.resize(static_cast<std::size_t>(NX + 1) * static_cast<std::size_t>(NY + 1));
+    facet.resize(mesh.size());
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  for (auto& q : queries)
+    if (Grid.PrepareQuery(*q)) return 1;
+  const int lines = (NX + 1) + (NY + 1);
+  const int total = (NX + 1) + lines;
+  std::vector<int> codes(static_cast<std::size_t>(std::max(NX + 1, lines)), 0);
+  int done = 0, mark = 0;
+  const int p = total / 100 > 1 ? total / 100 : 1;
+  int rc = 0;
+  plat::WorkCalls calls;
+  calls.finished = [&](int item) {
+    if ((rc = codes[static_cast<std::size_t>(item)]) != 0) return false;
+    if (++done > mark) {
+      if (model::progress(static_cast<double>(done) / total)) {
+        rc = -1;
+        return false;
+      }
       mark += p;
     }
-    XLineFirst[i][0] = 0;
-    for (int j = 0; j <= NY; ++j) {
-      const std::size_t uj = static_cast<std::size_t>(j);
-      if (j < NY) {
-        XLineFirst[i][j + 1] = XLineFirst[i][j];
-        if (i == 0) DropAt(XNodes[0], YNodes[j + 1], &rowMesh[uj + 1], &rowFacet[uj + 1], &NodeZ[0][j + 1]);
-        const bool same = rowMesh[uj] >= 0 && rowMesh[uj] == rowMesh[uj + 1] && rowFacet[uj] == rowFacet[uj + 1];
-        if (!same) {
-          if (int rc = RefineGridEdge(0, XNodes[i], YNodes[j], NodeZ[i][j], rowMesh[uj], rowFacet[uj], YNodes[j + 1],
-                                      NodeZ[i][j + 1], rowMesh[uj + 1], rowFacet[uj + 1], &XLineS[i], &XLineZ[i],
-                                      &xUsed[static_cast<std::size_t>(i)]))
-            return rc;
-          XLineFirst[i][j + 1] = xUsed[static_cast<std::size_t>(i)];
-        }
-      }
-      if (i < NX) {
-        if (i == 0) YLineFirst[j][0] = 0;
-        YLineFirst[j][i + 1] = YLineFirst[j][i];
-        const int m0 = rowMesh[uj], f0 = rowFacet[uj];
-        DropAt(XNodes[i + 1], YNodes[j], &rowMesh[uj], &rowFacet[uj], &NodeZ[i + 1][j]);
-        const bool same = m0 >= 0 && m0 == rowMesh[uj] && f0 == rowFacet[uj];
-        if (!same) {
-          if (int rc = RefineGridEdge(1, YNodes[j], XNodes[i], NodeZ[i][j], m0, f0, XNodes[i + 1], NodeZ[i + 1][j],
-                                      rowMesh[uj], rowFacet[uj], &YLineS[j], &YLineZ[j], &yUsed[uj]))
-            return rc;
-          YLineFirst[j][i + 1] = yUsed[uj];
-        }
-        if (i == NX - 1 && (DoubleArrayGrow(YLineS[j], yUsed[uj]) || DoubleArrayGrow(YLineZ[j], yUsed[uj])))
-          return 1;
-      }
-    }
-    const int xu = xUsed[static_cast<std::size_t>(i)];
-    if (DoubleArrayGrow(XLineS[i], xu) || DoubleArrayGrow(XLineZ[i], xu)) return 1;
-  }
-  return 0;
+    return true;
+  };
+  calls.stop = [&] {
+    if (!model::esc_pressed()) return false;
+    rc = -1;
+    return true;
+  };
+  auto run = [&](int count, const std::function<int(int, MeshGridQuery&)>& item) {
+    std::fill(codes.begin(), codes.end(), 0);
+    const bool ran = plat::run_work(count, threads, [&](int k, int worker) {
+      codes[static_cast<std::size_t>(k)] = item(k, *queries[static_cast<std::size_t>(worker)]);
+    }, calls);
+    return ran ? 0 : (rc != 0 ? rc : -1);
+  };
+  if (int r = run(NX + 1, [&](int i, MeshGridQuery& q) {
+        const std::size_t at = static_cast<std::size_t>(i) * (NY + 1);
+        return GridNodeColumn(q, i, &mesh[at], &facet[at]);
+      }))
+    return r;
+  return run(lines, [&](int k, MeshGridQuery& q) {
+    return k <= NX ? GridLineSamples(q, 0, k, mesh.data(), facet.data())
+                   : GridLineSamples(q, 1, k - (NX + 1), mesh.data(), facet.data());
+  });
 }
 
 int Zlevel::Calculate_Setka(EntListNode* entities, EntMeshes* model, double a, double s, double D, double R, double h,

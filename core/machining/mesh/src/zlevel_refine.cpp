@@ -11,7 +11,7 @@ namespace zor::mesh {
 double Zlevel::HeightAt(double x, double y) {
   double p[3] = {x, y, 0.0};
   int kind = 0;
-  Grid.MeshGridDrop(&kind, p);
+  Drop(&kind, p);
   return p[2];
 }
 
@@ -122,7 +122,7 @@ int Zlevel::CrossSearch(double* x0, double* y0, double* x1, double* y1, double* 
     double s = 0.0;
     int dir = 0;
     for (int n = 0; n < 999; ++n) {
-      const MeshPoint c = Grid.ContactPoint;
+      const MeshPoint c = DropQuery().ContactPoint;
       const double along = (c.x - (*mx + s * *dx)) * *dx + (c.y - (*my + s * *dy)) * *dy;
       const int want = along < 0 ? 1 : -1;
       if (dir != 0 && want != dir) step *= 0.5;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "mesh/zlevel.h"
-#include "model/eval_services.h"
+#include "mesh/machining_threads.h"
 
 namespace zor::mesh {
 
@@ -217,12 +217,15 @@ void Zlevel::UndoVisitedMarks() {
 
 int Zlevel::ZLevelSections(double z, int* count, ZLevelLine** list) {
   if (!NodeZ || !XLineFirst || !YLineFirst) return 0;  // no grid: nothing to cut
-  const double level = z + Grid.Allowance;
+  const double level = z + DropGrid().Allowance;
   SectionZ = level + 0.75 * Tol;
   BandTop = level + 2 * Tol;
   BandBottom = level - 2 * Tol;
   LowerZ = level - 0.75 * Tol;
-  Grid.MeshGridSetLevelBand(level);
+  DropGrid().SetLevelBand(DropQuery(), level);
+  // A section does not start where the last query of another height
+  // ended: its lines are the same whatever was cut before.
+  DropQuery().LastColumn = DropQuery().LastRow = -1;
   ++SectionCount;
   int rc = 0;
   for (int i = 0; i < NX && rc == 0; ++i) {
@@ -285,7 +288,7 @@ int Zlevel::TraceSection(int i, int j, int flag, int k) {
     const double p = flag == 0 ? ey : ex;
     if (flag == 1 ? (p == CellX0 || p == CellX1) : (p == CellY0 || p == CellY1)) return -2;
     TraceCount = 0;
-    if (model::esc_pressed()) return -1;
+    if (StopAsked()) return -1;
     const int seedI = i, seedJ = j, seedSide = side;
     double x = ex, y = ey;
     for (;;) {
@@ -307,7 +310,7 @@ int Zlevel::TraceSection(int i, int j, int flag, int k) {
       j = nj;
       k = nk;
       side = ns;
-      if (model::esc_pressed()) return -1;
+      if (StopAsked()) return -1;
     }
   }
   if (Mode == 1 || Mode == 2) RelaxCorners();

@@ -193,7 +193,7 @@ int Zlevel::SampleSlopes() {
   auto dropAt = [&](double x, double y) {
     double q[3] = {x, y, 0.0};
     int kind = 0;
-    Grid.MeshGridDrop(&kind, q);
+    Drop(&kind, q);
     return MeshPoint{x, y, q[2]};
   };
   // Line k of n + 1 nodes at fixed c; samples (s, z) between them.

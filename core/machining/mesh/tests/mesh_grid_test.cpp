@@ -172,7 +172,7 @@ TEST(MeshGridDrop, LevelFacetUnderAFlatCutterAndOutOfReach) {
   grid.MeshGridDrop(&kind, p);
   EXPECT_EQ(kind, 1);
   EXPECT_NEAR(p[2], 2.25, 1e-12);
-  EXPECT_NEAR(grid.ContactPoint.x, 1.5, 1e-12);
+  EXPECT_NEAR(grid.Query.ContactPoint.x, 1.5, 1e-12);
   // Beyond the reach (radius 2.25) off the grid in x, in y and in both:
   // nothing touched and no cell read (the walk would fault on a bad cell).
   for (const auto& [x, y] : {std::pair{20.0, 0.0}, std::pair{0.0, -20.0}, std::pair{-1e9, 1e9}}) {
@@ -191,21 +191,22 @@ TEST(MeshGridDrop, TheQueryAfterTenMillionResetsTheStamps) {
   double p[3] = {0, 0, 0};
   grid.MeshGridDrop(&kind, p);
   // Stamps left as by ten million queries: the next one starts again.
-  grid.QueryStamp = 10000000;
-  grid.FacetStamp[0][0] = 1;
-  grid.FacetStamp[0][1] = 1;
+  MeshGridQuery& own = grid.Query;
+  own.QueryStamp = 10000000;
+  own.FacetStamp[0] = 1;
+  own.FacetStamp[1] = 1;
   double q[3] = {1, 1, 0};
   grid.MeshGridDrop(&kind, q);
-  EXPECT_EQ(grid.QueryStamp, 1);
+  EXPECT_EQ(own.QueryStamp, 1);
   EXPECT_EQ(kind, 1);
   EXPECT_NEAR(q[2], 2, 1e-12);
   // An edge stamped from its neighbour while its own facet was never
   // tested is cleared too: a stale stamp would hide the edge from a later
   // query of the same number.
-  grid.FacetStamp[0][1] = 0;
-  grid.EdgeStamp[0][1][0] = 77;
+  own.FacetStamp[1] = 0;
+  own.EdgeStamp[static_cast<std::size_t>(grid.EdgeBase[1])] = 77;
   grid.ClearQueryStamps();
-  EXPECT_EQ(grid.EdgeStamp[0][1][0], 0);
+  EXPECT_EQ(own.EdgeStamp[static_cast<std::size_t>(grid.EdgeBase[1])], 0);
 }
 
 TEST(MeshGridDrop, EqualsTheBruteForceMaximum) {

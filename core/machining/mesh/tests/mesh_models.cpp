@@ -157,6 +157,17 @@ EntMeshes& GlobalModelOf(const Triangles& triangles) {
   return model;
 }
 
+EntMeshes& TriangulatedModelOf(const Triangles& triangles) {
+  EntMeshes& model = GlobalModelOf(triangles);
+  SurfaceMesh& m = *model.Meshes[0];
+  ShareVertices(m, triangles);
+  m.ChordAccuracy = 0.02;
+  m.ChordTol10 = 0.002;
+  m.LengthEps = 1e-7;
+  m.TriangulationMode = 3;
+  return model;
+}
+
 Triangles Shifted(Triangles t, double dx, double dy) {
   for (auto& tri : t)
     for (MeshPoint* p : {&tri.a, &tri.b, &tri.c}) p->x += dx, p->y += dy;

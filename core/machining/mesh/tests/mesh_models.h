@@ -47,6 +47,9 @@ Triangles Shifted(Triangles t, double dx, double dy);
 // The mesh that AddTriangleMesh made of the triangles gets one vertex for
 // every corner at one place of the triangles, as a triangulation has them.
 void ShareVertices(SurfaceMesh& m, const Triangles& original);
+// GlobalModelOf with shared vertices and the chord settings a surface's
+// triangulation leaves on its mesh (chord 0.02, its tenth 0.002).
+EntMeshes& TriangulatedModelOf(const Triangles& triangles);
 
 // What the preparation would set for a strategy run over the meshes of
 // the global model: the job, the effective cutter, the cell grid over the

@@ -140,30 +140,42 @@ TEST(MeshGridTest, UpkeepOfTheQueryState) {
   grid.Cells[0] = new GridInfo[3];
   grid.Cells[1] = new GridInfo[3];
   GridInfoResize(grid.Cells[1][2], 4);
-  grid.FacetStamp = new IntArray[1];
-  IntArrayResize(grid.FacetStamp[0], 2);
-  grid.FacetStamp[0][1] = 17;
-  grid.EdgeStamp = static_cast<IntArray**>(std::malloc(sizeof(IntArray*)));
-  grid.EdgeStamp[0] = new IntArray[2];
-  IntArrayResize(grid.EdgeStamp[0][1], 3);
-  grid.EdgeStamp[0][1][2] = 17;
-  grid.QueryStamp = 17;
+  // Two facets of 3 edges each.
+  grid.FacetBase = {0, 2};
+  grid.EdgeBase = {0, 3, 6};
+  MeshGridQuery& own = grid.Query;
+  own.FacetStamp = {0, 17};
+  own.EdgeStamp = {0, 0, 0, 0, 0, 17};
+  own.QueryStamp = 17;
 
   grid.ClearQueryStamps();
-  EXPECT_EQ(grid.QueryStamp, 0);
-  EXPECT_EQ(grid.FacetStamp[0][1], 0);
-  EXPECT_EQ(grid.EdgeStamp[0][1][2], 0);
+  EXPECT_EQ(own.QueryStamp, 0);
+  EXPECT_EQ(own.FacetStamp[1], 0);
+  EXPECT_EQ(own.EdgeStamp[5], 0);
+
+  // A query of another thread is sized and cleared for the grid.
+  MeshGridQuery other;
+  other.QueryStamp = 5;
+  other.LastColumn = 1;
+  ASSERT_EQ(grid.PrepareQuery(other), 0);
+  EXPECT_EQ(other.FacetStamp, std::vector<int>(2, 0));
+  EXPECT_EQ(other.EdgeStamp, std::vector<int>(6, 0));
+  EXPECT_EQ(other.QueryStamp, 0);
+  EXPECT_EQ(other.LastColumn, -1);
 
   grid.Allowance = 0.5;
   grid.Eps = 0.01;
   ASSERT_EQ(grid.OffsetCutter.Ini_Freza(0, 11, 2.5, 0, 0, 30), 0);
   grid.MeshGridSetLevelBand(10);
-  EXPECT_NEAR(grid.ZTop, 9.5 + 0.2 + 2.5, 1e-12);
-  EXPECT_NEAR(grid.ZBottom, 9.5 - 0.2, 1e-12);
+  EXPECT_NEAR(own.ZTop, 9.5 + 0.2 + 2.5, 1e-12);
+  EXPECT_NEAR(own.ZBottom, 9.5 - 0.2, 1e-12);
+  grid.SetLevelBand(other, 20);
+  EXPECT_NEAR(other.ZTop, 19.5 + 0.2 + 2.5, 1e-12);
 
   grid.MeshGridClear();
   EXPECT_EQ(grid.Cells, nullptr);
-  EXPECT_EQ(grid.FacetStamp, nullptr);
+  EXPECT_TRUE(own.FacetStamp.empty());
+  EXPECT_TRUE(grid.EdgeBase.empty());
   EXPECT_EQ(grid.MeshCount, 0);
   EXPECT_EQ(grid.Allowance, 0);
 }

@@ -1,7 +1,9 @@
 // The layer strategies of the 3D strategy panel: Z-level milling layer by
 // layer, and hatch and equidistant finishing, whose planar passes the
 // cutter follows down onto the model.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "base/command_queries.h"
@@ -10,6 +12,7 @@
 #include "base/shell_state.h"
 #include "contour/chain_edit.h"
 #include "dialog_entry.h"
+#include "mesh/machining_threads.h"
 #include "mesh/rest_machining.h"
 #include "mesh/zlevel.h"
 #include "model/model_services.h"
@@ -160,18 +163,28 @@ LayerMillSetup zlevel_setup(const ZLevelRun& zr, double D) {
 int add_zlevel_layers(const ZLevelRun& zr, const std::vector<double>& heights, mesh::Zlevel& grid,
                       mesh::Zlevel* stock) {
   bool found = false;
-  for (double z : heights) {
-    int status = 0;
-    BCnt* part = ZLevelSectionContours(grid, z, &status);
-    if (status) return 0;
-    BCnt* stock_sections = nullptr;
-    if (stock) {
-      stock_sections = ZLevelSectionContours(*stock, z, &status);
-      if (status) {
-        FreeBCntList(&part);
-        return 0;
-      }
+  // The sections of a few heights per thread at once: the layers stop
+  // being added once one leaves nothing to machine.
+  const std::size_t batch = 4 * static_cast<std::size_t>(mesh::MachiningThreads());
+  std::vector<BCnt*> parts, stocks;
+  struct Free {
+    std::vector<BCnt*>& a;
+    std::vector<BCnt*>& b;
+    ~Free() {
+      for (BCnt*& l : a) FreeBCntList(&l);
+      for (BCnt*& l : b) FreeBCntList(&l);
     }
+  } left{parts, stocks};
+  for (std::size_t k = 0; k < heights.size(); ++k) {
+    const double z = heights[k];
+    const std::size_t at = k % batch;
+    if (at == 0) {
+      const int n = static_cast<int>(std::min(batch, heights.size() - k));
+      if (ZLevelSectionContoursAt(grid, &heights[k], n, &parts)) return 0;
+      if (stock && ZLevelSectionContoursAt(*stock, &heights[k], n, &stocks)) return 0;
+    }
+    BCnt* part = std::exchange(parts[at], nullptr);
+    BCnt* stock_sections = stock ? std::exchange(stocks[at], nullptr) : nullptr;
     if (!part) {
       if (found || zr.v.rough_type == kLayerContour) FreeBCntList(&stock_sections);
       if (found) break;

@@ -216,10 +216,10 @@ bool CurveToContour(Obj3D* entity, BCnt** list) {
   return true;
 }
 
-BCnt* ZLevelSectionContours(mesh::Zlevel& grid, double z, int* status) {
-  int count = 0;
-  mesh::ZLevelLine* lines = nullptr;
-  *status = grid.ZLevelSections(z, &count, &lines);
+namespace {
+
+// The section lines at height z as closed contours (the lines deleted).
+BCnt* LinesToContours(mesh::ZLevelLine* lines, double z, int* status) {
   BCnt* list = nullptr;
   for (mesh::ZLevelLine* l = lines; l && !*status; l = l->Next) {
     if (l->count < 1) break;
@@ -248,6 +248,32 @@ BCnt* ZLevelSectionContours(mesh::Zlevel& grid, double z, int* status) {
   delete lines;
   if (*status) FreeBCntList(&list);
   return list;
+}
+
+}  // namespace
+
+BCnt* ZLevelSectionContours(mesh::Zlevel& grid, double z, int* status) {
+  int count = 0;
+  mesh::ZLevelLine* lines = nullptr;
+  *status = grid.ZLevelSections(z, &count, &lines);
+  return LinesToContours(lines, z, status);
+}
+
+int ZLevelSectionContoursAt(mesh::Zlevel& grid, const double* z, int n, std::vector<BCnt*>* out) {
+  std::vector<mesh::ZLevelLine*> lines(static_cast<std::size_t>(n), nullptr);
+  std::vector<int> counts(static_cast<std::size_t>(n), 0);
+  out->assign(static_cast<std::size_t>(n), nullptr);
+  int status = grid.ZLevelSectionsAt(z, n, 0, lines.data(), counts.data());
+  for (int k = 0; k < n; ++k) {
+    if (status == 0) {
+      (*out)[static_cast<std::size_t>(k)] = LinesToContours(lines[static_cast<std::size_t>(k)], z[k], &status);
+    } else {
+      delete lines[static_cast<std::size_t>(k)];
+    }
+  }
+  if (status != 0)
+    for (BCnt*& list : *out) FreeBCntList(&list);
+  return status;
 }
 
 }  // namespace zor::strategies

@@ -58,31 +58,72 @@ std::vector<Piece> TakePieces(EntListNode* positions, EntListNode* axes, bool ve
   return pieces;
 }
 
+// Whether the kind's engine runs for these arguments at all.
+bool HasPass(int kind, const MeshPassArgs& g) {
+  switch (kind) {
+    case kPassSegment:
+    case kPassArc:
+      return PlanDistance(g.p1, g.p2) >= kTinyLength;
+    case kPassDrawn:
+      return true;
+    case kPassLevel:
+      return Vec3Length(MeshPoint{g.p2.x - g.p1.x, g.p2.y - g.p1.y, g.p2.z - g.p1.z}) >= kTinyLength;
+    default:
+      return false;
+  }
+}
+
 // Runs the engine for the kind; -1 on failure, 0 when there is no pass.
 int RunEngine(int kind, const MeshPassArgs& g, std::vector<Piece>* pieces) {
+  if (!HasPass(kind, g)) return 0;
   int status = 0;
   mesh::PassLists lists{nullptr, nullptr};
   switch (kind) {
     case kPassSegment:
-      if (PlanDistance(g.p1, g.p2) < kTinyLength) return 0;
       lists = mesh::MeshPassRunOrReworkB(&status, g.p1, g.p2, 1);
       break;
     case kPassArc:
-      if (PlanDistance(g.p1, g.p2) < kTinyLength) return 0;
       lists = mesh::MeshPassRunCurvesB(&status, g.p1, g.p2, g.p3);
       break;
     case kPassDrawn:
       lists = mesh::MeshPassRunDrawnB(&status, g.drawn);
       break;
-    case kPassLevel:
-      if (Vec3Length(MeshPoint{g.p2.x - g.p1.x, g.p2.y - g.p1.y, g.p2.z - g.p1.z}) < kTinyLength) return 0;
+    default:
       lists.Polylines = mesh::MeshPass2Run(&status, g.p1, g.p2, g.value);
       break;
-    default:
-      return 0;
   }
   *pieces = TakePieces(lists.Polylines, lists.Normals, kind == kPassLevel);
   return status < 0 ? -1 : 1;
+}
+
+// The pieces of a pass run in a batch, as TakePieces gives them.
+std::vector<Piece> OutcomePieces(mesh::PassOutcome& out, bool vertical) {
+  std::vector<Piece> pieces;
+  for (mesh::PassPiece& got : out.pieces) {
+    Piece piece;
+    piece.p = std::move(got.positions);
+    if (!vertical) piece.a = std::move(got.seconds);
+    piece.a.resize(piece.p.size(), MeshPoint{0.0, 0.0, 1.0});
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// The batch's form of a pass; false for a kind the batch does not run.
+bool RequestOf(int kind, const MeshPassArgs& g, mesh::PassRequest* q) {
+  switch (kind) {
+    case kPassSegment:
+      *q = mesh::PassRequest{mesh::BatchEntry::kSegment, g.p1, g.p1, g.p2, 0.0};
+      return true;
+    case kPassArc:
+      *q = mesh::PassRequest{mesh::BatchEntry::kArc, g.p1, g.p2, g.p3, 0.0};
+      return true;
+    case kPassLevel:
+      *q = mesh::PassRequest{mesh::BatchEntry::kLevel, g.p1, g.p1, g.p2, g.value};
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The entry move before the first pass of the toolpath: 0 when cancelled.
@@ -146,15 +187,12 @@ MeshPassRunner& mesh_pass_runner() {
 
 void ResetMeshPassRunner() { mesh_pass_runner() = MeshPassRunner{}; }
 
-int RunMeshPasses(int mode, int* first_pass, int kind, const MeshPassArgs& args) {
+namespace {
+
+// The moves of one pass's pieces onto the path list: the entry move
+// before the first pass of the toolpath, a link before each later piece.
+int EmitPieces(int kind, const std::vector<Piece>& pieces, int* first_pass) {
   MeshPassRunner& r = mesh_pass_runner();
-  if (mode == kPassModeNewPass) {
-    if (*first_pass == 0) r.jump_next = 1;
-    return 1;
-  }
-  std::vector<Piece> pieces;
-  const int ran = RunEngine(kind, args, &pieces);
-  if (ran < 0) return 0;
   bool first_of_call = true;
   for (const Piece& piece : pieces) {
     if (piece.p.size() < 2) continue;
@@ -173,6 +211,61 @@ int RunMeshPasses(int mode, int* first_pass, int kind, const MeshPassArgs& args)
     r.last_axis = piece.a.back();
   }
   return 1;
+}
+
+}  // namespace
+
+int RunMeshPasses(int mode, int* first_pass, int kind, const MeshPassArgs& args) {
+  if (mode == kPassModeNewPass) {
+    if (*first_pass == 0) mesh_pass_runner().jump_next = 1;
+    return 1;
+  }
+  std::vector<Piece> pieces;
+  if (RunEngine(kind, args, &pieces) < 0) return 0;
+  return EmitPieces(kind, pieces, first_pass);
+}
+
+int RunMeshPassList(const std::vector<MeshPassStep>& steps, int* first_pass) {
+  // The passes the batch runs, by step (-1: the step runs here).
+  std::vector<mesh::PassRequest> requests;
+  std::vector<int> request_of(steps.size(), -1);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const MeshPassStep& st = steps[k];
+    mesh::PassRequest q;
+    if (st.mode != kPassModeNewPass && HasPass(st.kind, st.args) && RequestOf(st.kind, st.args, &q)) {
+      request_of[k] = static_cast<int>(requests.size());
+      requests.push_back(q);
+    }
+  }
+  // The rest machining's segments are not the batch's.
+  if (mesh::MeshMachining().ReworkActive == 1) std::fill(request_of.begin(), request_of.end(), -1);
+  if (std::count(request_of.begin(), request_of.end(), -1) == static_cast<std::ptrdiff_t>(steps.size())) {
+    for (const MeshPassStep& st : steps)
+      if (RunMeshPasses(st.mode, first_pass, st.kind, st.args) == 0) return 0;
+    return 1;
+  }
+  // The steps in order: those without a pass of the batch as they come,
+  // each pass of the batch as its outcome is handed over.
+  std::size_t next = 0;
+  auto run_until = [&](std::size_t end) {
+    for (; next < end; ++next)
+      if (request_of[next] < 0) {
+        const MeshPassStep& st = steps[next];
+        if (RunMeshPasses(st.mode, first_pass, st.kind, st.args) == 0) return false;
+      }
+    return true;
+  };
+  std::size_t step = 0;
+  bool ok = true;
+  const int ran = mesh::RunPassBatch(requests, 0, [&](int i, mesh::PassOutcome& out) {
+    while (request_of[step] != i) ++step;
+    if (!run_until(step)) return ok = false;
+    next = step + 1;
+    if (out.status < 0) return ok = false;
+    return ok = EmitPieces(steps[step].kind, OutcomePieces(out, steps[step].kind == kPassLevel), first_pass) != 0;
+  });
+  if (ran != 1 || !ok) return 0;
+  return run_until(steps.size()) ? 1 : 0;
 }
 
 double MeshHeightAlong(const MeshPoint& a, const MeshPoint& b, double h) {

@@ -1,6 +1,7 @@
 // A text toolpath run over the prepared model: its moves become passes of
 // the mesh pass runner.
 #include <cstdio>
+#include <vector>
 
 #include "base/messages.h"
 #include "model/eval_services.h"
@@ -31,6 +32,7 @@ int RunPathFileOnMesh(const char* path, int* first_pass) {
   RunMeshPasses(kPassModeNewPass, first_pass, kPassSegment, MeshPassArgs{});
   MeshPoint previous{point[0], point[1], point[2]}, middle{0.0, 0.0, 0.0};
   bool have_middle = false;
+  std::vector<MeshPassStep> steps;
   while ((type = ReadPathPoint(f, &feed, point, axis)) != kRecordEnd) {
     if (model::esc_pressed()) break;
     if (Skipped(type) || type > 1) continue;
@@ -51,13 +53,13 @@ int RunPathFileOnMesh(const char* path, int* first_pass) {
     } else {
       args.p2 = p;
     }
-    // A failed pass (the entry cancelled, Esc in the engine) leaves no
-    // toolpath: the caller reports the failure.
-    if (RunMeshPasses(mode, first_pass, kind, args) == 0) return 0;
+    steps.push_back(MeshPassStep{mode, kind, args});
     have_middle = false;
     previous = p;
   }
-  return 1;
+  // A failed pass (the entry cancelled, Esc in the engine) leaves no
+  // toolpath: the caller reports the failure.
+  return RunMeshPassList(steps, first_pass);
 }
 
 }  // namespace zor::strategies

@@ -22,7 +22,10 @@
 #    than the run's accuracy (0.1 for the Z-level runs, 0.05 for the hatch
 #    and equidistant ones), each with the 0.01 the checker's triangles
 #    may lie off the surfaces; no rapid move reaches into the model.
-# 3. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
+# 3. The same run on one thread (ZOR_THREADS=1) in a folder of its own
+#    gives the same toolpaths byte for byte: the Z-level grid, its sections
+#    and the hatch and equidistant passes, which ran on every core above.
+# 4. The program job of PROGRAM_SCRIPT (the sample) over the Z-level path,
 #    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
 #    files, and each move of both on the toolpath's positions.
 include(${CMAKE_CURRENT_LIST_DIR}/strategy_run_steps.cmake)
@@ -44,4 +47,17 @@ strategy_check(${DIR} "a move between the positions cuts into the model" hemisph
   moves:1:0.11:hemisphere.6 moves:0:0.11:hemisphere.7 moves:0:0.06:hemisphere.8 moves:0:0.06:hemisphere.9
   moves:0:0.11:hemisphere.10 moves:0:0.11:hemisphere.11 moves:0:0.06:hemisphere.12 moves:0:0.06:hemisphere.13
   moves:0:0.11:hemisphere.14)
+set(_many ${DIR})
+set(DIR ${_many}_one_thread)
+strategy_fresh_folder(hemisphere.dsw hemisphere.1)
+strategy_run_zor(150 hemisphere.dsw ${CMAKE_COMMAND} -E env ZOR_THREADS=1)
+foreach(_path hemisphere.2 hemisphere.3 hemisphere.4 hemisphere.5 hemisphere.6 hemisphere.7 hemisphere.8
+               hemisphere.9 hemisphere.10 hemisphere.11 hemisphere.12 hemisphere.13 hemisphere.14)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DIR}/${_path} ${_many}/${_path} RESULT_VARIABLE r)
+  if(NOT r EQUAL 0)
+    message(FATAL_ERROR "${_path} made on one thread differs from the one made on every core")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${DIR})
+set(DIR ${_many})
 strategy_program_job(hemisphere.dsw hemisphere.2 hemisphere_zlevel "the program does not follow the Z-level path")

@@ -10,6 +10,39 @@
 
 namespace zor::mesh {
 
+// A facet that may touch the cutter in one query, with the highest tip it
+// could give.
+struct MeshGridCandidate {
+  double bound;
+  double top;
+  int mesh, facet, column, row;
+};
+
+// What the drop queries of one thread work in, and what the last one
+// found. The grid itself is only read by a query, so that queries with
+// queries of their own run at once on several threads.
+struct MeshGridQuery {
+  // The stamps of the facets and edges met, so that each is tested once
+  // per query: by facet (the grid's FacetBase[mesh] + facet) and by edge
+  // (EdgeBase[that facet] + side). Sized by MeshGrid::PrepareQuery.
+  std::vector<int> FacetStamp;
+  std::vector<int> EdgeStamp;
+  int QueryStamp = 0;
+  double QueryX = 0.0, QueryY = 0.0;
+  double BestZ = 0.0;
+  // The height band of the queries: a contact above ZTop ends the search
+  // (only whether a level is passed matters there); facets below ZBottom
+  // are not looked at.
+  double ZTop = 0.0, ZBottom = 0.0;
+  // The cell of the last contact, where the next query starts (-1 none).
+  int LastColumn = -1, LastRow = -1;
+  int ContactMesh = -1, ContactFacet = -1;
+  MeshPoint ContactPoint{0.0, 0.0, 0.0};
+  int FacetPointCount = 0;
+  PointArray FacetPoints;
+  std::vector<MeshGridCandidate> Candidates;
+};
+
 class ZOR3D_API MeshGrid {
  public:
   MeshGrid() = default;
@@ -19,11 +52,16 @@ class ZOR3D_API MeshGrid {
 
   // Deletes the cells and the per-facet tables and returns to empty.
   void MeshGridClear();
-  // Query numbers start again at 1; every stamp of a tested facet and its
-  // edges is zeroed.
+  // Query numbers of the grid's own queries start again at 1; every stamp
+  // of a tested facet and its edges is zeroed.
   void ClearQueryStamps();
-  // The height band of the queries around level z.
+  // The height band of the grid's own queries around level z.
   void MeshGridSetLevelBand(double z);
+  // The same for a query of another thread.
+  void SetLevelBand(MeshGridQuery& q, double z) const;
+  // Makes a query of another thread ready for this grid: its stamps sized
+  // and cleared, the grid's band, no starting cell. 0; 1 out of memory.
+  int PrepareQuery(MeshGridQuery& q) const;
 
   // Lays the grid over the model for the cutter (bulge accuracy / 20,
   // diameter D, corner radius R, taper height h, taper angle alpha in
@@ -38,8 +76,10 @@ class ZOR3D_API MeshGrid {
   // height plus the allowance; kind 0 nothing touched (point[2] is then
   // NoContactZ + Allowance), 1 a face, 2 an edge, 3 a vertex. ContactMesh,
   // ContactFacet and ContactPoint (z with the allowance) name the contact.
-  // Always 0.
+  // Always 0. The grid's own query; the second form with a prepared query
+  // of the calling thread, whose contact fields then name the contact.
   int MeshGridDrop(int* kind, double point[3]);
+  int MeshGridDrop(MeshGridQuery& q, int* kind, double point[3]) const;
 
   const EntMeshes* Model = nullptr;  // not owned
   int MeshCount = 0;
@@ -55,20 +95,18 @@ class ZOR3D_API MeshGrid {
   DoubleArray* FacetPlaneZ = nullptr;    // new[] block, one array per mesh
   DoubleArray* FacetNormalXY = nullptr;  // -1 marks a vertical facet
   DoubleArray* FacetBounds = nullptr;    // per facet its plan box and top: xmin, xmax, ymin, ymax, zmax
-  IntArray* FacetStamp = nullptr;
-  IntArray** EdgeStamp = nullptr;  // per mesh a new[] block, one array per facet
+  // The first facet of each mesh (MeshCount + 1 entries) and the first edge
+  // of each facet (one more than the facets), for the query stamps.
+  std::vector<int> FacetBase, EdgeBase;
+  // The most vertices of a facet: a query's facet points are sized for it
+  // when it is made ready, so that no drop allocates.
+  int MostFacetPoints = 0;
   double OffsetRadius = 0.0, OffsetRadius2 = 0.0;
   double FlatNzLimit = 0.0;
-  double QueryX = 0.0, QueryY = 0.0;
-  double BestZ = 0.0;
-  double Scratch[12] = {};
-  int QueryStamp = 0;
+  // The band of a query made ready for the grid.
   double ZTop = 0.0, ZBottom = 0.0;
-  int LastColumn = 0, LastRow = 0;
-  int ContactMesh = -1, ContactFacet = -1;
-  MeshPoint ContactPoint{0.0, 0.0, 0.0};
-  int FacetPointCount = 0;
-  PointArray FacetPoints;
+  // The grid's own query: the one-thread form of MeshGridDrop.
+  MeshGridQuery Query;
 
  private:
   struct Contact;
@@ -79,25 +117,21 @@ class ZOR3D_API MeshGrid {
   };
   int BuildFacetTables();
   int BuildCells();
-  struct Candidate {
-    double bound;
-    double top;
-    int mesh, facet, column, row;
-  };
-  // The facets of one query that may touch the cutter (reused scratch).
-  std::vector<Candidate> Candidates;
-  void GatherCell(int i, int j);
-  bool FacetBound(int m, int t, double top, double* bound) const;
-  void TestFacet(const Candidate& c, Contact& best);
-  void TestCandidates(Contact& best);
-  bool TestFacetEdges(int m, int t, int count, int i, int j, Contact& best);
-  EdgeHit EdgeContact(const MeshPoint& A, const MeshPoint& B) const;
-  EdgeHit FinishEdgeContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double sigma,
-                            double radius) const;
-  EdgeHit CornerArcContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double m,
-                           bool* tried) const;
-  EdgeHit RimContact(const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy, double inv, double rim,
-                     double rimZ, bool* decided) const;
+  bool StampsFit(const MeshGridQuery& q) const;
+  // The query's stamps sized for the grid and zeroed. 0; 1 out of memory.
+  int SizeStamps(MeshGridQuery& q) const;
+  void GatherCell(MeshGridQuery& q, int i, int j) const;
+  bool FacetBound(const MeshGridQuery& q, int m, int t, double top, double* bound) const;
+  void TestFacet(MeshGridQuery& q, const MeshGridCandidate& c, Contact& best) const;
+  void TestCandidates(MeshGridQuery& q, Contact& best) const;
+  bool TestFacetEdges(MeshGridQuery& q, int m, int t, int count, int i, int j, Contact& best) const;
+  EdgeHit EdgeContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B) const;
+  EdgeHit FinishEdgeContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B, double e, double dx,
+                            double dy, double sigma, double radius) const;
+  EdgeHit CornerArcContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B, double e, double dx,
+                           double dy, double m, bool* tried) const;
+  EdgeHit RimContact(const MeshGridQuery& q, const MeshPoint& A, const MeshPoint& B, double e, double dx, double dy,
+                     double inv, double rim, double rimZ, bool* decided) const;
 };
 
 // Crossing parity of the ray from (x, y) towards -x over the first count

@@ -11,6 +11,9 @@
 // The polylines are entities of the model: the caller reads and deletes
 // them. The list nodes belong to the engine (released by the next run or
 // by Clear_EntMeshes_All). Runs are not reentrant.
+#include <functional>
+#include <vector>
+
 #include "mesh/machining_state.h"
 
 namespace zor::mesh {
@@ -22,6 +25,13 @@ enum GuideKind : int { kGuideSegment = 0, kGuideArc = 1, kGuideCurve = 2 };
 struct PassLists {
   EntListNode* Polylines;
   EntListNode* Normals;
+};
+
+// One piece of a pass as points: the tip positions and beside each the
+// surface normal (the contact point for the rest machining); a piece of
+// the second engine has its two ends and no second points.
+struct PassPiece {
+  std::vector<MeshPoint> positions, seconds;
 };
 
 // One run along the guide: segment a->c, arc a-b-c or the curve entity.
@@ -58,5 +68,36 @@ MeshPoint ContactNormal(double x, double y, const MeshPoint& contact);
 // segment; the whole segment when the cutter never meets the model.
 int MeshPass2Engine(MeshPoint a, MeshPoint b, double rise);
 EntListNode* MeshPass2Run(int* status, MeshPoint a, MeshPoint b, double rise);
+
+// ---- Many passes at once
+
+// A pass of a batch and the entry operation it stands for.
+enum class BatchEntry : int {
+  kSegment,  // MeshPassRunOrReworkB without the rest machining: a -> c
+  kArc,      // MeshPassRunCurvesB: the arc a - b - c
+  kLevel,    // MeshPass2Run: a -> c at its own height, rising by `rise`
+};
+struct PassRequest {
+  BatchEntry entry = BatchEntry::kSegment;
+  MeshPoint a{0.0, 0.0, 0.0}, b{0.0, 0.0, 0.0}, c{0.0, 0.0, 0.0};
+  double rise = 0.0;
+};
+// What the entry gives: its status and the pieces of its lists in the
+// order of the pass (as points: no entity is made).
+struct PassOutcome {
+  int status = 0;
+  std::vector<PassPiece> pieces;
+};
+
+// Runs the passes on `threads` threads (0: the machining setting's count;
+// one thread while the rest machining is on, which switches the cutter
+// between passes), each as its entry alone would run it, so that the
+// outcome does not depend on the number of threads. finished(i, outcome)
+// is called in the calling thread for the passes in their order (false
+// stops the batch); the calling thread serves Esc meanwhile. 1 every pass
+// was run and handed over; 0 stopped by `finished`; -1 Esc (the pass it
+// ended is not handed over) or out of memory.
+int RunPassBatch(const std::vector<PassRequest>& passes, int threads,
+                 const std::function<bool(int, PassOutcome&)>& finished);
 
 }  // namespace zor::mesh

@@ -153,6 +153,14 @@ class ZOR3D_API Zlevel {
   // -1 Esc; 1 out of memory; 10 a trace that lost its way. On failure the
   // chain is deleted, *list is null and the grid freed.
   int ZLevelSections(double z, int* count, ZLevelLine** list);
+  // The sections at the n heights z[k] on `threads` threads (0: the
+  // machining setting's count): lists[k] and counts[k] receive what
+  // ZLevelSections(z[k]) gives, the same on any number of threads (every
+  // section starts its height queries afresh). The grid is left as it was.
+  // 0; else the code of the first height that failed in the order of the
+  // heights (-1 also for Esc while they run), every list deleted (null)
+  // and the grid freed.
+  int ZLevelSectionsAt(const double* z, int n, int threads, ZLevelLine** lists, int* counts);
   // The table of Z levels from the top of the grid down to ZMin, each
   // height stepped by the smallest step the slopes around it ask for
   // (within [minStep, maxStep]). 0; 1 when the cutter has no step table;
@@ -234,9 +242,22 @@ class ZOR3D_API Zlevel {
                 double L);
   int AllocateGrid();
   int ComputeGrid();
-  int DropAt(double x, double y, int* mesh, int* facet, double* z);
-  int RefineGridEdge(int along, double fixed, double p0, double z0, int m0, int f0, double p1, double z1, int m1,
-                     int f1, DoubleArray* S, DoubleArray* Z, int* used);
+  int GridNodeColumn(MeshGridQuery& q, int i, int* mesh, int* facet);
+  int GridLineSamples(MeshGridQuery& q, int along, int line, const int* mesh, const int* facet);
+  int DropAt(MeshGridQuery& q, double x, double y, int* mesh, int* facet, double* z);
+  int RefineGridEdge(MeshGridQuery& q, int along, double fixed, double p0, double z0, int m0, int f0, double p1,
+                     double z1, int m1, int f1, DoubleArray* S, DoubleArray* Z, int* used);
+
+  // A section worker cuts the grid of another object (its owner) at
+  // heights of its own: it shares the owner's grid, samples and heights
+  // and keeps its own visited marks, scratch and height query.
+  const Zlevel* Owner = nullptr;
+  MeshGridQuery OwnQuery;
+  int ShareGridOf(const Zlevel& owner);
+  const MeshGrid& DropGrid() const { return Owner ? Owner->Grid : Grid; }
+  MeshGridQuery& DropQuery() { return Owner ? OwnQuery : Grid.Query; }
+  // The cutter height at p (p[2]) by this object's query.
+  void Drop(int* kind, double p[3]) { DropGrid().MeshGridDrop(DropQuery(), kind, p); }
 
  public:
   // The steps of a section, open to the tests.

@@ -41,6 +41,10 @@ bool CurveToContour(Obj3D* entity, BCnt** list);
 // The sections of the grid at z as contours put in front of the list;
 // *status the section tracer's result.
 BCnt* ZLevelSectionContours(mesh::Zlevel& grid, double z, int* status);
+// The same at the n heights z[k] at once (on the machine's threads), the
+// contours of height k in (*out)[k]; the status of the first that failed,
+// nothing kept then.
+int ZLevelSectionContoursAt(mesh::Zlevel& grid, const double* z, int n, std::vector<BCnt*>* out);
 
 // The state of the imports of one Z-level run.
 struct LayerImport {

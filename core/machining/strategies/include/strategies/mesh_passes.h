@@ -5,6 +5,8 @@
 // with the entry move before the first pass of the toolpath and a link
 // move from the end of the pass before. Also the run of a whole text
 // toolpath over the model and the links the runner chooses between.
+#include <vector>
+
 #include "mesh/mesh_point.h"
 
 struct Obj3D;
@@ -46,6 +48,18 @@ void ResetMeshPassRunner();
 // nonzero until the toolpath has its first pass; the runner clears it.
 // 0 when the engine failed or the entry dialog was cancelled, else 1.
 int RunMeshPasses(int mode, int* first_pass, int kind, const MeshPassArgs& args);
+
+// One pass of a list (RunMeshPassList).
+struct MeshPassStep {
+  int mode = kPassModeRun;
+  int kind = kPassSegment;
+  MeshPassArgs args;
+};
+// The passes of the list as RunMeshPasses would run them one by one, their
+// engine runs made at once on the machine's threads (the rest machining
+// aside) and the moves made in the order of the list. 0 when a pass failed,
+// the entry dialog was cancelled or Esc was pressed, else 1.
+int RunMeshPassList(const std::vector<MeshPassStep>& steps, int* first_pass);
 
 // The highest point of the model under the cutter along a -> b, at least h.
 double MeshHeightAlong(const MeshPoint& a, const MeshPoint& b, double h);

@@ -1,0 +1,231 @@
+// The heavy jobs of the 3D strategies on one thread beside the same job on
+// every core, in one process. The part is a wavy sheet of 200 x 200
+// triangulated into about 10^6 facets (range 0: cells per side, two facets
+// a cell); the cutter a ball D 10.
+// - BM_ZlevelGridThreads: the Z-level grid at accuracy 0.05 (the node
+//   heights and the samples along the grid lines);
+// - BM_ZlevelSectionsThreads: that grid cut at 64 heights from the top
+//   down (ZLevelSectionsAt);
+// - BM_PassBatchThreads: 200 zigzag passes across the part at accuracy
+//   0.01 (RunPassBatch, the drop-cutter along each pass).
+// Each runs the job with ZOR_THREADS=1 and with the machine's count (or
+// range 1 when given) and reports both wall times, their ratio
+// ("speedup"), the threads and whether the results are byte for byte the
+// same ("same" 1). The machine is shared: the load average when the run
+// began is reported too ("load").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mesh/pass_engine.h"
+#include "mesh/zlevel.h"
+#include "mesh_models.h"
+#include "platform/work_pool.h"
+
+namespace {
+
+using namespace zor::mesh;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kHalf = 100.0;
+
+double Wave(double x, double y) { return 8 * std::sin(x / 17) * std::cos(y / 23) + 0.002 * (x * x - y * y); }
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+double Load() {
+  double one = -1.0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &one) != 1) one = -1.0;
+    std::fclose(f);
+  }
+  return one;
+}
+
+void UseThreads(int n) { setenv("ZOR_THREADS", std::to_string(n).c_str(), 1); }
+
+int ManyThreads(const benchmark::State& state) {
+  return state.range(1) > 0 ? static_cast<int>(state.range(1)) : plat::work_thread_count(0);
+}
+
+EntMeshes& SheetModel(int cells) {
+  return test::TriangulatedModelOf(test::HeightGrid(kHalf, cells, Wave));
+}
+
+bool SameGrid(const Zlevel& a, const Zlevel& b) {
+  if (a.NX != b.NX || a.NY != b.NY) return false;
+  for (int i = 0; i <= a.NX; ++i) {
+    if (std::memcmp(a.NodeZ[i], b.NodeZ[i], sizeof(double) * static_cast<std::size_t>(a.NY + 1)) != 0 ||
+        std::memcmp(a.XLineFirst[i], b.XLineFirst[i], sizeof(int) * static_cast<std::size_t>(a.NY + 1)) != 0 ||
+        a.XLineS[i].count != b.XLineS[i].count ||
+        std::memcmp(a.XLineS[i].data, b.XLineS[i].data, sizeof(double) * static_cast<std::size_t>(a.XLineS[i].count)) ||
+        std::memcmp(a.XLineZ[i].data, b.XLineZ[i].data, sizeof(double) * static_cast<std::size_t>(a.XLineZ[i].count)))
+      return false;
+  }
+  for (int j = 0; j <= a.NY; ++j)
+    if (a.YLineS[j].count != b.YLineS[j].count ||
+        std::memcmp(a.YLineS[j].data, b.YLineS[j].data, sizeof(double) * static_cast<std::size_t>(a.YLineS[j].count)) ||
+        std::memcmp(a.YLineZ[j].data, b.YLineZ[j].data, sizeof(double) * static_cast<std::size_t>(a.YLineZ[j].count)))
+      return false;
+  return true;
+}
+
+void Report(benchmark::State& state, double one, double many, int threads, bool same, double load) {
+  state.counters["t1_s"] = one;
+  state.counters["tN_s"] = many;
+  state.counters["threads"] = threads;
+  state.counters["speedup"] = many > 0 ? one / many : 0.0;
+  state.counters["same"] = same ? 1 : 0;
+  state.counters["load"] = load;
+}
+
+void BM_ZlevelGridThreads(benchmark::State& state) {
+  const int threads = ManyThreads(state);
+  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  const double load = Load();
+  double one = 0, many = 0;
+  bool same = true;
+  for (auto _ : state) {
+    Zlevel a, b;
+    UseThreads(1);
+    Clock::time_point t = Clock::now();
+    if (a.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
+    one = Seconds(t);
+    UseThreads(threads);
+    t = Clock::now();
+    if (b.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
+    many = Seconds(t);
+    same = same && SameGrid(a, b);
+  }
+  unsetenv("ZOR_THREADS");
+  state.counters["facets"] = model.FacetOffsets[model.MeshCount];
+  Report(state, one, many, threads, same, load);
+  ResetMeshMachining();
+}
+
+bool SameLines(const ZLevelLine* a, const ZLevelLine* b) {
+  for (; a && b; a = a->Next, b = b->Next) {
+    if (a->count != b->count || a->Z != b->Z) return false;
+    const std::size_t n = static_cast<std::size_t>(a->count) + 1;
+    if (std::memcmp(a->X, b->X, n * sizeof(double)) || std::memcmp(a->Y, b->Y, n * sizeof(double))) return false;
+  }
+  return !a && !b;
+}
+
+void BM_ZlevelSectionsThreads(benchmark::State& state) {
+  const int threads = ManyThreads(state);
+  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  Zlevel z;
+  UseThreads(threads);
+  if (z.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) {
+    state.SkipWithError("grid");
+    return;
+  }
+  constexpr int kLevels = 64;
+  std::vector<double> heights(kLevels);
+  for (int k = 0; k < kLevels; ++k) heights[static_cast<std::size_t>(k)] = 9.5 - 18.0 * k / kLevels;
+  const double load = Load();
+  double one = 0, many = 0;
+  bool same = true;
+  int lines = 0;
+  for (auto _ : state) {
+    std::vector<ZLevelLine*> a(kLevels), b(kLevels);
+    std::vector<int> ca(kLevels), cb(kLevels);
+    Clock::time_point t = Clock::now();
+    if (z.ZLevelSectionsAt(heights.data(), kLevels, 1, a.data(), ca.data()) != 0) state.SkipWithError("sections");
+    one = Seconds(t);
+    t = Clock::now();
+    if (z.ZLevelSectionsAt(heights.data(), kLevels, threads, b.data(), cb.data()) != 0) state.SkipWithError("sections");
+    many = Seconds(t);
+    lines = 0;
+    for (int k = 0; k < kLevels; ++k) {
+      same = same && ca[static_cast<std::size_t>(k)] == cb[static_cast<std::size_t>(k)] &&
+             SameLines(a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
+      lines += ca[static_cast<std::size_t>(k)];
+      delete a[static_cast<std::size_t>(k)];
+      delete b[static_cast<std::size_t>(k)];
+    }
+  }
+  unsetenv("ZOR_THREADS");
+  state.counters["lines"] = lines;
+  Report(state, one, many, threads, same, load);
+  ResetMeshMachining();
+}
+
+bool SamePieces(const PassOutcome& a, const PassOutcome& b) {
+  if (a.status != b.status || a.pieces.size() != b.pieces.size()) return false;
+  for (std::size_t k = 0; k < a.pieces.size(); ++k) {
+    const PassPiece &p = a.pieces[k], &q = b.pieces[k];
+    if (p.positions.size() != q.positions.size() || p.seconds.size() != q.seconds.size()) return false;
+    if (std::memcmp(p.positions.data(), q.positions.data(), p.positions.size() * sizeof(MeshPoint)) ||
+        std::memcmp(p.seconds.data(), q.seconds.data(), p.seconds.size() * sizeof(MeshPoint)))
+      return false;
+  }
+  return true;
+}
+
+void BM_PassBatchThreads(benchmark::State& state) {
+  const int threads = ManyThreads(state);
+  ResetMeshMachining();
+  const test::Triangles t = test::AddTriangleMesh(test::HeightGrid(kHalf, static_cast<int>(state.range(0)), Wave));
+  test::Job job;
+  job.D = 10;
+  job.R = 5;
+  job.accuracy = 0.01;
+  job.boxBottom = -30;
+  if (test::PrepareTriangleModel(job) != 1) {
+    state.SkipWithError("out of memory");
+    return;
+  }
+  constexpr int kPasses = 200;
+  std::vector<PassRequest> passes;
+  for (int k = 0; k < kPasses; ++k) {
+    const double y = -kHalf + 2 * kHalf * (k + 0.5) / kPasses;
+    const double x0 = k % 2 ? kHalf : -kHalf;
+    passes.push_back(PassRequest{BatchEntry::kSegment, MeshPoint{x0, y, 0}, MeshPoint{x0, y, 0}, MeshPoint{-x0, y, 0}, 0});
+  }
+  const double load = Load();
+  double one = 0, many = 0;
+  bool same = true;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    std::vector<PassOutcome> a(kPasses), b(kPasses);
+    Clock::time_point t0 = Clock::now();
+    if (RunPassBatch(passes, 1, [&](int i, PassOutcome& o) {
+          a[static_cast<std::size_t>(i)] = std::move(o);
+          return true;
+        }) != 1)
+      state.SkipWithError("passes");
+    one = Seconds(t0);
+    t0 = Clock::now();
+    if (RunPassBatch(passes, threads, [&](int i, PassOutcome& o) {
+          b[static_cast<std::size_t>(i)] = std::move(o);
+          return true;
+        }) != 1)
+      state.SkipWithError("passes");
+    many = Seconds(t0);
+    points = 0;
+    for (int k = 0; k < kPasses; ++k) {
+      same = same && SamePieces(a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
+      for (const PassPiece& p : a[static_cast<std::size_t>(k)].pieces) points += p.positions.size();
+    }
+  }
+  state.counters["facets"] = static_cast<double>(t.size());
+  state.counters["points"] = static_cast<double>(points);
+  Report(state, one, many, threads, same, load);
+  ResetMeshMachining();
+}
+
+// 707 cells per side: about 10^6 facets; 224: 10^5 (quicker runs).
+BENCHMARK(BM_ZlevelGridThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlevelSectionsThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassBatchThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
