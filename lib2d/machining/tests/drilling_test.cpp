@@ -79,7 +79,9 @@ class Drilling : public SelectionTest {
   void TearDown() override {
     circle_filter2d() = CircleFilter2D{};
     std::remove("path.tmp");
-    if (!old_cwd_.empty()) EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    if (!old_cwd_.empty()) {
+      EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    }
     SelectionTest::TearDown();
   }
   // "path.tmp" opened with a tool line; the plunge points of the source
@@ -159,7 +161,9 @@ TEST_F(Drilling, PlungePointsOfAToolpath) {
   std::vector<Line> l = from_toolpath(head + plunge(10, 10, 0) + plunge(20, 10, 0) + plunge(30, 10, 0));
   EXPECT_EQ(count_code(l, 1005), 2) << "at the kind record and before the first point";
   for (const Line& r : l)
-    if (r.code == 1005) EXPECT_EQ(r.v[1], 9);
+    if (r.code == 1005) {
+      EXPECT_EQ(r.v[1], 9);
+    }
   ASSERT_EQ(points(l).size(), 3u);
   EXPECT_DOUBLE_EQ(points(l)[2].v[0], 30);
   // 3D: a point reached twice keeps the deeper plunge.

@@ -145,7 +145,9 @@ TEST_F(Punching, HeaderOfEachPunch) {
     EXPECT_EQ(f.punch[1], c.punchKind) << c.what;
     EXPECT_EQ(f.codes, c.codes) << c.what;
     EXPECT_EQ(second_number(f.lines.at(4)), c.kind) << c.what;  // the data line of 1005
-    if (c.kind == 8) EXPECT_NEAR(second_number(f.lines.at(6)), 1.5, 1e-9) << c.what;  // of 1007
+    if (c.kind == 8) {
+      EXPECT_NEAR(second_number(f.lines.at(6)), 1.5, 1e-9) << c.what;  // of 1007
+    }
   }
 }
 
