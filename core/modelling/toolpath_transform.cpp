@@ -195,6 +195,8 @@ extern "C" int WriteTransformedToolpath(const char* source, const char* t_path) 
   int type = 0;
   bool ok = ReadPathHeaderBasic(in, &D, &R, &L, &type, &h, &taper) != kRecordEnd;
   if (!ok) zor_error_message(kErrHeader);
+  // t_path is a work file of the temporary folder, copied into the
+  // toolpath through the file replacement (CopyFileOver).
   std::FILE* out = ok ? open_or_report(t_path, "w") : nullptr;
   if (ok && out) {
     double height[3] = {0, 0, h};
@@ -230,6 +232,7 @@ bool merge_into_target(const std::string& target, const std::string& t_path) {
   std::string m_path;
   std::FILE* m = nullptr;
   if (ok) {
+    // A work file; the target takes it through the file replacement below.
     if (!MakeTempFileName(m_path, "##merg") || !(m = open_or_report(m_path, "w"))) ok = false;
   }
   if (ok) {

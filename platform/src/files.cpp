@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 namespace plat {
 namespace {
 
-fs::path temp_folder() {
-  const char* t = std::getenv("TMPDIR");
-  return fs::path(t && *t ? t : "/tmp");
-}
-
 std::string prefix3(std::string_view prefix) {
   // At most three characters, never a path separator.
   std::string p;
@@ -42,13 +37,15 @@ fs::path temp_name(const fs::path& dir, std::string_view prefix, unsigned number
 }
 
 // Creates a new file of the form dir/<pre><hex>.tmp; returns its number, 0 when none could be made.
+// A work file may hold a model's data in a folder every user can list: only
+// its owner may open it.
 unsigned create_unique(const fs::path& dir, std::string_view prefix, fs::path& out) {
   static std::atomic<unsigned> counter{static_cast<unsigned>(::getpid() ^ std::time(nullptr))};
   for (int attempt = 0; attempt < 0x10000; ++attempt) {
     unsigned n = (counter++ & 0xFFFFu);
     if (n == 0) continue;
     fs::path p = temp_name(dir, prefix, n);
-    int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    int fd = ::open(p.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
       out = p;
@@ -125,6 +122,11 @@ void MappedFile::close() {
   data_ = nullptr;
   size_ = 0;
   open_ = false;
+}
+
+fs::path temp_folder() {
+  const char* t = std::getenv("TMPDIR");
+  return fs::path(t && *t ? t : "/tmp");
 }
 
 fs::path make_temp_file(std::string_view prefix, const fs::path& dir) {

@@ -158,8 +158,19 @@ FileReplacement::FileReplacement(const fs::path& target, ReplaceOptions options)
     fail("cannot create a temporary file for", EIO);
     return;
   }
-  remove_stale_temporaries(target_);
+  // A device or a pipe has no contents to keep: a temporary renamed over
+  // it would put a plain file in its place (and in /dev, for a process
+  // that may write there).
+  in_place_ = had_target_ && !S_ISREG(old.st_mode);
+  if (!in_place_) remove_stale_temporaries(target_);
   int fd = -1;
+  if (in_place_) {
+    fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+      fail("cannot open", errno);
+      return;
+    }
+  }
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temp_ = target_.parent_path() / ("." + target_.filename().string() + unique_suffix());
     // A new file gets 0666 under the umask from the kernel; an existing
@@ -173,7 +184,7 @@ FileReplacement::FileReplacement(const fs::path& target, ReplaceOptions options)
     fail("cannot create a temporary file for", err);
     return;
   }
-  if (had_target_) {
+  if (had_target_ && !in_place_) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd, old.st_uid, old.st_gid);
     ::fchmod(fd, old.st_mode & 07777);
   }
@@ -227,6 +238,11 @@ bool FileReplacement::commit() {
   stream->fd = -1;
   const bool closed = ::close(fd) == 0;
   if (fault::fails(fault::Point::file_close) || !closed) return fail("cannot close", closed ? EIO : errno);
+  if (in_place_) {
+    delete stream;
+    stream_ = nullptr;
+    return true;
+  }
   if (had_target_ && !options_.backup.empty()) keep_backup(target_, options_.backup);
   if (fault::fails(fault::Point::file_rename)) return fail("cannot replace", EIO);
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return fail("cannot replace", errno);

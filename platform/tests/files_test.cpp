@@ -33,6 +33,8 @@ TEST_F(FilesTest, TempNamesTakeThreeLettersAndNeverReuseAFile) {
   EXPECT_STRNE(a, b);
   EXPECT_TRUE(fs::exists(a));  // created empty
   EXPECT_EQ(fs::file_size(a), 0u);
+  // A work file in a folder every user lists is its owner's alone.
+  EXPECT_EQ(fs::status(a).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
   EXPECT_EQ(fs::path(a).filename().string().rfind("zor", 0), 0u);
   EXPECT_EQ(fs::path(a).extension(), ".tmp");
   EXPECT_EQ(fs::path(a).filename().string().find("chk"), std::string::npos);
@@ -51,15 +53,21 @@ TEST_F(FilesTest, TempNamesTakeThreeLettersAndNeverReuseAFile) {
 }
 
 // A scratch folder lies in the temporary folder the run names, is new each
-// time and only its owner may look inside.
+// time and only its owner may look inside; so do the work files.
 TEST_F(FilesTest, TempFoldersAreNewAndPrivateInTheNamedTemporaryFolder) {
   const char* before = std::getenv("TMPDIR");
   const std::string kept = before ? before : "";
   ::setenv("TMPDIR", dir_.c_str(), 1);
   const fs::path a = plat::make_temp_folder("zorchk"), b = plat::make_temp_folder("zorchk");
+  const fs::path work = plat::make_temp_file("VOLUME");
   ::setenv("TMPDIR", (dir_ / "missing").c_str(), 1);
   const fs::path none = plat::make_temp_folder("zorchk");
+  ::setenv("TMPDIR", "", 1);
+  const fs::path fallback = plat::temp_folder();
   if (before) ::setenv("TMPDIR", kept.c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_EQ(fallback, "/tmp");
+  EXPECT_EQ(work.parent_path(), dir_);
+  EXPECT_EQ(work.filename().string().rfind("VOL", 0), 0u);
   ASSERT_FALSE(a.empty());
   EXPECT_NE(a, b);
   EXPECT_EQ(a.parent_path(), dir_);

@@ -221,6 +221,31 @@ TEST_F(ReplaceFileTest, AFileSizeLimitIsAWriteErrorNotTheEndOfTheProgram) {
   EXPECT_EQ(names(), std::vector<std::string>{"big.nc"});
 }
 
+// A device or a pipe is written straight into: a temporary renamed over
+// /dev/null would put a plain file there for every program.
+TEST_F(ReplaceFileTest, ADeviceOrAPipeIsWrittenIntoNotReplaced) {
+  EXPECT_TRUE(plat::replace_file("/dev/null", [](std::FILE* f) { return put(f, "gone"); }));
+  std::string error;
+  EXPECT_FALSE(plat::replace_file("/dev/full", [](std::FILE* f) { return put(f, std::string(100000, 'x')); }, {},
+                                  &error));
+  EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(device, &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << device;
+  }
+
+  const fs::path pipe = dir_ / "program.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string heard;
+  std::thread reader([&] { heard = read_all(pipe); });
+  EXPECT_TRUE(plat::replace_file(pipe, [](std::FILE* f) { return put(f, "N10 G00\n"); }));
+  reader.join();
+  EXPECT_EQ(heard, "N10 G00\n");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(names(), std::vector<std::string>{"program.pipe"});
+}
+
 TEST(FaultInjection, OnceFailsOnePassAndAlwaysKeepsFailing) {
   plat::fault::fail_after(Point::allocation, 2);
   EXPECT_FALSE(plat::fault::fails(Point::allocation));

@@ -1,6 +1,6 @@
-// Temporary file names in the system's temporary folder or beside a file.
+// Temporary file names in the system's temporary folder or beside a file,
+// made by the platform's one temporary-name routine.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -12,12 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path temp_folder() {
-  const char* t = std::getenv("TMPDIR");
-  return (t && *t) ? fs::path(t) : fs::path("/tmp");
-}
-
-// A new empty file "<prefix3><number>.tmp" in folder, made the system's way.
+// A new empty file "<prefix3><number>.tmp" in folder (the temporary folder
+// when empty).
 bool make_in(const fs::path& folder, const char* prefix, std::string& out) {
   fs::path made = plat::make_temp_file(prefix ? prefix : "", folder);
   if (made.empty()) return false;
@@ -27,7 +23,7 @@ bool make_in(const fs::path& folder, const char* prefix, std::string& out) {
 
 }  // namespace
 
-int MakeTempFileName(std::string& out, const char* prefix) { return make_in(temp_folder(), prefix, out) ? 1 : 0; }
+int MakeTempFileName(std::string& out, const char* prefix) { return make_in({}, prefix, out) ? 1 : 0; }
 
 int MakeTempNameBeside(std::string& path) {
   std::string drive, folder, name;
@@ -41,6 +37,7 @@ int TempWriteTest() {
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string name;
     if (MakeTempFileName(name, "zorchk")) {
+      // The probe of the start-up test: written and removed at once.
       if (FILE* f = std::fopen(name.c_str(), "w")) {
         std::fclose(f);
         std::remove(name.c_str());
@@ -49,7 +46,7 @@ int TempWriteTest() {
       std::remove(name.c_str());
     }
     std::error_code ec;
-    fs::create_directories(temp_folder(), ec);
+    fs::create_directories(plat::temp_folder(), ec);
   }
   return 0;
 }

@@ -38,6 +38,7 @@ int WriteContourDump(const char* path, const BCnt* list, int* number) {
       mode = "ab";
     }
   }
+  // A dump for inspection that each call appends to: no replacement.
   std::FILE* f = std::fopen(path, mode);
   if (!f) return 1;
   gFirstDump = false;

@@ -57,6 +57,7 @@ void report_failure(const char* label) {
   std::string text = GetErrorText(code);
   if (const auto cut = text.find_first_of("\r\n"); cut != std::string::npos) text.resize(cut);
   zor_error_message(kErrOpenGL, static_cast<int>(code), text.c_str(), label);
+  // A diagnostic log the run appends to, never a replaced file of the user's.
   if (std::FILE* f = std::fopen("opengl.txt", "a")) {
     std::fprintf(f, "%s\n", label);
     std::fclose(f);
@@ -278,6 +279,7 @@ void LogPixelFormat(HDC dc, const char* caption) {
   const int format = GetPixelFormat(dc);
   PIXELFORMATDESCRIPTOR p{};
   DescribePixelFormat(dc, format, sizeof(p), &p);
+  // A diagnostic log appended to, not a file of the user's that is replaced.
   std::FILE* f = std::fopen("pixfmt.txt", "a");
   if (!f) return;
   std::fprintf(f, "\n== %s\n", caption ? caption : "");

@@ -24,6 +24,7 @@ struct WorkFile {
   bool open() {
     drop();
     if (!MakeTempFileName(path, "igs")) return false;
+    // A swap file of the writer's own, read back and removed: no replacement.
     f = std::fopen(path.c_str(), "w+b");
     if (!f) std::remove(path.c_str());
     return f != nullptr;

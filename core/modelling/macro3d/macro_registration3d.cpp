@@ -2,7 +2,6 @@
 // run: the interpreter forgets its rows at the end of each run, so each
 // run registers afresh the core's rows, the script dialogs' rows, the
 // spline fitter's row, the type and view constants and the callbacks.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,43 +24,11 @@
 namespace zor::macro3d {
 namespace {
 
-constexpr int kPromptMessage = 425;  // "%s": the INPUT prompt and its field
 constexpr COLORREF kTextColour = RGB(252, 252, 252);
 
 #define ZSL3D_ROW(name, signature, fn) {name, signature, &zsl3d_##fn},
 const ZslCallEntry kCallTable[] = {ZSL3D_ROWS(ZSL3D_ROW)};
 #undef ZSL3D_ROW
-
-// Error c of a script: numbered message c + 1000, then the script's line.
-// The interpreter's own errors carry their texts with them.
-void error_handler(const char* text, int code, va_list args) {
-  if (code == 0) return;  // a cancel stops the run without a word
-  va_list copy;
-  va_copy(copy, args);
-  if (*get_message(code + 21000)) {
-    zor_error_message_low(code + 1000, copy);
-  } else {
-    zor_error_message(1000, zsl::format_error(code, copy).c_str());
-  }
-  va_end(copy);
-  gprintf("%s", text ? text : "");
-}
-
-// The interpreter's INPUT of a text: a one-field dialog over the answer.
-// The prompt's percent signs are doubled so that only the field is read.
-int string_editor(const char* prompt, char* answer) {
-  std::string field;
-  for (const char* p = prompt ? prompt : ""; *p; ++p) field += *p == '%' ? std::string("%%") : std::string(1, *p);
-  field += "%s";
-  zor_make_message_tmp(kPromptMessage, field.c_str());
-  // The parameter dialogs belong to the shell, which registers them.
-  auto edit = zor::shell::entry<int(int, int, ...)>("zor_edit_params");
-  if (!edit) {
-    zor::model::unanswered("script input");
-    return 0;
-  }
-  return edit(1, -1, answer);
-}
 
 void add_constants() {
   AddConstant("PNT#", 1);
@@ -164,7 +131,7 @@ extern "C" {
 
 void RegisterZslFunctions() {
   using namespace zor::macro3d;
-  ZSL_SetErrorHandler(&error_handler);
+  ZSL_SetErrorHandler(&ScriptErrorHandler);
   ZSL_ClearCallTable();
   int count = 0;
   const ZslCallEntry* rows = call_rows(&count);
@@ -175,7 +142,7 @@ void RegisterZslFunctions() {
   add_constants();
   ZSL_SetBreakFxn(&zor_esc_hit);
   ZSL_SetPrintString(&PrintStringPos);
-  ZSL_SetStringEditor(&string_editor);
+  ZSL_SetStringEditor(&ScriptTextInput);
   // Every run starts with no controls and identifiers counted from 10.
   ResetScriptDialog();
 }

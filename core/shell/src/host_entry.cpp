@@ -486,6 +486,7 @@ int EntityPopupMenu(HWND window, int button, int x, int y) {
 }
 
 void TrackLine(const char* text) {
+  // The trace is appended line by line, not replaced as a user's file is.
   if (FILE* f = std::fopen("track.txt", "a")) {
     std::fprintf(f, "%s\n", text ? text : "");
     std::fclose(f);

@@ -236,6 +236,8 @@ void grow_path_box(PathBox& b) {
 std::string write_cfg_list(const std::vector<std::string>& programs, const std::string& stock,
                            const std::string& design) {
   std::string path;
+  // A new work file of the temporary folder handed to the simulator: no
+  // file of the user's is replaced.
   std::FILE* f = MakeTempFileName(path, "cfpelta") ? std::fopen(path.c_str(), "w") : nullptr;
   if (!f) {
     zor_error_message(kErrCannotOpen, path.c_str());

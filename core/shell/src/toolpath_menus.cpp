@@ -188,6 +188,8 @@ int MergeToolpaths() {
 
   MergeFile merge;
   if (!MakeTempFileName(merge.path, "##merg")) return 0;
+  // A work file of the temporary folder; the toolpath takes it through the
+  // file replacement (CopyFileOver).
   merge.file = open_file(merge.path.c_str(), "w");
   if (!merge.file) return zor_error_message(kErrOpen, merge.path.c_str()), 0;
   if (WritePathHeader5(merge.file, D, R, L, code, height) != 1) return 0;

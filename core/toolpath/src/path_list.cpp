@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "base/messages.h"
+#include "platform/paths.h"
+#include "platform/replace_file.h"
 #include "toolpath/path_records.h"
 #include "toolpath/stock_block.h"
 #include "toolpath/toolpath_files.h"
@@ -158,8 +161,11 @@ int WriteToolpathText(const char* path) {
   zor_message(129);
   const PathWriterSettings& s = path_writer_settings();
   bool with_axis = axis_written(s);
-  std::FILE* f = open_file(path, "w");
-  if (f == nullptr) return zor_error_message(120, path);
+  // The toolpath is the user's file: it takes its name only when written whole.
+  std::optional<plat::FileReplacement> file;
+  if (path != nullptr && *path != '\0') file.emplace(plat::resolve_path(path));
+  if (!file || !file->is_open()) return zor_error_message(120, path ? path : "");
+  std::FILE* f = file->file();
   // The header writer reports its own failure.
   const bool header_ok = WritePathHeader7(f, s.D, s.R, s.L, s.cutter_code, s.safe_height, s.taper) == 1;
   bool ok = header_ok;
@@ -174,7 +180,7 @@ int WriteToolpathText(const char* path) {
          std::fprintf(f, "1005\n1005  %d\n", kind) >= 0 &&
          std::fprintf(f, "1006\n1006  %lg\n", GetCurrentAllowance()) >= 0;
   if (ok) ok = write_nodes(f, with_axis);
-  if (!close_checked(f)) ok = false;
+  if (ok) ok = file->commit();
   if (!ok) {
     // A truncated toolpath is never reported as written.
     if (header_ok) zor_error_message(801);

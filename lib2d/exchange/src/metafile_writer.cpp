@@ -92,16 +92,6 @@ const CurvePieceWriter kPieces{WmfLine, WmfArcThroughPoints};
 
 }  // namespace
 
-std::FILE* WMF_Open(const char* path, int* error) {
-  std::FILE* f = path ? std::fopen(path, "wb") : nullptr;
-  if (error) *error = f ? 0 : 1;
-  return f;
-}
-
-void WMF_Close(std::FILE* f) {
-  if (f) std::fclose(f);
-}
-
 int WMF_Init(std::FILE* f, double xmin, double xmax, double ymin, double ymax, int rotate, double width1,
              double width2) {
   Metafile& m = M();

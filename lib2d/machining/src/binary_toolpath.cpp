@@ -237,6 +237,8 @@ int CurrentBinaryToolpathKind() { return State().current_kind; }
 int CreateBinaryToolpath(const char* file_name, int kind, int value) {
   auto& s = State();
   if (s.writer) return kBinaryNoWriter;
+  // The lathe commands write the work file "path.tmp" here, which the
+  // toolpath confirmation copies into the user's toolpath: written straight.
   std::FILE* f = file_name ? std::fopen(file_name, "w+b") : nullptr;
   if (!f) return kBinaryIoError;
   ByteWriter w;

@@ -185,6 +185,7 @@ void AddCellArc(double x_end, double y_end, double r, double cx, double cy, doub
 
 std::FILE* OpenSurfaceTrace() {
   Trace& t = T();
+  // A trace of the engraving depths for inspection, not a file of the user's.
   t.file = std::fopen("surf.txt", "w");
   t.on = t.file != nullptr;
   return t.file;

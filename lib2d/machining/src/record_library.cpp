@@ -269,10 +269,11 @@ int StoreBytes(const char* path, const std::string& data, const char* name) {
 }  // namespace
 
 int CreateLibrary(const char* path) {
-  File f = OpenFile(path, "wb");
-  if (!f) return kLibOpenError;
-  if (!WriteBytes(f.get(), HeaderBytes(kLibHeaderSize, 0))) return kLibOpenError;
-  return CloseChecked(f) == kLibDone ? kLibDone : kLibCloseError;
+  if (!path) return kLibOpenError;
+  plat::FileReplacement f{std::filesystem::path(path)};
+  if (!f.is_open()) return kLibOpenError;
+  if (!WriteBytes(f.file(), HeaderBytes(kLibHeaderSize, 0))) return kLibOpenError;
+  return f.commit() ? kLibDone : kLibCloseError;
 }
 
 int FindLibraryRecord(const char* path, const char* name, int* number) {
@@ -339,10 +340,10 @@ int ReadNamedRecord(const char* path, const char* name, std::string* data) {
 int ReadLibraryRecordToFile(const char* path, const char* destination_file, const char* name) {
   std::string data;
   if (int r = ReadNamedRecord(path, name, &data); r != kLibDone) return r;
-  File out = OpenFile(destination_file, "wb");
-  if (!out) return kLibOpenError;
-  if (!WriteBytes(out.get(), data)) return kLibOpenError;
-  return CloseChecked(out);
+  if (!destination_file) return kLibOpenError;
+  plat::FileReplacement out{std::filesystem::path(destination_file)};
+  if (!out.is_open() || !WriteBytes(out.file(), data)) return kLibOpenError;
+  return out.commit() ? kLibDone : kLibOpenError;
 }
 
 int ReadLibraryRecordToMemory(const char* path, void* buffer, const char* name) {

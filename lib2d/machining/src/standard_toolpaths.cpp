@@ -54,6 +54,8 @@ struct WorkFile {
 // at the origin; false when it could not be read or written.
 bool write_relative(const char* source, const std::string& work, double x, double y) {
   ToolpathCopyState& s = ToolpathCopier();
+  // A work file of the command's own folder, stored into the library and
+  // removed: written straight.
   s.output = std::fopen(work.c_str(), "wb");
   if (!s.output) return false;
   ResetToolpathCopier();

@@ -134,6 +134,8 @@ int OnCurrentFile(Fn&& fn) {
 std::FILE* CreateTextToolpath(const char* file_name, int* error) {
   auto& s = TextState();
   if (s.file) CloseTextToolpath();
+  // The commands write the work file "path.tmp" here, which the toolpath
+  // confirmation copies into the user's toolpath: written straight.
   s.file = file_name ? std::fopen(file_name, "wb") : nullptr;
   s.writing = s.file != nullptr;
   s.write_failed = false;

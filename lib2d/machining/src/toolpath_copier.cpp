@@ -555,6 +555,8 @@ bool OpenCopyInput(const char* source) {
 bool CreateCopyOutput() {
   ToolpathCopyState& s = ToolpathCopier();
   if (s.output) std::fclose(s.output);
+  // The work file "path.tmp", confirmed into a toolpath afterwards: no
+  // file of the user's is replaced here.
   s.output = std::fopen(kWorkToolpath, "wb");
   if (s.output) std::setvbuf(s.output, nullptr, _IOFBF, 1 << 16);
   ResetToolpathCopier();

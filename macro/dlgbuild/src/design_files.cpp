@@ -106,7 +106,8 @@ bool accept_compile_fields(HWND dlg) {
   }
   fs::path out = plat::resolve_path(output);
   out.replace_extension("rrc");
-  if (!fs::exists(out)) std::ofstream(out, std::ios::binary);  // created empty; an existing one is left as it is
+  // Created empty; an existing one is left as it is.
+  if (!fs::exists(out)) plat::replace_file(out, [](std::FILE*) { return true; });
   d.compile_script = script;
   d.compile_output = out.string();
   d.compile_compiler = compiler;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/replace_file.h"
 #include "zsl/zsl.h"
 
 // Nothing declared here is part of the library's interface: calls between
@@ -244,6 +245,10 @@ struct LoopRecord {
 
 struct FileSlot {
   FILE* f = nullptr;
+  // A file opened for OUTPUT or APPEND is written through the platform's
+  // file replacement: f is its stream, and the file takes its new contents
+  // when it is closed (CLOSE or the end of the run).
+  std::unique_ptr<plat::FileReplacement> out;
 };
 
 struct Run {
@@ -484,6 +489,10 @@ void exec_write();
 void prescan_dim();
 void copy_array(ZslArray& dst, const ZslArray& src);
 void free_array(ZslArray& a);
+// Closes the slot's file; one opened for OUTPUT or APPEND takes its new
+// contents then (when they could not be written whole, the file stays as it
+// was).
+void close_file(FileSlot& slot);
 void close_all_files();
 
 // procedures

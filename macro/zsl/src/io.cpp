@@ -2,7 +2,10 @@
 // and arrays (DIM, whole-array copy).
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "interp.h"
 #include "platform/paths.h"
@@ -19,6 +22,22 @@ std::string value_text(const Val& v) {
     case ZSL_HANDLE: return v.v.v.h ? "<E>" : "<NULL>";
     default: return v.v.v.s ? std::string(v.v.v.s).substr(0, 255) : std::string();
   }
+}
+
+// APPEND keeps what the file held: its bytes go first into the new
+// contents. A file that is not there yet starts empty, as does a device.
+bool append_old_contents(const std::string& path, FILE* out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return true;
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return false;
+  char buffer[8192];
+  size_t got;
+  bool ok = true;
+  while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  return ok;
 }
 
 // Reads a file-number variable and returns its open slot.
@@ -248,9 +267,20 @@ void exec_open() {
   if (ref.get()->type & ZSL_CONSTANT_BIT) fail(kAssignConst);
   if (vtype(*ref.get()) != ZSL_INTEGER) fail(kNeedInteger);
   const std::string path = plat::resolve_path(name.v.v.s).string();
-  FILE* f = std::fopen(path.c_str(), mode.c_str());
-  if (!f) fail_str(kOpenFailed, name.v.v.s);
-  r.files[slot].f = f;
+  FileSlot& opened = r.files[slot];
+  if (mode[0] == 'r') {
+    opened.f = std::fopen(path.c_str(), mode.c_str());
+  } else {
+    // The user's file is replaced only when complete: the new contents
+    // (after the old ones for APPEND) go to a temporary until the close.
+    auto out = std::make_unique<plat::FileReplacement>(path);
+    if (out->is_open() && mode[0] == 'a' && !append_old_contents(path, out->file())) out.reset();
+    if (out && out->is_open()) {
+      opened.f = out->file();
+      opened.out = std::move(out);
+    }
+  }
+  if (!opened.f) fail_str(kOpenFailed, name.v.v.s);
   ref.get()->v.i = slot;
 }
 
@@ -258,8 +288,7 @@ void exec_close() {
   Run& r = run();
   while (true) {
     const int n = file_number();
-    std::fclose(r.files[n].f);
-    r.files[n].f = nullptr;
+    close_file(r.files[n]);
     const Token& t = next();
     if (t.kind == TK_EOL) return;
     if (!is_delim(t, ',')) fail(kSyntax);
@@ -334,11 +363,18 @@ void copy_array(ZslArray& dst, const ZslArray& src) {
   }
 }
 
-void close_all_files() {
-  for (FileSlot& f : run().files) {
-    if (f.f) std::fclose(f.f);
-    f.f = nullptr;
+void close_file(FileSlot& slot) {
+  if (slot.out) {
+    slot.out->commit();
+  } else if (slot.f) {
+    std::fclose(slot.f);
   }
+  slot.out.reset();
+  slot.f = nullptr;
+}
+
+void close_all_files() {
+  for (FileSlot& f : run().files) close_file(f);
 }
 
 }  // namespace zsl

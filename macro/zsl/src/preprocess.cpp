@@ -1,13 +1,12 @@
 // Preprocessing: the script with its #include files expanded and its
 // #uses files appended, written into one temporary file.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "interp.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace zsl {
@@ -114,19 +113,17 @@ bool preprocess(const std::string& script, std::string& temp_path) {
   const size_t sep = script.find_last_of("\\/");
   Preprocessor p;
   p.folder = sep == std::string::npos ? std::string() : script.substr(0, sep + 1);
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-  std::string tmpl = (dir / "zslXXXXXX").string();
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) {
-    report(tmpl.c_str(), kOpenFailed, tmpl.c_str());
+  // The expanded text is a work file of the temporary folder, read by the
+  // run and removed at its end: no file of the user's is written.
+  const std::string tmpl = plat::make_temp_file("zsl").string();
+  if (tmpl.empty()) {
+    const std::string folder = (plat::temp_folder() / "zsl").string();
+    report(folder.c_str(), kOpenFailed, folder.c_str());
     return false;
   }
   temp_path = tmpl;
-  p.out = fdopen(fd, "w");
+  p.out = std::fopen(tmpl.c_str(), "w");
   if (!p.out) {
-    close(fd);
     report(tmpl.c_str(), kOpenFailed, tmpl.c_str());
     return false;
   }

@@ -352,7 +352,7 @@ bool load_script(const std::string& temp_path) {
   ss << in.rdbuf();
   r.text = ss.str();
   add_predefined_constants();
-  for (FileSlot& f : r.files) f.f = nullptr;
+  for (FileSlot& f : r.files) close_file(f);
   r.print_row = 2;
   r.print_col = 2;
   r.print_line_end = true;

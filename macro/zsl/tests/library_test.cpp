@@ -128,6 +128,25 @@ TEST(Files, WriteAndWriteUsing) {
     EXPECT_EQ(h.run("OPEN \"" + out + "\" FOR OUTPUT AS F#\n" + c.stmt + "\n").code(), c.code) << c.stmt;
 }
 
+// An OUTPUT file takes its new contents whole at the CLOSE, and no
+// temporary stays beside it; APPEND keeps what the file held before.
+TEST(Files, OutputAndAppendReplaceTheFileWhenClosed) {
+  ScriptHost h;
+  const std::string out = h.write("kept.txt", "old\n");
+  RunResult r = h.run("OPEN \"" + out + "\" FOR APPEND AS F#\nWRITE F#, \"more\"\nCLOSE F#\n");
+  EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0].text);
+  EXPECT_EQ(read_file(out), "old\nmore");
+  r = h.run("OPEN \"" + out + "\" FOR OUTPUT AS F#\nWRITE F#, \"new\"\nCLOSE F#\nOPEN \"" + out +
+            "\" FOR INPUT AS G#\nINPUT G#, A$\nPRINT A$\n");
+  EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0].text);
+  EXPECT_EQ(r.out, "new\n");
+  EXPECT_EQ(read_file(out), "new");
+  int beside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(h.dir()))
+    if (e.path().filename().string().find("kept.txt") != std::string::npos) ++beside;
+  EXPECT_EQ(beside, 1);
+}
+
 TEST(Files, OpenErrorsAndSlotLimit) {
   ScriptHost h;
   const std::string f = (h.dir() / "f.txt").string();

@@ -30,8 +30,8 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<
 // its length, or the size needed when buf is too small.
 DWORD GetTempPathA(DWORD size, char* buf);
 // Names dir/<first three characters of prefix><hex number>.tmp. With
-// unique 0 a number is chosen and the file is created empty (never an
-// existing one); otherwise the name is only formed. out holds MAX_PATH
+// unique 0 a number is chosen and the file is created empty as
+// make_temp_file does; otherwise the name is only formed. out holds MAX_PATH
 // bytes. Returns the number used, 0 on failure. dir may be Windows-style.
 UINT GetTempFileNameA(const char* dir, const char* prefix, UINT unique, char* out);
 // The program's path (the module argument is ignored).
@@ -73,8 +73,15 @@ class MappedFile {
   std::string error_;
 };
 
-// Creates a new empty temporary file named from prefix (first three
-// characters) in dir (the temporary folder when empty); empty path on failure.
+// The system's temporary folder: the folder TMPDIR names, else /tmp. Every
+// temporary name of the system is made in it (or beside the file it stands
+// for) by the two functions below.
+std::filesystem::path temp_folder();
+
+// Creates a new empty temporary file <first three characters of
+// prefix><hex number>.tmp in dir (the temporary folder when empty), never
+// an existing one, readable and writable by its owner only; empty path on
+// failure.
 std::filesystem::path make_temp_file(std::string_view prefix, const std::filesystem::path& dir = {});
 
 // Creates a new folder of this process's own (readable by its owner only)

@@ -12,7 +12,10 @@
 // - saves in one folder at the same time never share a temporary;
 // - a temporary left by a save that was killed is removed by the next save
 //   of the same file;
-// - a file-size limit is a write error, not the end of the program.
+// - a file-size limit is a write error, not the end of the program;
+// - a target that is no regular file (a device such as /dev/null, a pipe)
+//   cannot be replaced: it is written straight into, and only the write
+//   errors are checked.
 // Tests make any step fail through plat::fault (file_open, file_write,
 // file_flush, file_close, file_rename).
 #include <cstdio>
@@ -59,6 +62,7 @@ class FileReplacement {
   std::FILE* file_ = nullptr;
   void* stream_ = nullptr;
   bool had_target_ = false;
+  bool in_place_ = false;  // a device or a pipe, written straight into
   std::string error_;
 };
 

@@ -327,6 +327,7 @@ std::string write_driver(Engine& e, TempFolder* folder) {
   const std::filesystem::path rel = std::filesystem::relative(script, folder->path, ec);
   if (ec || rel.empty()) return {};
   const std::string driver = (folder->path / "driver.zsl").string();
+  // A work file of the run's own folder, removed with it: written straight.
   std::ofstream out(driver, std::ios::binary);
   out << driver_text(e.procs, rel.generic_string());
   out.close();

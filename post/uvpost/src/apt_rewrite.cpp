@@ -1,15 +1,18 @@
 // The two APT rewriters: approximation of GOTO runs by lines and arcs, and
 // the 2.5D grid rewrite. Each is a stream filter from one APT file to
-// another; lines are read whole, whatever their length.
+// another, which replaces its target only when complete; lines are read
+// whole, whatever their length.
 #include "uvpost/apt_rewrite.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/replace_file.h"
 #include "uvpost/rewrite_progress.h"
 #include "uvpost/toolpath_technology.h"
 
@@ -52,18 +55,17 @@ class RewriteStreams {
     length_ = static_cast<double>(in_.tellg());
     if (length_ < 1) length_ = 100;
     in_.seekg(0);
-    out_ = std::fopen(output, "wb");
+    if (output && *output) out_.emplace(output);
   }
   ~RewriteStreams() {
-    if (out_) std::fclose(out_);
     if (progress_open_) rewrite_progress().end();
   }
-  bool ok() const { return in_ && out_; }
+  bool ok() const { return in_ && out_ && out_->is_open(); }
   void open_progress() {
     rewrite_progress().begin(message_);
     progress_open_ = true;
   }
-  bool write(const std::string& text) { return std::fputs(text.c_str(), out_) >= 0; }
+  bool write(const std::string& text) { return std::fputs(text.c_str(), out_->file()) >= 0; }
   // The next line with its line end kept as the input had it; false at
   // the end or when the progress bar was cancelled.
   bool next(std::string* line) {
@@ -86,11 +88,13 @@ class RewriteStreams {
     return !cancelled_;
   }
   bool cancelled() const { return cancelled_; }
-  bool finish() { return std::fflush(out_) == 0 && !std::ferror(out_); }
+  // The output takes its name; false when it could not be written whole.
+  bool finish() { return out_->commit(); }
 
  private:
   std::ifstream in_;
-  std::FILE* out_ = nullptr;
+  // Abandoned (the target as it was) unless the rewrite finishes.
+  std::optional<plat::FileReplacement> out_;
   int message_;
   double length_ = 100, count_ = 0;
   long long points_ = 0;

@@ -68,19 +68,19 @@ int RunAptGenerator(const std::string& program_path, HWND owner) {
   return agen(full, owner);
 }
 
-// The milling rewrite of the APT file: the rewrite goes to a work file
-// beside it, which takes the APT file's place only when it was made whole.
+// The milling rewrite of the APT file, in its own place: the rewriters
+// replace their output only when they made it whole.
 void RewriteApt(const std::string& apt) {
   const TechnologySettings& s = settings();
   if (s.machine_kind != kMilling) return;
   const int method = s.apt_rewrite_choice[0], variant = s.apt_rewrite_choice[1];
   if (method < 0 && variant < 0) return;
-  std::string work = apt;
-  if (!MakeTempNameBeside(work)) return;
-  const int r = method >= 0 ? AptApproximate(apt.c_str(), work.c_str(), method, s.apt_rewrite_params[0],
-                                             s.apt_rewrite_params[1], s.apt_rewrite_params[2])
-                            : Apt25DPostprocess(apt.c_str(), work.c_str(), variant, s.apt_rewrite_params[0]);
-  if (r != kRewriteDone || !move_over(work, apt)) DeleteFileByName(work.c_str());
+  if (method >= 0) {
+    AptApproximate(apt.c_str(), apt.c_str(), method, s.apt_rewrite_params[0], s.apt_rewrite_params[1],
+                   s.apt_rewrite_params[2]);
+  } else {
+    Apt25DPostprocess(apt.c_str(), apt.c_str(), variant, s.apt_rewrite_params[0]);
+  }
 }
 
 // Restores the composition's list, settings and switches on every exit of

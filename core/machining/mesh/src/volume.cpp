@@ -6,13 +6,11 @@
 // an even number of crossings.
 #include "mesh/volume.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <numeric>
 #include <string>
@@ -22,6 +20,7 @@
 #include "mesh/ent_meshes.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
+#include "platform/files.h"
 
 namespace zor::mesh {
 
@@ -240,11 +239,12 @@ int CalcVolume(double step, double* v, double* sx, double* sy, double* sz, doubl
   if (meshes.TriangulateEntities(1, chosen.list, 3, 2, 1, tolerance, tolerance, 0) != 0) return 0;
   // A surface left out would open the solid: no volume rather than a wrong one.
   if (meshes.FailedSurfaces > 0) return 0;
-  std::string name = (std::filesystem::temp_directory_path() / "VOLXXXXXX").string();
-  const int fd = mkstemp(name.data());
-  std::FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  // The triangles go to a work file of the temporary folder, read back and
+  // removed by the calculation: no file of the user's is written.
+  const std::string name = plat::make_temp_file("VOL").string();
+  std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "wb");
   if (!f) {
-    if (fd >= 0) close(fd);
+    if (!name.empty()) std::remove(name.c_str());
     zor_error_message(kErrNoFile, kWhere);
     return 0;
   }

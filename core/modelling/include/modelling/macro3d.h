@@ -1,6 +1,7 @@
 #pragma once
 // The macro built-ins of the 3D core: the rows, constants and callbacks a
 // script run of the 3D mode sees, registered afresh before every run.
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ int PrintStringPos(int row, int column, const char* text);
 ZOR3D_API ZslCallFn ScriptDialogFunction(const char* name);
 ZOR3D_API void ResetScriptDialog();
 ZOR3D_API int NextScriptDialogId();
+
+// The callbacks of a script run in either mode. The error handler shows
+// error c of a run as numbered message c + 1000 (the interpreter's own
+// errors with their texts), then the script's line; a cancel (c 0) stops
+// the run without a word. The text input is the INPUT of a text: a
+// one-field dialog over the answer, whose prompt is the script's text with
+// its percent signs doubled, so that only the one field is read.
+ZOR3D_API void ScriptErrorHandler(const char* text, int code, va_list args);
+ZOR3D_API int ScriptTextInput(const char* prompt, char* answer);
 }
 
 namespace zor::macro3d {

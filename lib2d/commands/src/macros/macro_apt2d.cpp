@@ -5,21 +5,33 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "lib2d/macros2d.h"
 #include "macro_args2d.h"
+#include "platform/replace_file.h"
 
 namespace zor2d {
 namespace {
 
 using namespace macro;
 
+// The APT file is the user's: its lines go to the platform's file
+// replacement, and the file takes them when it is closed (APT_CLOSE, the
+// next APT_OPEN or the end of the program).
 struct AptFile {
+  std::unique_ptr<plat::FileReplacement> replacement;
   std::FILE* stream = nullptr;
-  ~AptFile() {
-    if (stream) std::fclose(stream);
+  // false when the lines could not be written whole (the file is as it was).
+  bool close() {
+    const bool written = replacement && replacement->commit();
+    replacement.reset();
+    stream = nullptr;
+    return written;
   }
+  ~AptFile() { close(); }
 };
 AptFile& apt() {
   static AptFile f;
@@ -86,10 +98,7 @@ void SetMacroAptParameters2D(const char* path, const char* parameters, const cha
 
 void SetMacroShowMode2D(int mode) { macro_parameters2d().show_mode = mode; }
 
-void CloseMacroAptFile2D() {
-  if (apt().stream) std::fclose(apt().stream);
-  apt().stream = nullptr;
-}
+void CloseMacroAptFile2D() { apt().close(); }
 
 }  // namespace zor2d
 
@@ -107,14 +116,20 @@ ZOR2D_MACRO_FN(apt_open) {
   // A file left open by an earlier APT_OPEN is closed first, not leaked.
   CloseMacroAptFile2D();
   const std::string name(text_or_empty(a, 0), strnlen(text_or_empty(a, 0), 259));
-  apt().stream = name.empty() ? nullptr : std::fopen(name.c_str(), "w");
+  if (!name.empty()) {
+    auto replacement = std::make_unique<plat::FileReplacement>(std::filesystem::path(name));
+    if (replacement->is_open()) {
+      apt().stream = replacement->file();
+      apt().replacement = std::move(replacement);
+    }
+  }
   int_at(a, 1) = apt().stream ? 0 : 1;
   return 1;
 }
 
 ZOR2D_MACRO_FN(apt_close) {
-  int_at(a, 0) = apt().stream ? 0 : 1;
-  CloseMacroAptFile2D();
+  // Status 0 when the file was open and took every line.
+  int_at(a, 0) = apt().close() ? 0 : 1;
   return 1;
 }
 

@@ -1,7 +1,6 @@
 // The call table of the 2D library and its registration before every run:
 // the interpreter's table is cleared first, so a run of the 2D library sees
 // only these rows, the script dialogs' rows and the seven constants.
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,14 +11,12 @@
 #include "base/shell_state.h"
 #include "lib2d/macros2d.h"
 #include "macro_args2d.h"
-#include "shell/param_dialogs.h"
+#include "modelling/macro3d.h"
 #include "zsl/messages.h"
 #include "zsldlg/zsldlg.h"
 
 namespace zor2d {
 namespace {
-
-constexpr int kPlainText = 21000;  // "%s"
 
 #define ROW(name, signature, fn) {name, signature, &zsl2d_##fn}
 
@@ -166,32 +163,6 @@ const ZslCallEntry kCallTable[] = {
 #undef ROW
 constexpr int kRows = static_cast<int>(sizeof kCallTable / sizeof kCallTable[0]);
 
-// Error c of a script: numbered message c + 1000, then the script's line.
-void MacroErrorHandler2D(const char* text, int code, va_list args) {
-  if (code == 0) return;  // a cancel stops the run without a word
-  va_list copy;
-  va_copy(copy, args);
-  if (*get_message(code + 21000)) {
-    zor_error_message_low(code + 1000, copy);
-  } else {
-    // The interpreter's own errors carry their texts with them.
-    zor_error_message(1000, zsl::format_error(code, copy).c_str());
-  }
-  va_end(copy);
-  gprintf("%s", text ? text : "");
-}
-
-// The interpreter's INPUT of a text: a one-field dialog over the answer.
-// The prompt is the script's text: its percent signs are doubled so that
-// only the one field is read.
-int MacroStringEditor2D(const char* prompt, char* answer) {
-  std::string field;
-  for (const char* p = prompt ? prompt : ""; *p; ++p) field += *p == '%' ? std::string("%%") : std::string(1, *p);
-  field += "%s";
-  zor_make_message_tmp(kPlainText, field.c_str());
-  return zor_edit_params(1, -1, answer);
-}
-
 int print_string(int, int, const char* text) {
   zor_message(0);
   if (text) _SB_Message(text);
@@ -287,11 +258,11 @@ ZOR2D_MACHINING_MACRO_ROWS(ZOR2D_FORWARD_ROW)
 
 extern "C" void RegisterMacroHost() {
   using namespace zor2d;
-  ZSL_SetErrorHandler(&MacroErrorHandler2D);
+  ZSL_SetErrorHandler(&ScriptErrorHandler);
   ZSL_ClearCallTable();
   ZSL_SetBreakFxn(&zor_esc_hit);
   ZSL_SetPrintString(&print_string);
-  ZSL_SetStringEditor(&MacroStringEditor2D);
+  ZSL_SetStringEditor(&ScriptTextInput);
   ResetMacroDialog2D();
 }
 

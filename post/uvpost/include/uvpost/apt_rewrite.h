@@ -10,14 +10,17 @@ namespace uvpost {
 // the text after the keyword, or null.
 UVPOST_API const char* MatchAptStatement(const char* const* table, int table_size, const char* line, int* kind);
 
-// Results of the rewriters.
+// Results of the rewriters. The output is written through the platform's
+// file replacement: it takes its name only when the rewrite is done, so
+// on any other result a file of that name is as it was (the output may
+// name the input itself).
 enum AptRewriteResult {
   kRewriteDone = 0,
-  kRewriteIoError = 1,    // input unreadable or output not created; nothing written
+  kRewriteIoError = 1,    // input unreadable, output not created or not written
   kRewriteCancelled = 2,  // the progress bar was cancelled (asked at every line and within
-                          // long grid moves); the output is incomplete
+                          // long grid moves)
   kRewriteBadStep = 3,    // an accuracy or grid step that is not a positive number
-  kRewriteOutOfRange = 4, // a point with no grid index (2^28 steps or more from 0); the output is incomplete
+  kRewriteOutOfRange = 4, // a point with no grid index (2^28 steps or more from 0)
 };
 
 // kind 0..4 (circular XY, helical XY, helical, circular, linear), accuracy

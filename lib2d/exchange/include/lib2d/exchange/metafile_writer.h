@@ -9,9 +9,6 @@ struct SplineData2D;
 
 namespace zor2d {
 
-// Opens the file for binary writing; *error 1 (and null) when it cannot be made.
-std::FILE* WMF_Open(const char* path, int* error);
-void WMF_Close(std::FILE* f);
 // Both headers and the set-up records; 0 for a window without extent.
 int WMF_Init(std::FILE* f, double xmin, double xmax, double ymin, double ymax, int rotate, double width1,
              double width2);
