@@ -210,7 +210,9 @@ TEST(LineFit, ArcsFollowTheDirection) {
     ASSERT_EQ(SegmentsToLine(&l, &s), 0);
     EXPECT_EQ(l.X[l.count], l.X[0]);
     for (int k = 0; k < l.count; ++k)
-      if (l.Dir[k] != 0) EXPECT_EQ(l.Dir[k], clockwise ? -1 : 1);
+      if (l.Dir[k] != 0) {
+        EXPECT_EQ(l.Dir[k], clockwise ? -1 : 1);
+      }
   }
   // Above a radius of 1000: straight elements only.
   Point2Array pts;

@@ -38,7 +38,9 @@ TEST(LayerToolpaths, NoPositionGougesTheCube) {
       if (code == 0 && std::sscanf(line.c_str(), "%lg %lg %lg %d", &x, &y, &z, &flag) == 4) {
         bool found = false;
         const double drop = ReferenceDropZ(cube, ball, x, y, &found);
-        if (found) EXPECT_GE(z, drop - 0.1) << name << " at " << x << " " << y;
+        if (found) {
+          EXPECT_GE(z, drop - 0.1) << name << " at " << x << " " << y;
+        }
         ++checked;
       }
       // A record's code stands alone on the line before its data.
