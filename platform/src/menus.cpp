@@ -292,17 +292,21 @@ BOOL DrawMenuBar(HWND hwnd) {
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   std::string offered;
+  std::vector<std::pair<int, std::string>> items;
   {
     std::lock_guard lk(g_mutex);
     if (!menu_locked(menu)) return FALSE;
-    for (const auto& e : entries_locked(menu)) offered += (offered.empty() ? "" : ", ") + (e.separator ? std::string("-") : e.text);
+    for (const auto& e : entries_locked(menu)) {
+      offered += (offered.empty() ? "" : ", ") + (e.separator ? std::string("-") : e.text);
+      if (!e.separator) items.emplace_back(static_cast<int>(e.id), e.text);
+    }
   }
   int id = 0;
   if (ui::person_answers()) {
     id = screen::track_popup(menu, x, y, owner);
     ui::record({ui::ShownKind::Menu, {}, "at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered, "person: " + std::to_string(id)});
   } else {
-    id = ui::take_menu("at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered);
+    id = ui::take_menu("at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered, items);
   }
   if (id != 0) {
     UINT state = GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND);
