@@ -185,7 +185,7 @@ void run_ordinary(unsigned id) {
   UpdateUndoButtons();
   request_cursor(0);
   DeletePendingEntities();
-  zor_clear_textwindow();
+  zor_end_command_message();
   LeaveCriticalSection(&f.command_lock);
 }
 
