@@ -476,6 +476,8 @@ int run_host(const RunOptions& options) {
 
   MSG m{};
   HACCEL keys = LoadAcceleratorsA(plat::res::instance("zor"), "ZORKEYS");
+  // The menus on the screen show these keys beside their commands.
+  plat::set_menu_key_hints(keys);
   try {
     run.main = create_windows(graphic_class);
     if (!run.main) {

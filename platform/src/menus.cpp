@@ -33,6 +33,7 @@ struct MenuTables {
   std::map<uintptr_t, res::AccelTable> accels;
   std::map<HWND, HMENU> window_menus;
   std::map<int, bool> keys;
+  std::map<int, std::string> key_hints;  // command id -> its key's name
 };
 MenuTables& menu_tables() {
   static MenuTables* t = new MenuTables;  // never destroyed: threads may still use menus while the process exits
@@ -43,6 +44,7 @@ auto& g_menus = menu_tables().menus;
 auto& g_accels = menu_tables().accels;
 auto& g_window_menus = menu_tables().window_menus;
 auto& g_keys = menu_tables().keys;
+auto& g_key_hints = menu_tables().key_hints;
 uintptr_t g_next = 0x20000;
 
 Menu* menu_locked(HMENU h) {
@@ -327,6 +329,55 @@ HACCEL LoadAcceleratorsA(HINSTANCE instance, const char* name) {
   g_accels[g_next] = std::move(*t);
   return reinterpret_cast<HACCEL>(g_next);
 }
+
+namespace plat {
+
+std::string key_name(int key, bool virt, bool ctrl, bool shift, bool alt) {
+  std::string name;
+  if (virt) {
+    if (key >= 'A' && key <= 'Z') name = std::string(1, static_cast<char>(key));
+    else if (key >= '0' && key <= '9') name = std::string(1, static_cast<char>(key));
+    else if (key >= VK_F1 && key <= VK_F1 + 11) name = "F" + std::to_string(key - VK_F1 + 1);
+    else if (key == VK_DELETE) name = "Del";
+    else if (key == VK_INSERT) name = "Ins";
+    else if (key == VK_RETURN) name = "Enter";
+    else if (key == VK_ESCAPE) name = "Esc";
+    else if (key == VK_BACK) name = "Backspace";
+    else if (key == VK_TAB) name = "Tab";
+    else if (key == VK_HOME) name = "Home";
+    else if (key == VK_END) name = "End";
+    else if (key == VK_PRIOR) name = "PgUp";
+    else if (key == VK_NEXT) name = "PgDn";
+    else return {};
+  } else {
+    if (key <= ' ' || key >= 127) return {};
+    name = std::string(1, static_cast<char>(key));
+  }
+  if (shift) name = "Shift+" + name;
+  if (alt) name = "Alt+" + name;
+  if (ctrl) name = "Ctrl+" + name;
+  return name;
+}
+
+void set_menu_key_hints(HACCEL keys) {
+  std::lock_guard lk(g_mutex);
+  g_key_hints.clear();
+  auto it = g_accels.find(reinterpret_cast<uintptr_t>(keys));
+  if (it == g_accels.end()) return;
+  for (const auto& e : it->second.entries) {
+    std::string name = key_name(e.key, e.virt, e.ctrl, e.shift, e.alt);
+    // The first key of a command names it.
+    if (!name.empty() && !g_key_hints.count(e.command)) g_key_hints[e.command] = std::move(name);
+  }
+}
+
+std::string menu_key_hint(int id) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_key_hints.find(id);
+  return it == g_key_hints.end() ? std::string{} : it->second;
+}
+
+}  // namespace plat
 
 BOOL DestroyAcceleratorTable(HACCEL accel) {
   std::lock_guard lk(g_mutex);
