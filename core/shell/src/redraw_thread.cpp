@@ -261,6 +261,12 @@ DWORD redraw_loop() {
 }  // namespace
 
 MouseBindings mouse_bindings() { return R().bindings; }
+DinamicCursorFn dinamic_cursor() {
+  EnterDisplay();
+  const DinamicCursorFn f = R().cursor;
+  LeaveDisplay();
+  return f;
+}
 
 RECT repaint_rect() {
   Redraw& r = R();
