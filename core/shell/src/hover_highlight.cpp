@@ -182,7 +182,6 @@ void HoverTrackWire(int x, int y, int mode) {
   if (was == id) return;
   wire_mark(was, false);
   wire_mark(id, true);
-  DrawRubberBand();
 }
 
 Obj3D* GlEntityAt(int x, int y) {
