@@ -34,6 +34,7 @@ struct MenuTables {
   std::map<HWND, HMENU> window_menus;
   std::map<int, bool> keys;
   std::map<int, std::string> key_hints;  // command id -> its key's name
+  std::map<int, int> key_aliases;        // item id -> the command whose key it shows
 };
 MenuTables& menu_tables() {
   static MenuTables* t = new MenuTables;  // never destroyed: threads may still use menus while the process exits
@@ -45,6 +46,7 @@ auto& g_accels = menu_tables().accels;
 auto& g_window_menus = menu_tables().window_menus;
 auto& g_keys = menu_tables().keys;
 auto& g_key_hints = menu_tables().key_hints;
+auto& g_key_aliases = menu_tables().key_aliases;
 uintptr_t g_next = 0x20000;
 
 Menu* menu_locked(HMENU h) {
@@ -371,9 +373,16 @@ void set_menu_key_hints(HACCEL keys) {
   }
 }
 
+void set_menu_key_alias(int item, int command) {
+  std::lock_guard lk(g_mutex);
+  g_key_aliases[item] = command;
+}
+
 std::string menu_key_hint(int id) {
   std::lock_guard lk(g_mutex);
   auto it = g_key_hints.find(id);
+  if (it == g_key_hints.end())
+    if (auto alias = g_key_aliases.find(id); alias != g_key_aliases.end()) it = g_key_hints.find(alias->second);
   return it == g_key_hints.end() ? std::string{} : it->second;
 }
 

@@ -349,7 +349,8 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == 9) FocusNextPanel(nullptr);
       break;
     case WM_COMMAND: {
-      const unsigned id = LOWORD(wp);
+      // A key (an accelerator's command) runs what the mode makes of it.
+      const unsigned id = HIWORD(wp) == 1 ? key_command_of_mode(LOWORD(wp)) : LOWORD(wp);
       // Undo while a command runs takes back its last input.
       if (id == kUndo && running_commands() > 0)
         give_input(kInputTakeBack);

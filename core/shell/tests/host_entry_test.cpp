@@ -27,6 +27,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "model/entity_data.h"
@@ -537,6 +538,19 @@ TEST_F(HostEntry, TwoDOnlyModeMenuAndToolbar) {
   EXPECT_FALSE(GetMenuState(menu, 40288, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(menu, 40068, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_EQ(plat::toolbar_buttons(GetToolbarWnd()).size(), 29u);
+  // Ctrl+S (the key of the model's save) saves the drawing here, and the
+  // drawing's item shows the key.
+  HACCEL keys = LoadAcceleratorsA(plat::res::instance("zor"), "ZORKEYS");
+  plat::set_menu_key_hints(keys);
+  EXPECT_EQ(plat::menu_key_hint(40289), "Ctrl+S");
+  static std::atomic<int> file_command{0};
+  ZorRegisterEntry("M2D_File", reinterpret_cast<void*>(+[](int n) { return file_command = n; }));
+  SendMessageA(main_, WM_COMMAND, MAKEWPARAM(2004, 1), 0);
+  ASSERT_TRUE(pump_until([] { return file_command != 0 && zor::shell::running_commands() == 0; }));
+  EXPECT_EQ(file_command, 7);
+  ZorRegisterEntry("M2D_File", nullptr);
+  plat::set_menu_key_hints(nullptr);
+  DestroyAcceleratorTable(keys);
 }
 
 TEST_F(HostEntry, RecentFilesFillTheMenuAndPersist) {

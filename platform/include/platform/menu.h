@@ -82,6 +82,9 @@ void set_key_down(int virtual_key, bool down);
 // screen shows each command's key after the item's text, as "Ctrl+Z",
 // unless the text names one itself after a tab. Null forgets them.
 void set_menu_key_hints(HACCEL keys);
+// An item that the keys reach through another command (a mode that takes
+// the command's key for an item of its own) shows that command's key.
+void set_menu_key_alias(int item, int command);
 // The key shown for command id; empty when it has none.
 std::string menu_key_hint(int id);
 // A key as a menu shows it: "Ctrl+Z", "F5", "Del"; empty for a key with
