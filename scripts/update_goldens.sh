@@ -12,11 +12,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
-bash "$root/scripts/setup.sh"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zorva-ccache}"
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=true
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+source "$root/scripts/plain_build.sh"
 # zor depends on every library it loads, so this builds the whole run too.
 cmake --build "$build" -j "${ZOR_JOBS:-$(nproc)}" --target zor platform_screen_tests host_screen_tests
 cd "$build"
