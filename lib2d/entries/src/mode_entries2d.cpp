@@ -142,8 +142,12 @@ extern "C" int Begin_2D(void* detail, Obj3D* plane) {
   set_engine_tolerances_2d(tolerance, 5 * tolerance);
   SetOffsetAlgorithm(1);
   show_detail_window(d);
-  // A drawing opened with the program is shown whole.
-  if (opened) AutoScale2D();
+  // A drawing opened with the program is shown whole; the new window is
+  // no change of the drawing.
+  if (opened) {
+    AutoScale2D();
+    set_detail_changed(0);
+  }
   state().active = true;
   RedrawDetail();
   return 1;
