@@ -25,13 +25,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 
-bash "$root/scripts/setup.sh"
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zorva-ccache}"
-# Paths relative to the checkout, so a clone in another folder (CI) reuses
-# what an earlier build compiled.
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=true
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+source "$root/scripts/plain_build.sh"
 # zor depends on every library it loads, so this builds the core, zor2d,
 # uvpost, the APT generator and the postprocessor engine too.
 cmake --build "$build" -j "${ZOR_JOBS:-$(nproc)}" --target zor check_pocket_toolpath \

@@ -256,8 +256,22 @@ bool clipboard_step(const ui::Step& s) {
   return written;
 }
 
+// The person takes over after the last step.
+void hand_over_to_person() {
+  g_run->person = true;
+  ui::set_person_present(true);
+  start_person_session();
+}
+
 void run_next_step() {
   if (g_run->closing) return;
+  // With --stay the person takes over as soon as the last step is given,
+  // even while its command runs: what that command asks next (the dialog a
+  // script opened, say) is theirs to answer.
+  if (g_run->person_after && !g_run->person && g_run->next >= g_run->steps.size() && g_run->picture.empty()) {
+    if (new_failures()) return close_main_window(kFailed);
+    return hand_over_to_person();
+  }
   if (busy()) {
     Sleep(1);
     post_next_step();
@@ -269,13 +283,8 @@ void run_next_step() {
       if (!ready_for_picture(g_run->repainted)) return post_next_step();
       if (!write_picture()) return close_main_window(kFailed);
     }
-    if (g_run->person_after) {
-      // From now on the person answers, and ends the run by closing the window.
-      g_run->person = true;
-      ui::set_person_present(true);
-      start_person_session();
-      return;
-    }
+    // From now on the person answers, and ends the run by closing the window.
+    if (g_run->person_after) return hand_over_to_person();
     return close_main_window(kOk);
   }
   const ui::Step& s = g_run->steps[g_run->next++];
@@ -476,6 +485,8 @@ int run_host(const RunOptions& options) {
 
   MSG m{};
   HACCEL keys = LoadAcceleratorsA(plat::res::instance("zor"), "ZORKEYS");
+  // The menus on the screen show these keys beside their commands.
+  plat::set_menu_key_hints(keys);
   try {
     run.main = create_windows(graphic_class);
     if (!run.main) {

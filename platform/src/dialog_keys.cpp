@@ -1,5 +1,6 @@
 // The keyboard of a dialog on the screen: Tab and Shift+Tab move between
-// the controls, Enter presses the default button, Esc Cancel, the arrow
+// the controls, Ctrl+Tab and Ctrl+PgDn (Ctrl+Shift+Tab, Ctrl+PgUp) turn
+// the pages of a tab dialog, Enter presses the default button, Esc Cancel, the arrow
 // keys move within a group of radio buttons, Space presses a focused
 // button; a control that wants a key (WM_GETDLGCODE) keeps it.
 #include <algorithm>
@@ -90,6 +91,37 @@ void move_in_group(HWND from, bool back) {
   SendMessageA(next->hwnd, BM_CLICK, 0, 0);
 }
 
+// Ctrl+Tab and Ctrl+PgDn show the next page of the dialog's tab control,
+// Ctrl+Shift+Tab and Ctrl+PgUp the one before, wherever the focus is (on a
+// page, the tab control is the page's sibling).
+bool turn_page(HWND dlg, bool back) {
+  std::vector<HWND> children;
+  for (HWND d = dlg; d && children.empty(); d = GetParent(d)) {
+    with(d, [&](Window& w) { children = w.children; });
+    bool has_tab = false;
+    for (HWND c : children) {
+      std::string cls;
+      with(c, [&](Window& w) { cls = w.class_name; });
+      has_tab = has_tab || iequal(cls, WC_TABCONTROL);
+    }
+    if (!has_tab) children.clear();
+  }
+  for (HWND c : children) {
+    std::string cls;
+    with(c, [&](Window& w) { cls = w.class_name; });
+    if (!iequal(cls, WC_TABCONTROL) || !IsWindowVisible(c) || !IsWindowEnabled(c)) continue;
+    const int count = static_cast<int>(SendMessageA(c, TCM_GETITEMCOUNT, 0, 0));
+    if (count < 2) return true;
+    const int at = static_cast<int>(SendMessageA(c, TCM_GETCURSEL, 0, 0));
+    const int page = back ? (at + count - 1) % count : (at + 1) % count;
+    if (notify_parent(c, TCN_SELCHANGING)) return true;  // the dialog keeps its page
+    SendMessageA(c, TCM_SETCURSEL, static_cast<WPARAM>(page), 0);
+    notify_parent(c, TCN_SELCHANGE);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool dialog_navigation(HWND dlg, const MSG& m) {
@@ -104,6 +136,9 @@ bool dialog_navigation(HWND dlg, const MSG& m) {
            ((key == '\r' || key == 27) && !(wants & DLGC_WANTALLKEYS));
   }
   if (wants & DLGC_WANTALLKEYS) return key == VK_ESCAPE ? (press(dlg, IDCANCEL, GetDlgItem(dlg, IDCANCEL)), true) : false;
+  if (GetKeyState(VK_CONTROL) < 0 && (key == VK_TAB || key == VK_NEXT || key == VK_PRIOR) &&
+      turn_page(dlg, key == VK_PRIOR || (key == VK_TAB && GetKeyState(VK_SHIFT) < 0)))
+    return true;
   switch (key) {
     case VK_TAB:
       if (wants & DLGC_WANTTAB) return false;

@@ -33,6 +33,8 @@ struct MenuTables {
   std::map<uintptr_t, res::AccelTable> accels;
   std::map<HWND, HMENU> window_menus;
   std::map<int, bool> keys;
+  std::map<int, std::string> key_hints;  // command id -> its key's name
+  std::map<int, int> key_aliases;        // item id -> the command whose key it shows
 };
 MenuTables& menu_tables() {
   static MenuTables* t = new MenuTables;  // never destroyed: threads may still use menus while the process exits
@@ -43,6 +45,8 @@ auto& g_menus = menu_tables().menus;
 auto& g_accels = menu_tables().accels;
 auto& g_window_menus = menu_tables().window_menus;
 auto& g_keys = menu_tables().keys;
+auto& g_key_hints = menu_tables().key_hints;
+auto& g_key_aliases = menu_tables().key_aliases;
 uintptr_t g_next = 0x20000;
 
 Menu* menu_locked(HMENU h) {
@@ -292,17 +296,21 @@ BOOL DrawMenuBar(HWND hwnd) {
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   std::string offered;
+  std::vector<std::pair<int, std::string>> items;
   {
     std::lock_guard lk(g_mutex);
     if (!menu_locked(menu)) return FALSE;
-    for (const auto& e : entries_locked(menu)) offered += (offered.empty() ? "" : ", ") + (e.separator ? std::string("-") : e.text);
+    for (const auto& e : entries_locked(menu)) {
+      offered += (offered.empty() ? "" : ", ") + (e.separator ? std::string("-") : e.text);
+      if (!e.separator) items.emplace_back(static_cast<int>(e.id), e.text);
+    }
   }
   int id = 0;
   if (ui::person_answers()) {
     id = screen::track_popup(menu, x, y, owner);
     ui::record({ui::ShownKind::Menu, {}, "at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered, "person: " + std::to_string(id)});
   } else {
-    id = ui::take_menu("at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered);
+    id = ui::take_menu("at " + std::to_string(x) + "," + std::to_string(y) + ": " + offered, items);
   }
   if (id != 0) {
     UINT state = GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND);
@@ -323,6 +331,62 @@ HACCEL LoadAcceleratorsA(HINSTANCE instance, const char* name) {
   g_accels[g_next] = std::move(*t);
   return reinterpret_cast<HACCEL>(g_next);
 }
+
+namespace plat {
+
+std::string key_name(int key, bool virt, bool ctrl, bool shift, bool alt) {
+  std::string name;
+  if (virt) {
+    if (key >= 'A' && key <= 'Z') name = std::string(1, static_cast<char>(key));
+    else if (key >= '0' && key <= '9') name = std::string(1, static_cast<char>(key));
+    else if (key >= VK_F1 && key <= VK_F1 + 11) name = "F" + std::to_string(key - VK_F1 + 1);
+    else if (key == VK_DELETE) name = "Del";
+    else if (key == VK_INSERT) name = "Ins";
+    else if (key == VK_RETURN) name = "Enter";
+    else if (key == VK_ESCAPE) name = "Esc";
+    else if (key == VK_BACK) name = "Backspace";
+    else if (key == VK_TAB) name = "Tab";
+    else if (key == VK_HOME) name = "Home";
+    else if (key == VK_END) name = "End";
+    else if (key == VK_PRIOR) name = "PgUp";
+    else if (key == VK_NEXT) name = "PgDn";
+    else return {};
+  } else {
+    if (key <= ' ' || key >= 127) return {};
+    name = std::string(1, static_cast<char>(key));
+  }
+  if (shift) name = "Shift+" + name;
+  if (alt) name = "Alt+" + name;
+  if (ctrl) name = "Ctrl+" + name;
+  return name;
+}
+
+void set_menu_key_hints(HACCEL keys) {
+  std::lock_guard lk(g_mutex);
+  g_key_hints.clear();
+  auto it = g_accels.find(reinterpret_cast<uintptr_t>(keys));
+  if (it == g_accels.end()) return;
+  for (const auto& e : it->second.entries) {
+    std::string name = key_name(e.key, e.virt, e.ctrl, e.shift, e.alt);
+    // The first key of a command names it.
+    if (!name.empty() && !g_key_hints.count(e.command)) g_key_hints[e.command] = std::move(name);
+  }
+}
+
+void set_menu_key_alias(int item, int command) {
+  std::lock_guard lk(g_mutex);
+  g_key_aliases[item] = command;
+}
+
+std::string menu_key_hint(int id) {
+  std::lock_guard lk(g_mutex);
+  auto it = g_key_hints.find(id);
+  if (it == g_key_hints.end())
+    if (auto alias = g_key_aliases.find(id); alias != g_key_aliases.end()) it = g_key_hints.find(alias->second);
+  return it == g_key_hints.end() ? std::string{} : it->second;
+}
+
+}  // namespace plat
 
 BOOL DestroyAcceleratorTable(HACCEL accel) {
   std::lock_guard lk(g_mutex);

@@ -116,6 +116,9 @@ HWND open_popup(HMENU menu, int x, int y, HWND owner, const RECT* beside) {
   Popup p;
   p.menu = menu;
   p.items = menu_items(menu);
+  for (MenuEntry& e : p.items)
+    if (e.id && e.text.find('\t') == std::string::npos)
+      if (std::string key = menu_key_hint(e.id); !key.empty()) e.text += "\t" + key;
   HDC dc = GetDC(nullptr);
   int width = 80, height = 2;
   for (const MenuEntry& e : p.items) {

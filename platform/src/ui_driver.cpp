@@ -120,7 +120,7 @@ std::string describe(const Answer& a) {
     case AnswerKind::Input:
       return "input status " + std::to_string(a.input.status) +
              (a.input.has_point ? " at " + std::to_string(a.input.x) + "," + std::to_string(a.input.y) : "");
-    case AnswerKind::Menu: return "menu choice " + std::to_string(a.number);
+    case AnswerKind::Menu: return a.text.empty() ? "menu choice " + std::to_string(a.number) : "menu choice \"" + a.text + "\"";
     case AnswerKind::Text: return a.cancel ? "text cancel" : "text answer " + in_quotes(a.text);
     case AnswerKind::Picture: return "picture " + in_quotes(a.text);
     case AnswerKind::Open: return "open " + in_quotes(a.text);
@@ -342,12 +342,25 @@ InputAnswer take_input(std::string_view prompt) {
   return a.input;
 }
 
-int take_menu(std::string_view what) {
+int take_menu(std::string_view what, const std::vector<std::pair<int, std::string>>& items) {
   Driver& d = driver();
-  std::lock_guard lock(d.mutex);
+  std::unique_lock lock(d.mutex);
   Answer a = take_locked(d, AnswerKind::Menu, "popup menu " + in_quotes(what));
-  record_locked(d, Shown{ShownKind::Menu, {}, std::string(what), std::to_string(a.number)});
-  return a.number;
+  int id = a.number;
+  if (!a.text.empty()) {
+    // An item named by its text: the one that reads so (a key hint after a
+    // tab aside) answers with its id.
+    id = -1;
+    for (const auto& [item, text] : items)
+      if (text.substr(0, text.find('\t')) == a.text) id = item;
+    if (id < 0) {
+      record_locked(d, Shown{ShownKind::Menu, {}, std::string(what), describe(a)});
+      lock.unlock();
+      fail_mismatch("popup menu " + in_quotes(what) + " has no item \"" + a.text + "\" (" + a.origin + ")");
+    }
+  }
+  record_locked(d, Shown{ShownKind::Menu, {}, std::string(what), std::to_string(id)});
+  return id;
 }
 
 std::optional<std::string> take_text(std::string_view prompt) {

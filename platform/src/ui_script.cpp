@@ -156,9 +156,12 @@ class ScriptParser {
       a.input.key = code;
       script_.answers.push_back(std::move(a));
     } else if (iequals(verb, "menu")) {
-      expect_count(2, "menu ID | menu none");
+      expect_count(2, "menu ID | menu \"ITEM\" | menu none");
       Answer a = answer(AnswerKind::Menu);
-      a.number = word(1, "none") ? 0 : number(1, "menu ID | menu none");
+      if (toks_[1].quoted)
+        a.text = toks_[1].text;  // the item of that text, whatever its id
+      else
+        a.number = word(1, "none") ? 0 : number(1, "menu ID | menu \"ITEM\" | menu none");
       script_.answers.push_back(std::move(a));
     } else if (iequals(verb, "picture")) {
       if (toks_.size() != 2 || !toks_[1].quoted) fail("expected: picture \"FILE.png\"");

@@ -112,6 +112,46 @@ TEST_F(MenuTest, PopupChoiceComesFromTheDriver) {
   DestroyMenu(pop);
 }
 
+// A popup's item is chosen by its text as well (a key hint after a tab
+// aside); a text the menu does not hold is a mismatch.
+TEST_F(MenuTest, APopupItemIsChosenByItsText) {
+  HMENU pop = CreatePopupMenu();
+  AppendMenuA(pop, MF_STRING, 40332, "Скрыть");
+  AppendMenuA(pop, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(pop, MF_STRING, 40333, "Удалить\tDel");
+  ui::Answer a;
+  a.kind = ui::AnswerKind::Menu;
+  a.text = "Удалить";
+  ui::push(a);
+  EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, 0, 0, 0, hwnd_, nullptr), 40333);
+  a.text = "Свойства";
+  ui::push(a);
+  EXPECT_THROW(TrackPopupMenu(pop, TPM_RETURNCMD, 0, 0, 0, hwnd_, nullptr), ui::AnswerMismatch);
+  DestroyMenu(pop);
+}
+
+// The keys of an accelerator table are named beside their commands in the
+// menus on the screen; a command without a key has none.
+TEST_F(MenuTest, TheKeysOfTheMainWindowNameTheirCommandsInTheMenus) {
+  HACCEL acc = LoadAcceleratorsA(res_, "T_KEYS");
+  ASSERT_NE(acc, nullptr);
+  plat::set_menu_key_hints(acc);
+  EXPECT_EQ(plat::menu_key_hint(2108), "F5");
+  EXPECT_EQ(plat::menu_key_hint(40236), "Ctrl+Z");
+  EXPECT_EQ(plat::menu_key_hint(2001), "");
+  plat::set_menu_key_hints(nullptr);
+  EXPECT_EQ(plat::menu_key_hint(40236), "");
+  DestroyAcceleratorTable(acc);
+  const struct {
+    int key;
+    bool virt, ctrl, shift, alt;
+    const char* name;
+  } names[] = {{0x5A, true, true, false, false, "Ctrl+Z"}, {0x2E, true, false, false, false, "Del"},
+               {0x74, true, false, true, false, "Shift+F5"}, {0x53, true, true, true, false, "Ctrl+Shift+S"},
+               {'a', false, false, false, false, "a"}, {0x13, true, false, false, false, ""}};
+  for (const auto& n : names) EXPECT_EQ(plat::key_name(n.key, n.virt, n.ctrl, n.shift, n.alt), n.name) << n.name;
+}
+
 TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
   HACCEL acc = LoadAcceleratorsA(res_, "T_KEYS");
   ASSERT_NE(acc, nullptr);

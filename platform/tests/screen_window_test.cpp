@@ -336,4 +336,56 @@ TEST_F(ScreenWindow, ADialogAPersonAnswersWithTabTypingAndEnter) {
   EXPECT_EQ(second, "42");
 }
 
+constexpr const char* kTabDialog = R"(library zortest
+dialog TABKEYS 200 120 "Страницы"
+  control 20 tab "" at 4 4 190 90
+  control 21 edit "" at 10 30 60 12
+  control 1 defbutton "OK" at 4 100 50 14
+end
+)";
+
+int g_page_changes = 0;
+INT_PTR tab_keys_proc(HWND, UINT msg, WPARAM, LPARAM lp) {
+  if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == TCN_SELCHANGE) ++g_page_changes;
+  return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+// Ctrl+Tab and Ctrl+PgDn turn to the next page of a tab dialog, Ctrl+PgUp
+// and Ctrl+Shift+Tab to the one before, round at the ends, from whatever
+// field has the focus; a plain Tab moves between the fields.
+TEST_F(ScreenWindow, CtrlTabTurnsThePagesOfATabDialog) {
+  ASSERT_TRUE(plat::res::add_script(kTabDialog, "test").empty());
+  g_page_changes = 0;
+  HWND dlg = CreateDialogParamA(plat::res::instance("zortest"), "TABKEYS", nullptr, tab_keys_proc, 0);
+  ASSERT_NE(dlg, nullptr);
+  HWND tab = GetDlgItem(dlg, 20), field = GetDlgItem(dlg, 21);
+  for (const char* page : {"Первая", "Вторая", "Третья"}) {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(page);
+    SendMessageA(tab, TCM_INSERTITEMA, static_cast<WPARAM>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)), reinterpret_cast<LPARAM>(&item));
+  }
+  auto press = [&](int vk, bool shift) {
+    plat::set_key_down(VK_CONTROL, true);
+    plat::set_key_down(VK_SHIFT, shift);
+    MSG m{field, WM_KEYDOWN, static_cast<WPARAM>(vk), 1, 0, {0, 0}};
+    IsDialogMessageA(dlg, &m);
+    plat::set_key_down(VK_SHIFT, false);
+    plat::set_key_down(VK_CONTROL, false);
+    return static_cast<int>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+  };
+  SetFocus(field);
+  EXPECT_EQ(press(VK_TAB, false), 1);
+  EXPECT_EQ(press(VK_NEXT, false), 2);
+  EXPECT_EQ(press(VK_TAB, false), 0);
+  EXPECT_EQ(press(VK_PRIOR, false), 2);
+  EXPECT_EQ(press(VK_TAB, true), 1);
+  EXPECT_EQ(g_page_changes, 5);
+  MSG tab_key{field, WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+  IsDialogMessageA(dlg, &tab_key);
+  EXPECT_EQ(SendMessageA(tab, TCM_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_page_changes, 5);
+  DestroyWindow(dlg);
+}
+
 }  // namespace

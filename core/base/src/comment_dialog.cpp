@@ -1,5 +1,6 @@
 #include "base/comment_dialog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/messages.h"
 #include "platform/ui_driver.h"
+#include "base/command_queries.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
 #include "base/dialog_framework.h"
@@ -14,12 +16,27 @@
 namespace {
 
 constexpr int kCommentField = 3300;
+constexpr int kAccept = 1, kRefuse = -1;
 constexpr int kCommentLimit = 255;
 
 // The text the dialog opens with (UTF-8, as the dialog shows it); the
 // window thread creates the dialog.
 char g_initial[4 * kCommentLimit + 1] = "";
 zor::shell::DialogPlace g_place;
+// The driver's answer is applied as the dialog opens, before the question
+// waits: its button is kept for the question (kNoAnswer: none).
+constexpr int kNoAnswer = -100;
+bool g_answering = false;
+std::atomic<int> g_answer{kNoAnswer};
+
+// OK (or Enter in the comment) accepts what the question asks, Esc
+// refuses it, as the buttons of the view would.
+void answer(int status) {
+  if (g_answering)
+    g_answer = status;
+  else
+    SetRetStat(status);
+}
 
 INT_PTR comment_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
@@ -32,8 +49,12 @@ INT_PTR comment_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       g_place.keep(dlg);
       return FALSE;
     case WM_COMMAND:
-      // Enter keeps the dialog open: the text is taken when the command asks.
-      return LOWORD(wp) == IDOK ? TRUE : FALSE;
+      // The dialog stays open: the text is taken when the command asks.
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        answer(LOWORD(wp) == IDOK ? kAccept : kRefuse);
+        return TRUE;
+      }
+      return FALSE;
   }
   return FALSE;
 }
@@ -50,7 +71,17 @@ void InitCommentDialog(const char* text) {
   plat::copy_bounded(plat::cp1251_to_utf8(text ? text : ""), g_initial, sizeof g_initial);
   zor::shell::modeless_request(0, &g_dialog);
   // Headless, the person's edit is the driver's next answer for this dialog.
+  g_answer = kNoAnswer;
+  g_answering = true;
   zor::shell::take_queued_answer(g_dialog.window, "SETCOMMENT");
+  g_answering = false;
+}
+
+int TakeCommentDialogAnswer(int* status) {
+  const int kept = g_answer.exchange(kNoAnswer);
+  if (kept == kNoAnswer) return 0;
+  if (status) *status = kept;
+  return 1;
 }
 
 void GetCommentDialog(char* buffer, int size) {
@@ -65,6 +96,7 @@ void GetCommentDialog(char* buffer, int size) {
 }
 
 void EndCommentDialog() {
+  g_answer = kNoAnswer;
   zor::shell::modeless_request(1, &g_dialog);
 }
 

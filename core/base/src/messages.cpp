@@ -43,6 +43,16 @@ std::string prepared_text() {
 std::string message_text(int id) { return id < 0 ? prepared_text() : plat::get_message(id); }
 
 // Message id formatted with the arguments, cut to the message size.
+// What a command said it did, shown past its end.
+struct ClosingNote {
+  std::mutex mutex;
+  std::string text;
+};
+ClosingNote& closing_note() {
+  static ClosingNote n;
+  return n;
+}
+
 struct Message {
   Message(int id, va_list args) { vformat_bounded(text, sizeof text, message_text(id).c_str(), args); }
   char text[kMessageSize];
@@ -139,6 +149,26 @@ int zor_message(int id, ...) {
 }
 
 void zor_clear_textwindow() { _SB_Message(""); }
+
+int zor_closing_message(int id, ...) {
+  va_list args;
+  va_start(args, id);
+  const Message text(id, args);
+  va_end(args);
+  _SB_Message(text.text);
+  std::lock_guard lock(closing_note().mutex);
+  closing_note().text = text.text;
+  return 0;
+}
+
+void zor_end_command_message() {
+  std::string note;
+  {
+    std::lock_guard lock(closing_note().mutex);
+    note.swap(closing_note().text);
+  }
+  if (note.empty()) zor_clear_textwindow();
+}
 
 int zor_message_wait(int id, ...) {
   va_list args;

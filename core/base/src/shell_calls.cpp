@@ -30,6 +30,12 @@ void press_view_button(int view) {
 }
 int pending_view_requests() { return g_calls.pending_view_requests ? g_calls.pending_view_requests() : 0; }
 unsigned current_command_id() { return g_calls.current_command_id ? g_calls.current_command_id() : 0; }
+void enable_undo_button(int on) {
+  if (g_calls.enable_undo) g_calls.enable_undo(on);
+}
+void enable_redo_button(int on) {
+  if (g_calls.enable_redo) g_calls.enable_redo(on);
+}
 void* find_entry(const char* name) { return zor::shell::find_entry(name); }
 int command_unavailable(const char* handler) { return zor::shell::command_unavailable(handler); }
 

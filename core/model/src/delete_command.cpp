@@ -50,6 +50,25 @@ void put_group_back(EntListNode** group) {
   deselect_group(group);
 }
 
+// The groups taken out become one undo step, the last group first. An
+// entity the step cannot record is deleted at once rather than left out of
+// the model unowned.
+void record_deleted(EntListNode** groups, int count) {
+  const bool step = Undo_NewStep() != 0;
+  for (int i = count - 1; i >= 0; --i) {
+    bool recording = step;
+    for (EntListNode* n = groups[i]; n; n = n->next) {
+      if (recording && Undo_RemoveEntity(n->entity)) continue;
+      recording = false;
+      Obj3D_Delete(n->entity);
+    }
+    EntList_Free(&groups[i]);
+  }
+  Undo_DropEmptyStep();
+  DrawAxisMarker();
+  Undo_UpdateButtons();
+}
+
 }  // namespace
 
 extern "C" int DeleteEntitiesCommand() {
@@ -94,22 +113,18 @@ extern "C" int DeleteEntitiesCommand() {
     }
     DrawAxisMarker();
   }
-  // One step for every group, the last group first. An entity the step
-  // cannot record is deleted at once rather than left out of the model
-  // unowned.
-  const bool step = Undo_NewStep() != 0;
-  for (int i = count - 1; i >= 0; --i) {
-    bool recording = step;
-    for (EntListNode* n = groups[i]; n; n = n->next) {
-      if (recording && Undo_RemoveEntity(n->entity)) continue;
-      recording = false;
-      Obj3D_Delete(n->entity);
-    }
-    EntList_Free(&groups[i]);
-  }
-  Undo_DropEmptyStep();
+  record_deleted(groups, count);
   model_free(groups);
-  DrawAxisMarker();
-  Undo_UpdateButtons();
   return 0;
+}
+
+extern "C" int DeleteEntity3D(Obj3D* entity) {
+  if (!entity) return 0;
+  EntListNode* group = nullptr;
+  if (!EntList_Append(&group, entity)) return 0;
+  take_group_out(&group);
+  const int deleted = group ? 1 : 0;
+  if (group) redraw_view();
+  record_deleted(&group, deleted);
+  return deleted;
 }

@@ -12,6 +12,7 @@
 #include "model/model_services.h"
 #include "model/model_document.h"
 #include "model/undo.h"
+#include "model/views.h"
 #include "platform/codepage.h"
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
@@ -174,6 +175,10 @@ void drop_unread_model(const char* path) {
   ShowModelCaption("UNTITLED");
 }
 
+// An opened model is shown whole in the view its file names, whatever
+// window the file kept for it (one of another screen, say).
+void fit_opened_model() { AutoScale(); }
+
 int open_path(const char* path) {
   ZorSetPath(path);
   empty_model();
@@ -181,6 +186,7 @@ int open_path(const char* path) {
     drop_unread_model(path);
     return 0;
   }
+  fit_opened_model();
   SetModelChanged(0);
   zor::base::push_last_file_menu(path);
   show_caption();
@@ -334,6 +340,7 @@ int OpenStartupModel(int) {
     drop_unread_model(path.c_str());
     return 1;
   }
+  if (exists) fit_opened_model();
   SetModelChanged(0);
   if (exists) zor::base::push_last_file_menu(path.c_str());
   show_caption();

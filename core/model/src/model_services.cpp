@@ -24,6 +24,7 @@
 #include "platform/ui_driver.h"
 #include "base/command_queries.h"
 #include "base/messages.h"
+#include "base/shell_calls.h"
 #include "base/shell_state.h"
 #include "base/command_queries.h"
 #include "base/entry_table.h"
@@ -108,8 +109,14 @@ int registry_write_int(const char* value_name, const char* subkey, int value) {
 void reset_services_store() { ZPRM_reset(); }
 
 int is_mode_2d() { return IsMode2D() != 0 ? 1 : 0; }
-void enable_undo(int on) { g_undo_enabled = on != 0; }
-void enable_redo(int on) { g_redo_enabled = on != 0; }
+void enable_undo(int on) {
+  g_undo_enabled = on != 0;
+  zor::base::enable_undo_button(on != 0);
+}
+void enable_redo(int on) {
+  g_redo_enabled = on != 0;
+  zor::base::enable_redo_button(on != 0);
+}
 int undo_enabled() { return g_undo_enabled; }
 int redo_enabled() { return g_redo_enabled; }
 

@@ -8,6 +8,7 @@
 
 #include "model/model_document.h"
 #include "model/model_file.h"
+#include "model/views.h"
 #include "model_fixture.h"
 #include "platform/ui_driver.h"
 #include "platform/win_types.h"
@@ -100,6 +101,27 @@ TEST_F(ModelDocumentTest, OpenReplacesTheModelAndRecentFileReopensIt) {
   EXPECT_EQ(list_size(model_list()), 4);
   EXPECT_EQ(OpenRecentModel(path("one.dsw").c_str()), 1);
   EXPECT_EQ(list_size(model_list()), 4);
+}
+
+// An opened model is shown whole, whatever window its file kept: the view
+// that was far away when it was saved is fitted to it.
+TEST_F(ModelDocumentTest, AnOpenedModelIsShownWhole) {
+  Obj3D_Commit(Obj3D_CreatePoint(1, 2, 3));
+  Obj3D_Commit(Obj3D_CreatePoint(101, 52, 3));
+  SetView(0);
+  SetViewWindow(5000, 6000, 5000, 6000, 0);
+  plat::ui::push_file(path("far.dsw"));
+  ASSERT_EQ(M3D_File(4), 1);
+  ASSERT_EQ(M3D_File(1), 1);
+  plat::ui::push_file(path("far.dsw"));
+  ASSERT_EQ(M3D_File(2), 1);
+  ViewWindow w{};
+  GetViewRecord(&w, GetCurrentView());
+  EXPECT_LE(w.x1, 1);
+  EXPECT_GE(w.x2, 101);
+  EXPECT_LE(w.y1, 2);
+  EXPECT_GE(w.y2, 52);
+  EXPECT_LT(w.x2 - w.x1, 1000);
 }
 
 TEST_F(ModelDocumentTest, AFileThatCannotBeReadIsNotKeptAsAnEmptyModelUnderItsName) {

@@ -9,6 +9,7 @@
 #include "display_fixture.h"
 #include "platform/window.h"
 #include "shell/command_thread.h"
+#include "shell/rubber_band.h"
 
 namespace zor::model::test {
 namespace {
@@ -210,6 +211,48 @@ TEST_F(RedrawThreadTest, WheelStepsZoomWithoutStartingADrag) {
   MouseAction(0, -1, 0, &all);
   idle();
   EXPECT_EQ(gks_find_image(e->id), before);
+}
+
+// A command's figure on the cursor is taken off while the old picture is
+// still there, and drawn at the mouse on the new one: a zoom or a repaint
+// leaves no ghost of it.
+std::vector<std::pair<int, double>> g_figure_calls;  // mode, view width then
+void figure(int, int, int mode) { g_figure_calls.push_back({mode, [] {
+                                    ViewWindow w;
+                                    GetViewRecord(&w, GetCurrentView());
+                                    return w.x2 - w.x1;
+                                  }()}); }
+
+TEST_F(RedrawThreadTest, TheFiguresOnTheCursorComeOffBeforeThePictureIsDrawnAgain) {
+  SetDinamicCursor(figure);
+  ASSERT_EQ(MouseAction(0, 60, 70, nullptr), 1);
+  idle();
+  const double before = window().x2 - window().x1;
+  g_figure_calls.clear();
+  ASSERT_EQ(MouseAction(0, -2, -20, nullptr), 1);
+  idle();
+  ASSERT_GE(g_figure_calls.size(), 2u);
+  EXPECT_EQ(g_figure_calls.front(), std::make_pair(2, before));
+  EXPECT_EQ(g_figure_calls.back().first, 1);
+  EXPECT_NE(g_figure_calls.back().second, before);
+  g_figure_calls.clear();
+  const RECT all{0, 0, 200, 200};
+  MouseAction(0, -1, 0, &all);
+  idle();
+  ASSERT_GE(g_figure_calls.size(), 2u);
+  EXPECT_EQ(g_figure_calls.front().first, 2);
+  EXPECT_EQ(g_figure_calls.back().first, 1);
+  SetDinamicCursor(nullptr);
+  // The rubber band of a window pick is on the picture after the zoom.
+  SetRCursor(1, 10, 10);
+  MoveRubberBand(60, 60);
+  const COLORREF background = picture().at(100, 150);
+  ASSERT_NE(picture().at(30, 10), background);
+  ASSERT_EQ(MouseAction(0, -2, -20, nullptr), 1);
+  idle();
+  EXPECT_NE(picture().at(30, 10), background);
+  EXPECT_TRUE(zor::shell::rubber_band_visible());
+  SetRCursor(0, 0, 0);
 }
 
 TEST_F(RedrawThreadTest, WheelWithCtrlRotatesAndWithShiftPans) {

@@ -46,6 +46,7 @@ struct Framework {
   std::atomic<int> point_y{0};
   std::atomic<int> transparent{0};
   std::atomic<int> accepting{1};
+  std::atomic<int> ordinary{0};  // an ordinary command runs (computes or waits)
   std::atomic<int> blocked{0};
   std::atomic<int> cursor{0};
   std::atomic<unsigned> wait_limit{kDefaultInputWaitMs};
@@ -154,6 +155,9 @@ void run_transparent(unsigned id) {
   hand_over(kInputEnd, true);
   dispatch_guarded(id);
   UpdateCommandButtons(id, 0, 1);
+  // A view command may have undone, redone or deleted: the buttons follow
+  // the journal, unless an ordinary command owns them for its take-back.
+  if (!f.ordinary) UpdateUndoButtons();
   request_cursor(0);
   f.transparent = 0;
   t_transparent = false;
@@ -165,6 +169,7 @@ void run_ordinary(unsigned id) {
   // A command that waits for input returns from PointWait with -2 and ends.
   hand_over(kInputCancelled, false);
   EnterCriticalSection(&f.command_lock);
+  f.ordinary = 1;
   request_cursor(1);
   EnableUndo(0);
   EnableRedo(0);
@@ -176,10 +181,11 @@ void run_ordinary(unsigned id) {
   dispatch_guarded(id);
   UpdateCommandButtons(id, 0, 0);
   f.accepting = 1;
+  f.ordinary = 0;
   UpdateUndoButtons();
   request_cursor(0);
   DeletePendingEntities();
-  zor_clear_textwindow();
+  zor_end_command_message();
   LeaveCriticalSection(&f.command_lock);
 }
 

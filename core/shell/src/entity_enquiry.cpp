@@ -15,6 +15,7 @@
 #include "shell/param_dialogs.h"
 #include "shell/table_dialog.h"
 #include "platform/codepage.h"
+#include "platform/ui_driver.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "base/text_extent.h"
@@ -160,6 +161,8 @@ extern "C" {
 int EntityEnquiry_3D(Obj3D* e) {
   const std::string text = zor::shell::enquiry_text(e);
   if (text.empty()) return 0;
+  // As with every table, the cells are noted for a script to see.
+  plat::ui::record({plat::ui::ShownKind::Status, "enquiry", text, {}});
   return ZorShowBox(GethWnd(), text.c_str());
 }
 

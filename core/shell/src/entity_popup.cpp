@@ -7,6 +7,7 @@
 #include "model/entity_settings.h"
 #include "model/model_services.h"
 #include "model/selection.h"
+#include "model/undo.h"
 #include "model/views.h"
 #include "shell/core_param_dialogs.h"
 #include "shell/entity_commands.h"
@@ -112,6 +113,14 @@ int PopupEntityCommand_3D(int item) {
     case 1: hide(e); break;
     case 2: EntityEnquiry_3D(e); break;
     case 3: properties(e); break;
+    case 4:
+      // The entity leaves the model: it is forgotten first, so that no
+      // highlight is drawn back over its erased image.
+      if (g_popup.exchange(nullptr)) {
+        Obj3D_SetFlags(e, kStateClearBits | kStateHighlighted);
+        DeleteEntity3D(e);
+      }
+      break;
     default: break;
   }
   release_popup();

@@ -164,7 +164,9 @@ void init_core() {
     std::fclose(f);
     ReadMainParams();
   }
+  // Nothing to undo or redo yet.
   EnableUndo(0);
+  EnableRedo(0);
   LocateIniFile();
   InitLevel();
   CreateBasePlanes();
@@ -347,7 +349,8 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == 9) FocusNextPanel(nullptr);
       break;
     case WM_COMMAND: {
-      const unsigned id = LOWORD(wp);
+      // A key (an accelerator's command) runs what the mode makes of it.
+      const unsigned id = HIWORD(wp) == 1 ? key_command_of_mode(LOWORD(wp)) : LOWORD(wp);
       // Undo while a command runs takes back its last input.
       if (id == kUndo && running_commands() > 0)
         give_input(kInputTakeBack);
@@ -434,7 +437,10 @@ int EntityPopupMenu(HWND window, int button, int x, int y) {
   int code = button == 16 ? 2 : 4;
   if (GetKeyState(VK_SHIFT) < 0) code += 16;
   if (GetKeyState(VK_CONTROL) < 0) code += 8;
-  if (code != popup_binding()) return 0;
+  // A plain right click is the end of an input while a command waits; with
+  // no command it opens the menu, as on any desktop.
+  const bool idle_right_click = code == 4 && running_commands() == 0;
+  if (code != popup_binding() && !idle_right_click) return 0;
   const bool is3d = IsMode2D() == 0;
   int message = 0;
   int flags[9] = {};

@@ -1,15 +1,18 @@
 #include "shell/hover_highlight.h"
 
+#include <atomic>
 #include <vector>
 
 #include "model/entity_data.h"
 #include "model/model_services.h"
+#include "model/picking.h"
 #include "model/selection.h"
 #include "model/views.h"
 #include "shell/redraw_thread.h"
 #include "shell/rubber_band.h"
 #include "shell/shell_services.h"
 #include "base/entry_table.h"
+#include "base/shell_state.h"
 
 using namespace zor::model;
 
@@ -72,7 +75,37 @@ int cursor_for(const GlHit& h) {
   return kCursorOther;
 }
 
-void install(bool on) { SetDinamicCursor(on ? HoverTrackCursor : nullptr); }
+// The wireframe display has no selection buffer: the screen images tell
+// which entity lies under the cursor. It is drawn in the hover colour and
+// the one before in its own again; the id is kept, not the entity, which a
+// transparent command may delete meanwhile.
+std::atomic<int> g_wire_hover{0};
+
+Obj3D* find_entity(int id) {
+  if (id <= 0) return nullptr;
+  if (Obj3D* e = EntityList_FindById(model_list().head, id)) return e;
+  return EntityList_FindById(pending_list().head, id);
+}
+
+void wire_mark(int id, bool on) {
+  Obj3D* e = find_entity(id);
+  if (!e) return;
+  if (on)
+    e->state |= kStateHover;
+  else
+    e->state &= ~kStateHover;
+  if (Obj3D_IsShown(e)) zor_display_entity(e);
+}
+
+void wire_unmark() {
+  DisplayLock lock;
+  wire_mark(g_wire_hover.exchange(0), false);
+}
+
+void install(bool on) {
+  if (on) wire_unmark();
+  SetDinamicCursor(on ? (IsShadingOn() ? HoverTrackCursor : HoverTrackWire) : nullptr);
+}
 
 // The tracking ends: every hover mark goes, the scene is repainted when one did.
 void remove_marks() {
@@ -88,11 +121,13 @@ void remove_marks() {
 }
 
 void on_pick_mode(int old_mode, int new_mode) {
-  if (!IsShadingOn()) return;
+  // The 2D drawing has rubber bands of its own on the cursor.
+  if (IsMode2D() != 0 && !IsShadingOn()) return;
   if (old_mode == 0 && new_mode != 0) {
     install(true);
   } else if (old_mode != 0 && new_mode == 0) {
     install(false);
+    if (!IsShadingOn()) return wire_unmark();
     remove_marks();
     RequestCursor(kCursorBusy);
   }
@@ -138,6 +173,17 @@ void HoverTrackCursor(int x, int y, int mode) {
   }
 }
 
+void HoverTrackWire(int x, int y, int mode) {
+  if (mode != 1) return;
+  DisplayLock lock;
+  PickResult r;
+  const int id = PickEntityAt(x, y, GetPickEntMask(), GetPickColorMask(), &r) && r.entity ? r.entity->id : 0;
+  const int was = g_wire_hover.exchange(id);
+  if (was == id) return;
+  wire_mark(was, false);
+  wire_mark(id, true);
+}
+
 Obj3D* GlEntityAt(int x, int y) {
   auto select = entry<GlSelectFn>("GlSelect");
   if (!select) {
@@ -162,8 +208,12 @@ Obj3D* GlEntityAt(int x, int y) {
 
 void HoverTrackSwitch(int on) {
   if (GetPickMode() == 0) return;
-  install(on != 0);
-  if (!on) remove_marks();
+  // The display changed under a running pick: the other display's marks go.
+  if (on)
+    wire_unmark();
+  else
+    remove_marks();
+  install(true);
 }
 
 }  // extern "C"

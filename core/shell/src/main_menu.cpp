@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/menu.h"
 #include "platform/paths.h"
@@ -12,6 +13,9 @@
 
 namespace zor::shell {
 namespace {
+
+// The model's new, open and save, and the drawing's.
+constexpr std::pair<unsigned, unsigned> kDrawingFileKeys[] = {{2001, 40291}, {2002, 40062}, {2004, 40289}};
 
 // The hidden test items of the 3D menu and where they come back.
 struct HiddenItem {
@@ -146,6 +150,7 @@ void InsertStlMenu() {
 void Enable2DOnlyMenu() {
   for (unsigned id : {40291u, 40062u, 40289u, 40288u}) EnableCommandMenuItem(id, 1);
   EnableCommandMenuItem(40068, 0);
+  for (const auto& [model, drawing] : kDrawingFileKeys) plat::set_menu_key_alias(static_cast<int>(drawing), static_cast<int>(model));
 }
 
 void InitLastFileMenu() {
@@ -170,3 +175,14 @@ int EnableCommandMenuItem(unsigned id, int enable) {
 }
 
 }  // extern "C"
+
+namespace zor::shell {
+
+unsigned key_command_of_mode(unsigned id) {
+  if (IsMode2D() != 2) return id;
+  for (const auto& [model, drawing] : kDrawingFileKeys)
+    if (id == model) return drawing;
+  return id;
+}
+
+}  // namespace zor::shell

@@ -211,6 +211,15 @@ void handle_request() {
   r.applying = is_view(q.kind);
   if (r.view_count > 1) r.view_count = 1;
   LeaveCriticalSection(&r.lock);
+  // The figures on the cursor (a command's dynamic cursor, the rubber band)
+  // are drawn in exclusive-or over the picture: they come off before the
+  // picture is drawn again, or the next move would "erase" them where the
+  // new picture never had them and leave their ghosts behind.
+  const bool redrawn = is_view(q.kind) || q.repaint;
+  if (redrawn) {
+    if (r.cursor) r.cursor(0, 0, 2);
+    HideRubberBand();
+  }
   if (is_view(q.kind)) {
     apply_view_request(q);
   } else if (q.kind == kCursor && r.cursor) {
@@ -234,7 +243,7 @@ void handle_request() {
   }
   if (r.view_count == 1 && r.cursor) {
     r.cursor(0, 0, 2);
-    if (q.kind != kNone) r.cursor(q.last_x, q.last_y, 1);
+    if (q.kind != kNone || redrawn) r.cursor(q.last_x, q.last_y, 1);
   }
   EnterCriticalSection(&r.lock);
   if (r.view_count == 1) {
@@ -261,6 +270,12 @@ DWORD redraw_loop() {
 }  // namespace
 
 MouseBindings mouse_bindings() { return R().bindings; }
+DinamicCursorFn dinamic_cursor() {
+  EnterDisplay();
+  const DinamicCursorFn f = R().cursor;
+  LeaveDisplay();
+  return f;
+}
 
 RECT repaint_rect() {
   Redraw& r = R();

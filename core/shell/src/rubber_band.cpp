@@ -118,4 +118,10 @@ void DrawRubberBand() {
   with_band([](RubberBand& r) { draw_locked(r); });
 }
 
+void HideRubberBand() {
+  with_band([](RubberBand& r) {
+    if (r.visible) draw_locked(r);
+  });
+}
+
 }  // extern "C"

@@ -18,6 +18,8 @@ namespace {
                                                 PressViewButton,
                                                 DrawReq,
                                                 zor::shell::current_command_id,
+                                                EnableUndo,
+                                                EnableRedo,
                                             }),
                                             true);
 

@@ -1,12 +1,18 @@
 #include "shell/status_bar.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "platform/owner_draw.h"
+#include "platform/screen.h"
+#include "model/selection.h"
+#include "model/views.h"
+#include "base/entry_table.h"
 
 #include "platform/controls.h"
 #include "platform/messages.h"
@@ -25,6 +31,8 @@ constexpr int kPolygonLabel = 352;
 constexpr int kPolygonSetting = 353;
 constexpr int kRingSlots = 5;
 constexpr int kStatusBarId = 2;
+constexpr int kTextMargin = 8;  // a pane's border and the text's inset
+constexpr double kParallel = 1e-9;
 constexpr DWORD kStatusBarStyle = 0x54000103;
 
 // Part texts and the message ring are written by command threads and the
@@ -70,10 +78,39 @@ void publish() {
     PostMessageA(main, kMsgStatusRefresh, 0, 0);
 }
 
+void set_axes_locked(StatusBar& b, int plane) {
+  static constexpr const char* kLabels[3][2] = {{"X:", "Y:"}, {"X:", "Z:"}, {"Y:", "Z:"}};
+  const auto& pair = kLabels[plane >= 0 && plane <= 2 ? plane : 0];
+  if (b.panes[0] == pair[0] && b.panes[2] == pair[1]) return;
+  set_pane_locked(b, 0, pair[0]);
+  set_pane_locked(b, 2, pair[1]);
+}
+
 std::string format_number(const char* format, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, v);
   return buf;
+}
+
+// The widths of the labels and of the polygon setting as the status bar
+// draws them: the labels are the resource library's texts, which the
+// character cells of the panes would cut.
+void measure_start_texts(HWND w, int widths[kStatusPanes]) {
+  HDC dc = GetDC(w);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  auto measure = [dc](const std::string& t) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, t.c_str(), static_cast<int>(t.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  char number[50];
+  std::snprintf(number, sizeof number, plat::get_message(kPolygonSetting).c_str(), 4);
+  widths[0] = widths[2] = measure("X:");
+  widths[4] = measure(plat::get_message(kDepthLabel));
+  widths[6] = measure(plat::get_message(kPolygonLabel));
+  widths[7] = measure(number);
+  SelectObject(dc, old);
+  ReleaseDC(w, dc);
 }
 
 }  // namespace
@@ -114,10 +151,42 @@ void refresh_status_window() {
   }
 }
 
-void status_pane_edges(int char_width, int edges[kStatusPanes]) {
+void status_pane_edges(int char_width, int edges[kStatusPanes], const int* text_widths) {
   static constexpr int kEdges[kStatusPanes - 1] = {2, 12, 14, 24, 26, 33, 37, 41};
-  for (int i = 0; i < kStatusPanes - 1; ++i) edges[i] = kEdges[i] * char_width;
+  int left = 0;
+  for (int i = 0; i < kStatusPanes - 1; ++i) {
+    const int cells = (kEdges[i] - (i ? kEdges[i - 1] : 0)) * char_width;
+    const int text = text_widths && text_widths[i] > 0 ? text_widths[i] + kTextMargin : 0;
+    left = edges[i] = left + std::max(cells, text);
+  }
   edges[kStatusPanes - 1] = -1;
+}
+
+bool cursor_on_view_plane(int x, int y, double* u, double* v, int* plane) {
+  double a = x, b = y;
+  ScreenToModel(&a, &b);
+  const int view = GetCurrentView();
+  if (view >= 0 && view <= 2) {
+    *u = a, *v = b, *plane = view;
+    return true;
+  }
+  // The arbitrary view: the ray through the cursor, along the view's depth,
+  // meets the work plane. View coordinates (a, depth, b) are the model
+  // point turned by the view matrix, whose transpose turns them back.
+  double m[9];
+  view_get_matrix(m);
+  double n[3];
+  GetWorkViewNormal(n);
+  const double along = n[0] * m[3] + n[1] * m[4] + n[2] * m[5];
+  if (std::fabs(along) < kParallel) return false;
+  double p[3];
+  for (int i = 0; i < 3; ++i) p[i] = m[i] * a + m[6 + i] * b;
+  const double t = (GetWorkDepth() - (n[0] * p[0] + n[1] * p[1] + n[2] * p[2])) / along;
+  for (int i = 0; i < 3; ++i) p[i] += t * m[3 + i];
+  if (n[1] != 0) *u = p[0], *v = p[2], *plane = 1;
+  else if (n[0] != 0) *u = p[1], *v = p[2], *plane = 2;
+  else *u = p[0], *v = p[1], *plane = 0;
+  return true;
 }
 
 void set_cursor_converter(int mode_kind, CursorToModel fn) {
@@ -157,7 +226,9 @@ void CreateStatusBar(HWND parent) {
     int width = 0;
     zor_get_char_met(&width, nullptr);
     int edges[kStatusPanes];
-    status_pane_edges(width, edges);
+    int text_widths[kStatusPanes] = {};
+    if (w && plat::screen::look()) measure_start_texts(w, text_widths);
+    status_pane_edges(width, edges, text_widths);
     if (w) SendMessageA(w, SB_SETPARTS, kStatusPanes, reinterpret_cast<LPARAM>(edges));
   }
   fill_start_texts(w);
@@ -189,14 +260,27 @@ int StatusBarDrawItem(const void* draw_item) {
 
 void StatusBarShowCursor(int x, int y) {
   CursorToModel fn;
+  const bool mode2d = IsMode2D() != 0;
   {
     std::lock_guard lock(bar().mutex);
-    fn = bar().converters[IsMode2D() ? 1 : 0];
+    fn = bar().converters[mode2d ? 1 : 0];
   }
   double u = 0, v = 0;
-  if (!fn || !fn(x, y, &u, &v)) return;
+  int plane = -1;  // the labels stay
+  if (fn) {
+    if (!fn(x, y, &u, &v)) return;
+  } else if (mode2d) {
+    auto locate = reinterpret_cast<void (*)(double*, double*)>(find_entry("request_locator_2D"));
+    if (!locate) return;
+    u = x, v = y;
+    locate(&u, &v);
+  } else if (!cursor_on_view_plane(x, y, &u, &v, &plane)) {
+    return;
+  }
   {
     std::lock_guard lock(bar().mutex);
+    // In the arbitrary view the pair is the work plane's.
+    if (plane >= 0 && GetCurrentView() == 3) set_axes_locked(bar(), plane);
     set_pane_locked(bar(), 1, format_number("% .2f", u));
     set_pane_locked(bar(), 3, format_number("% .2f", v));
   }
@@ -204,12 +288,9 @@ void StatusBarShowCursor(int x, int y) {
 }
 
 void StatusBarSetAxes(int plane) {
-  static constexpr const char* kLabels[3][2] = {{"X:", "Y:"}, {"X:", "Z:"}, {"Y:", "Z:"}};
-  const auto& pair = kLabels[plane >= 0 && plane <= 2 ? plane : 0];
   {
     std::lock_guard lock(bar().mutex);
-    set_pane_locked(bar(), 0, pair[0]);
-    set_pane_locked(bar(), 2, pair[1]);
+    set_axes_locked(bar(), plane);
   }
   publish();
 }

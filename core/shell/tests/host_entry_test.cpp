@@ -27,10 +27,13 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "platform/registry.h"
+#include "platform/resources.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
+#include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/obj3d.h"
+#include "model/undo.h"
 
 namespace {
 
@@ -430,18 +433,77 @@ TEST_F(HostEntry, UndoWithoutACommandStartsTheUndoCommand) {
   ZorRegisterEntry("M_hot_2D", nullptr);
 }
 
+// A plain right click opens the pop-up when no command runs, as on any
+// desktop; while a command waits for input it stays the end of that input.
+TEST_F(HostEntry, APlainRightClickOpensThePopupWhenNoCommandWaits) {
+  open();
+  static std::atomic<int> chosen{0};
+  chosen = 0;
+  ZorRegisterEntry("PopupEntityEnquiry_2D", reinterpret_cast<void*>(+[](int, int, int* message, int*) {
+    *message = 903;
+    return 1;
+  }));
+  ZorRegisterEntry("PopupEntityCommand_2D", reinterpret_cast<void*>(+[](int n) { return chosen = n; }));
+  ZorRegisterEntry("M2D_Points", reinterpret_cast<void*>(&waiting_points));
+  zor::shell::set_mode(2);
+  plat::ui::push_menu(40333);
+  SendMessageA(GethWndGW(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  ASSERT_TRUE(pump_until([] { return chosen != 0 && zor::shell::running_commands() == 0; }));
+  EXPECT_EQ(chosen, 2);
+  PostMessageA(main_, WM_COMMAND, 40071, 0);
+  ASSERT_TRUE(pump_until([] { return g_waiting.load(); }));
+  SendMessageA(GethWndGW(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  EXPECT_EQ(g_status, 0);
+  EXPECT_EQ(plat::ui::pending(), 0u);
+  EXPECT_TRUE(plat::ui::errors().empty());
+  ZorRegisterEntry("PopupEntityEnquiry_2D", nullptr);
+  ZorRegisterEntry("PopupEntityCommand_2D", nullptr);
+  ZorRegisterEntry("M2D_Points", nullptr);
+}
+
+// The undo and redo items and buttons follow the 3D journal, also when a
+// view command (the transparent deletion, undo, redo) changed it.
+TEST_F(HostEntry, UndoAndRedoAreEnabledExactlyWhenThereIsSomethingToUndoOrRedo) {
+  open();
+  HWND tb = GetToolbarWnd();
+  auto enabled = [tb](unsigned id) {
+    return SendMessageA(tb, TB_ISBUTTONENABLED, id, 0) != 0 && !(GetMenuState(GetMainMenu(), id, MF_BYCOMMAND) & MF_GRAYED);
+  };
+  EXPECT_FALSE(enabled(40236));
+  EXPECT_FALSE(enabled(40590));
+  const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+  Obj3D* line = Obj3D_CreateLine(a, b);
+  Obj3D_Commit(line);
+  ASSERT_EQ(DeleteEntity3D(line), 1);
+  EXPECT_TRUE(enabled(40236));
+  EXPECT_FALSE(enabled(40590));
+  PostMessageA(main_, WM_COMMAND, 40236, 0);
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  pump_until([] { return false; }, 20ms);
+  EXPECT_FALSE(enabled(40236));
+  EXPECT_TRUE(enabled(40590));
+  PostMessageA(main_, WM_COMMAND, 40590, 0);
+  ASSERT_TRUE(pump_until([] { return zor::shell::running_commands() == 0; }));
+  pump_until([] { return false; }, 20ms);
+  EXPECT_TRUE(enabled(40236));
+  EXPECT_FALSE(enabled(40590));
+  Undo_Clear();
+  Undo_UpdateButtons();
+}
+
 TEST_F(HostEntry, PopupMenuOnShiftRightClick) {
   open();
   static std::atomic<int> chosen{0};
   ZorRegisterEntry("PopupEntityEnquiry_2D", reinterpret_cast<void*>(+[](int, int, int* message, int* flags) {
     *message = 902;
-    flags[1] = 2;  // "Удалить" greyed
+    flags[1] = 2;  // "Сведения об объекте" greyed
     return 1;
   }));
   ZorRegisterEntry("PopupEntityCommand_2D", reinterpret_cast<void*>(+[](int n) { return chosen = n; }));
   zor::shell::set_mode(2);
   plat::set_key_down(VK_SHIFT, true);
-  plat::ui::push_menu(40334);  // third item: "Скрыть"
+  plat::ui::push_menu(40334);  // third item: "Свойства..."
   SendMessageA(GethWndGW(), WM_RBUTTONDOWN, MK_SHIFT, MAKELPARAM(5, 5));
   plat::set_key_down(VK_SHIFT, false);
   ASSERT_TRUE(pump_until([] { return chosen != 0 && zor::shell::running_commands() == 0; }));
@@ -476,6 +538,19 @@ TEST_F(HostEntry, TwoDOnlyModeMenuAndToolbar) {
   EXPECT_FALSE(GetMenuState(menu, 40288, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(menu, 40068, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_EQ(plat::toolbar_buttons(GetToolbarWnd()).size(), 29u);
+  // Ctrl+S (the key of the model's save) saves the drawing here, and the
+  // drawing's item shows the key.
+  HACCEL keys = LoadAcceleratorsA(plat::res::instance("zor"), "ZORKEYS");
+  plat::set_menu_key_hints(keys);
+  EXPECT_EQ(plat::menu_key_hint(40289), "Ctrl+S");
+  static std::atomic<int> file_command{0};
+  ZorRegisterEntry("M2D_File", reinterpret_cast<void*>(+[](int n) { return file_command = n; }));
+  SendMessageA(main_, WM_COMMAND, MAKEWPARAM(2004, 1), 0);
+  ASSERT_TRUE(pump_until([] { return file_command != 0 && zor::shell::running_commands() == 0; }));
+  EXPECT_EQ(file_command, 7);
+  ZorRegisterEntry("M2D_File", nullptr);
+  plat::set_menu_key_hints(nullptr);
+  DestroyAcceleratorTable(keys);
 }
 
 TEST_F(HostEntry, RecentFilesFillTheMenuAndPersist) {

@@ -11,6 +11,9 @@
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
 #include "base/error_window.h"
+#include "model/gdi_layer.h"
+#include "model/views.h"
+#include "base/shell_state.h"
 #include "shell/status_bar.h"
 
 namespace {
@@ -189,11 +192,30 @@ TEST_F(Messages, StatusBarParts) {
   EXPECT_EQ(edges[0], 16);
   EXPECT_EQ(edges[7], 328);
   EXPECT_EQ(edges[8], -1);
+  // A label wider than its two cells widens its pane (with room for the
+  // border) and moves the panes after it; a narrow one keeps the cells.
+  const int texts[zor::shell::kStatusPanes] = {10, 0, 0, 0, 60, 0, 0, 0, 0};
+  zor::shell::status_pane_edges(8, edges, texts);
+  EXPECT_EQ(edges[0], 18);
+  EXPECT_EQ(edges[3], 194);
+  EXPECT_EQ(edges[4], 194 + 68);
+  EXPECT_EQ(edges[5], 194 + 68 + 56);
+  EXPECT_EQ(edges[8], -1);
 }
 
-TEST_F(Messages, CursorCoordinatesNeedAConversion) {
+// Without a conversion of its own the 3D mode shows the point of the
+// view's plane under the cursor: device (x, y) of a 200-pixel window over
+// [0, 200]² lies over the view point (x, 200 - y).
+TEST_F(Messages, TheCursorShowsThePointOfTheViewPlaneUnderIt) {
+  zor::shell::set_graphic_size(200, 200);
+  double rx = 0, ry = 0;
+  gs_reset(&rx, &ry);
+  SetView(0);
+  gks_set_window(0, 200, 0, 200);
   StatusBarShowCursor(10, 20);
-  EXPECT_EQ(zor::shell::status_pane_text(1), "");
+  EXPECT_EQ(zor::shell::status_pane_text(1), " 10.00");
+  EXPECT_EQ(zor::shell::status_pane_text(3), " 180.00");
+  // A conversion set (a test's) takes its place.
   zor::shell::set_cursor_converter(0, [](int x, int y, double* u, double* v) {
     *u = x * 0.5;
     *v = -y * 0.25;
@@ -203,6 +225,33 @@ TEST_F(Messages, CursorCoordinatesNeedAConversion) {
   EXPECT_EQ(zor::shell::status_pane_text(1), " 5.00");
   EXPECT_EQ(zor::shell::status_pane_text(3), "-5.00");
   zor::shell::set_cursor_converter(0, nullptr);
+  SetView(0);
+}
+
+// In the arbitrary view the cursor's ray meets the work plane: the point
+// found lies on the plane at the work depth and is seen under the cursor.
+TEST_F(Messages, InTheArbitraryViewTheCursorIsOnTheWorkPlane) {
+  zor::shell::set_graphic_size(200, 200);
+  double rx = 0, ry = 0;
+  gs_reset(&rx, &ry);
+  view_default();
+  SetView(3);
+  gks_set_window(-100, 100, -100, 100);
+  SetWorkDepth(5);
+  double u = 0, v = 0;
+  int plane = -1;
+  ASSERT_TRUE(zor::shell::cursor_on_view_plane(60, 150, &u, &v, &plane));
+  EXPECT_EQ(plane, 0);
+  double a = 0, b = 0;
+  ModelToView2(u, v, 5, &a, &b);
+  gks_world_to_device(&a, &b);
+  EXPECT_NEAR(a, 60, 1e-6);
+  EXPECT_NEAR(b, 150, 1e-6);
+  StatusBarShowCursor(60, 150);
+  EXPECT_EQ(zor::shell::status_pane_text(0), "X:");
+  EXPECT_EQ(zor::shell::status_pane_text(2), "Y:");
+  SetWorkDepth(0);
+  SetView(0);
 }
 
 }  // namespace

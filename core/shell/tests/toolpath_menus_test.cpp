@@ -70,15 +70,20 @@ TEST_F(ToolpathMenus, StrategyRunsIntoAConfirmedToolpath) {
   // Case 3 has no strategy: nothing is made or asked.
   EXPECT_EQ(Path3DMenu(3), 0);
   EXPECT_TRUE(fs::is_empty(folder_));
-  // A refusal leaves no file, so the next run takes the same number.
-  comment("refused");
+  // A refusal (the right button in the view) leaves no file, so the next
+  // run takes the same number; so does Esc in the comment.
   answer(0);
   EXPECT_EQ(Path3DMenu(5), 0);
   EXPECT_FALSE(exists("body.1"));
+  plat::ui::push_dialog({"SETCOMMENT", {{3300, FV::Kind::Text, "refused"}}, 2});
+  EXPECT_EQ(Path3DMenu(5), 0);
+  EXPECT_FALSE(exists("body.1"));
+  // OK (or Enter) in the comment accepts, and the status line says so past
+  // the command's end.
   comment("finish");
-  answer(1);
   EXPECT_EQ(Path3DMenu(5), 1);
-  EXPECT_EQ(g_runs, 2);
+  EXPECT_TRUE(plat::ui::was_shown("Траектория 1 принята"));
+  EXPECT_EQ(g_runs, 3);
   EXPECT_EQ(get(file("body.1")).substr(0, 7), "Cfinish");
   EXPECT_EQ(path_node_count(), 0);
   EXPECT_EQ(path_display_size(), 0);
@@ -160,7 +165,6 @@ TEST_F(ToolpathMenus, HeaderFollowsTheMenuCase) {
     g_orientation = c.orientation;
     SetToolAxisOutput(c.axis_output);
     comment("kept");
-    answer(1);
     ASSERT_EQ(Path3DMenu(c.menu_case), 1) << c.menu_case;
     ZorRegisterEntry(c.entry, kept);
     const std::string text = get(file("body.1"));
@@ -223,7 +227,6 @@ TEST_F(ToolpathMenus, MergedToolpathTakesTheFirstToolAndTheEditedHeight) {
   choose(0);
   cancel_choice();
   comment("merged");
-  answer(1);
   EXPECT_EQ(PathMenu(2), 1);
   const std::string merged = get(file("body.3"));
   EXPECT_EQ(merged.substr(0, 7), "Cmerged");
@@ -239,7 +242,6 @@ TEST_F(ToolpathMenus, MergedToolpathTakesTheFirstToolAndTheEditedHeight) {
   choose(0);
   plat::ui::push_dialog({"EDITSTR_BOX", {{1003, FV::Kind::Text, "80"}}, 1});
   cancel_choice();
-  comment("no");
   answer(0);
   EXPECT_EQ(MergeToolpaths(), 1);
   EXPECT_FALSE(exists("body.4"));

@@ -16,6 +16,7 @@
 namespace zor::toolpath {
 namespace {
 int g_nesting = 0;
+constexpr int kAccepted = 1970;
 }  // namespace
 
 int confirm_nesting() { return g_nesting; }
@@ -68,6 +69,11 @@ int CommentToolpath3D(const char* path, int prompt) {
   if (result > 0) GetCommentDialog(comment, sizeof comment);
   EndCommentDialog();
   if (result >= 1) WriteToolpathComment(path, comment);
+  // An acceptance is said where the question stood.
+  if (result == 1) {
+    const char* dot = std::strrchr(path, '.');
+    zor_closing_message(zor::toolpath::kAccepted, dot ? std::atoi(dot + 1) : 0);
+  }
   return result;
 }
 

@@ -44,17 +44,27 @@ TEST_F(ToolpathConfirm, BinaryEmptyAndMissingFiles) {
   EXPECT_EQ(confirm_nesting(), 0);
 }
 
+// The right button in the view refuses and so does Esc in the comment,
+// both keeping the comment; OK (Enter) in the comment accepts the toolpath
+// with the edited comment, as the left button or Enter in the view would.
 TEST_F(ToolpathConfirm, AcceptedToolpathTakesTheEditedComment) {
   const std::string rest = "10 2 30 4 50\n0\n1 2 3 5\n";
   put(file("body.1"), "Cold\n" + rest);
-  for (int status : {0, 1}) {
-    plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "roughing"}}, 1});
-    plat::ui::InputAnswer a;
-    a.status = status;
-    plat::ui::push_input(a);
-    EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), status);
-  }
+  plat::ui::InputAnswer right;
+  right.status = 0;
+  plat::ui::push_input(right);
+  EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), 0);
+  plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "roughing"}}, 2});
+  EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), -1);
+  EXPECT_EQ(get(file("body.1")), "Cold\n" + rest);
+  plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "roughing"}}, 1});
+  EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), 1);
   EXPECT_EQ(get(file("body.1")), "C" + std::string("roughing").append(31, ' ') + "\n" + rest);
+  plat::ui::InputAnswer enter;
+  enter.status = 1;
+  plat::ui::push_input(enter);
+  EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), 1);
+  EXPECT_EQ(plat::ui::pending(), 0u);
   EXPECT_TRUE(plat::ui::errors().empty());
 }
 
@@ -65,9 +75,6 @@ TEST_F(ToolpathConfirm, ACyrillicCommentReachesTheFileInTheOemCodePage) {
   const std::string rest = "10 2 30 4 50\n0\n1 2 3 5\n";
   put(file("body.1"), "C" + plat::utf8_to_cp866("Черновая") + "\n" + rest);
   plat::ui::push_dialog({"SETCOMMENT", {{3300, plat::ui::FieldValue::Kind::Text, "Чистовая №2"}}, 1});
-  plat::ui::InputAnswer a;
-  a.status = 1;
-  plat::ui::push_input(a);
   EXPECT_EQ(CommentToolpath3D(file("body.1").c_str(), 261), 1);
   const std::string text = get(file("body.1"));
   EXPECT_EQ(text.substr(0, text.find(' ')), "C" + plat::utf8_to_cp866("Чистовая"));

@@ -134,6 +134,8 @@ bool open_path(const std::string& path) {
   }
   free_mill_core_contours();
   SetDetailPath2D(path.c_str());
+  // An opened drawing is shown whole, whatever window its file kept.
+  AutoScale2D();
   return true;
 }
 

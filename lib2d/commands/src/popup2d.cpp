@@ -111,6 +111,15 @@ extern "C" int PopupEntityCommand_2D(int command) {
       put_colour_back();
       p.found = false;
       if (h.edit_properties) h.edit_properties(&p.ref);
+    } else if (command == 4) {
+      // One undo step of its own; the object is gone, nothing to flash back.
+      put_colour_back();
+      p.found = false;
+      Undo_beginStep();
+      Undo_deleteObject(&p.ref);
+      Undo_closeStep();
+      SetUndoButton2D();
+      RedrawDetail();
     }
     PopupEntityFlash_2D();
     return 1;

@@ -10,6 +10,7 @@
 #include "lib2d/detail_file.h"
 #include "lib2d/file_commands2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/view2d.h"
 #include "platform/ui_driver.h"
 #include "shown_errors.h"
 
@@ -102,6 +103,22 @@ TEST_F(FileCommands, AFailedOpenKeepsTheDetailAndItsName) {
   EXPECT_EQ(DetailPath2D(), path("good.det"));
   EXPECT_EQ(detail_changed(), 0);
   EXPECT_EQ(undo_journal2d().end, 0);
+}
+
+// An opened drawing is shown whole, wherever the view was: the two lines
+// (0, 0)-(10, 0)-(10, 10) lie inside the view and fill most of it.
+TEST_F(FileCommands, AnOpenedDrawingIsShownWhole) {
+  spit(path("two.det"), kTwoLines);
+  SetWorldWindow2D(500, 500, 50, 50);
+  set_detail_changed(0);
+  plat::ui::push_file(path("two.det"));
+  ASSERT_EQ(FileOpen2D(), 1);
+  const View2D& v = view2d();
+  EXPECT_LE(v.xmin, 0);
+  EXPECT_LE(v.ymin, 0);
+  EXPECT_GE(v.xmin + v.width, 10);
+  EXPECT_GE(v.ymin + v.height, 10);
+  EXPECT_LT(v.width, 20);
 }
 
 TEST_F(FileCommands, EveryRoundOfPickedSavingWritesAllRoundsSoFar) {

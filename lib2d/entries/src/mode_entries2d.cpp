@@ -61,7 +61,7 @@ void keep_view_window(Detail* d) {
 }
 
 // The pure 2D mode opens the default detail file once, the first time.
-void read_default_detail(Detail* d) {
+bool read_default_detail(Detail* d) {
   Mode2DState& s = state();
   std::string path = s.default_detail;
   std::error_code ec;
@@ -78,6 +78,7 @@ void read_default_detail(Detail* d) {
   }
   set_detail_changed(0);
   s.first_entry_done = true;
+  return read;
 }
 
 // The core's grid and tolerance become the 2D mode's.
@@ -132,14 +133,21 @@ extern "C" int Begin_2D(void* detail, Obj3D* plane) {
   zor_set_grid_param(10.0, 10.0, 0.5, 0);
   ShowTempPoints2D(kTempPointColour);
   GetParam2dfromIni();
+  bool opened = false;
   if (!pure || state().first_entry_done)
     take_core_settings();
   else if (d)
-    read_default_detail(d);
+    opened = read_default_detail(d);
   const double tolerance = get_Zor_epsilon_2d();
   set_engine_tolerances_2d(tolerance, 5 * tolerance);
   SetOffsetAlgorithm(1);
   show_detail_window(d);
+  // A drawing opened with the program is shown whole; the new window is
+  // no change of the drawing.
+  if (opened) {
+    AutoScale2D();
+    set_detail_changed(0);
+  }
   state().active = true;
   RedrawDetail();
   return 1;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kAsk260 = 260, kAsk261 = 261, kAsk272 = 272;
 constexpr int kEsc = 702, kNotDrawn = 804, kCannotOpen = 106, kCannotDraw = 103;
-constexpr int kCommentPrompt = 68, kAptDelete = 525;
+constexpr int kCommentPrompt = 68, kAptDelete = 525, kAccepted = 1970;
 constexpr int kTextComment = 38;    // characters of a text toolpath's comment
 constexpr int kComment = 39;        // characters a comment holds
 constexpr int kBinaryComment = 79;  // bytes of the binary header's comment
@@ -136,6 +136,7 @@ void confirm_work_file(const char* given_comment) {
   if (first < 0) zor_error_message(kCannotOpen);
   else if (first == 'C') WriteTextToolpathComment(g_current, comment, kTextComment);
   else if (first == 1) rewrite_binary_comment(g_current, comment);
+  if (first >= 0) zor_closing_message(kAccepted, number);
   RedrawDetail();
 }
 

@@ -291,3 +291,121 @@ TEST_F(UndoJournal, AnAbandonedStepLeavesNoRecordsBehind) {
 }
 
 }  // namespace
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+namespace {
+
+// The items of a pop-up menu message as the core builds its menu: one per
+// line, "-" a separator.
+std::vector<std::string> popup_labels(int message) {
+  std::vector<std::string> items;
+  const std::string text = plat::get_message(message);
+  for (size_t from = 0; from <= text.size();) {
+    const size_t cr = text.find('\r', from);
+    std::string line = text.substr(from, cr == std::string::npos ? std::string::npos : cr - from);
+    if (line != "-") items.push_back(line);
+    from = cr == std::string::npos ? text.size() + 1 : cr + 1;
+  }
+  return items;
+}
+
+using FV = plat::ui::FieldValue;
+
+// Each row of the object pop-up does what its label reads.
+TEST_F(UndoJournal, EachRowOfTheObjectPopupDoesWhatItsLabelSays) {
+  zor::shell::set_mode(2);
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);
+  struct Row {
+    const char* label;
+    std::function<void()> answer;
+    std::function<void(Element2D*, int32_t)> check;
+  };
+  const std::vector<Row> rows = {
+      {"Скрыть", [] {}, [](Element2D* e, int32_t colour) { EXPECT_EQ(e->colour, ~colour); }},
+      {"Сведения об объекте", [] { plat::ui::push_dialog({"SHOWMES", {}, 1}); },
+       [](Element2D*, int32_t) { EXPECT_TRUE(plat::ui::was_shown("Отрезок")); }},
+      {"Свойства...",
+       [] { plat::ui::push_dialog({"EPROPERTY1", {{3253, FV::Kind::Select, "", 2}, {3265, FV::Kind::Select, "", 5}}, 1}); },
+       [](Element2D* e, int32_t) {
+         EXPECT_EQ(e->level, 3);
+         EXPECT_EQ(e->colour, 5);
+       }},
+      {"Удалить", [] {},
+       [](Element2D* e, int32_t) {
+         // One undo step of its own, which brings the line back.
+         EXPECT_LT(e->level, 0);
+         int undo = 0, redo = 0;
+         UndoButtonStates2D(&undo, &redo);
+         EXPECT_EQ(undo, 1);
+         Undo_undo();
+         EXPECT_GT(e->level, 0);
+       }},
+  };
+  const std::vector<std::string> labels = popup_labels(902);
+  ASSERT_EQ(labels.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].label);
+    plat::ui::reset();
+    EXPECT_EQ(labels[i], rows[i].label);
+    // A line of its own for each row, away from the earlier rows' lines.
+    const double y = 40 + 30.0 * static_cast<double>(i);
+    Element2D* e = line(50, y, 150, y);
+    const int32_t colour = e->colour;
+    int px = 0, py = 0;
+    WorldToPixel2D(100, y, &px, &py);
+    int menu = 0, state[2] = {0, 0};
+    PopupEntityEnquiry_2D(px, py, &menu, state);
+    ASSERT_EQ(menu, 902);
+    rows[i].answer();
+    PopupEntityCommand_2D(static_cast<int>(i) + 1);
+    rows[i].check(e, colour);
+    EXPECT_TRUE(plat::ui::errors().empty());
+    EXPECT_EQ(plat::ui::pending(), 0u);
+  }
+}
+
+// Each row of the pop-up over empty space does what its label reads. The
+// one line of the drawing is hidden whenever the menu opens (a shown line
+// would be the object under the cursor).
+TEST_F(UndoJournal, EachRowOfTheEmptySpacePopupDoesWhatItsLabelSays) {
+  zor::shell::set_mode(2);
+  ASSERT_EQ(Zor2DRegisterEntries(), 1);
+  Element2D* hidden = line(0, 150, 100, 150);
+  ObjectRef2D ref{kKindElement, hidden, nullptr, 0, 0, 0, 0};
+  HideObject2D(&ref);
+  struct Row {
+    const char* label;
+    std::function<void()> check;
+  };
+  double width = 0;
+  const std::vector<Row> rows = {
+      {"Обновить изображение", [] {}},
+      {"Сетка", [] { EXPECT_EQ(settings2d().grid_on, 1); }},
+      {"Уменьшить", [&] { EXPECT_DOUBLE_EQ(view2d().width, 2 * width); }},
+      {"Показать скрытые", [&] { EXPECT_GT(hidden->colour, 0); }},
+      {"Инвертировать видимость", [&] { EXPECT_GT(hidden->colour, 0); }},
+  };
+  const std::vector<std::string> labels = popup_labels(903);
+  ASSERT_EQ(labels.size(), rows.size());
+  settings2d().grid_on = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].label);
+    EXPECT_EQ(labels[i], rows[i].label);
+    if (hidden->colour > 0) HideObject2D(&ref);
+    ASSERT_LT(hidden->colour, 0);
+    width = view2d().width;
+    int menu = 0, state[2] = {0, 0};
+    PopupEntityEnquiry_2D(100, 100, &menu, state);
+    ASSERT_EQ(menu, 903);
+    PopupEntityCommand_2D(static_cast<int>(i) + 1);
+    rows[i].check();
+    EXPECT_TRUE(plat::ui::errors().empty());
+  }
+}
+
+}  // namespace

@@ -1,20 +1,15 @@
 // Runs the host program on small scripts and checks its exit status and
 // what it says.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
+
+#include "screen_harness.h"
 
 namespace fs = std::filesystem;
-extern char** environ;
 
 namespace {
+
+// Every run ends well within it (a hung one is killed and fails).
+constexpr int kRunLimit = 300;
 
 struct Result {
   int status = -1;
@@ -33,34 +28,15 @@ class HostTest : public ::testing::Test {
   // Runs the host program (program) with args; the environment's ZOR_CORE
   // is replaced by core (none when empty).
   Result spawn(const std::string& program, std::vector<std::string> args, const std::string& core) {
-    fs::path out = dir_ / "out.txt";
-    std::vector<std::string> env_text{"ZOR_REGISTRY=:memory:"};
-    if (!core.empty()) env_text.push_back("ZOR_CORE=" + core);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "ZOR_CORE=", 9) && std::strncmp(*e, "ZOR_REGISTRY=", 13)) env.push_back(*e);
-    for (auto& s : env_text) env.push_back(s.data());
-    env.push_back(nullptr);
+    const fs::path out = dir_ / "out.txt";
+    fs::remove(out);
+    std::vector<std::string> env{"ZOR_REGISTRY=:memory:"};
+    if (!core.empty()) env.push_back("ZOR_CORE=" + core);
     args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = 0;
+    screen_harness::Child child(args, env, {"ZOR_CORE"}, out, fs::current_path());
     Result r;
-    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), env.data()) == 0) {
-      int st = 0;
-      waitpid(pid, &st, 0);
-      r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    std::ifstream in(out);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    r.output = ss.str();
+    r.status = child.wait(kRunLimit);
+    r.output = screen_harness::read_text(out);
     return r;
   }
 
@@ -115,30 +91,11 @@ TEST_F(HostTest, ARunThatDoesNotEndIsStoppedByItsTimeOut) {
 // Without --headless the windows go to the screen; with no display to
 // show them on the host says so and ends with status 5, never waiting.
 TEST_F(HostTest, WithoutHeadlessAndWithoutADisplayItSaysSo) {
-  std::string argv0 = ZOR_HOST;
-  char* argv[] = {argv0.data(), nullptr};
-  std::vector<char*> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "DISPLAY=", 8) && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) &&
-        std::strncmp(*e, "ZOR_CORE=", 9))
-      env.push_back(*e);
-  std::string core = "ZOR_CORE=none";
-  env.push_back(core.data());
-  env.push_back(nullptr);
-  const fs::path out = dir_ / "out.txt";
-  pid_t pid = 0;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_EQ(posix_spawn(&pid, ZOR_HOST, &fa, nullptr, argv, env.data()), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  EXPECT_EQ(WEXITSTATUS(st), 5);
-  std::ifstream in(out);
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("Экран не открыт"), std::string::npos) << text.str();
+  screen_harness::Child zor({ZOR_HOST}, {"ZOR_CORE=none"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ZOR_CORE"},
+                            dir_ / "out.txt", fs::current_path());
+  EXPECT_EQ(zor.wait(kRunLimit), 5);
+  const std::string text = screen_harness::read_text(dir_ / "out.txt");
+  EXPECT_NE(text.find("Экран не открыт"), std::string::npos) << text;
   // --stay and --input belong to the screen.
   std::ofstream(dir_ / "run.zui") << "say \"x\"\n";
   Result r = spawn(ZOR_HOST, {"--headless", "--script", (dir_ / "run.zui").string(), "--stay"}, "none");

@@ -78,4 +78,17 @@ struct MenuEntry {
 std::vector<MenuEntry> menu_items(HMENU menu);
 void set_key_down(int virtual_key, bool down);
 
+// The keys of the main window (its accelerator table): a menu on the
+// screen shows each command's key after the item's text, as "Ctrl+Z",
+// unless the text names one itself after a tab. Null forgets them.
+void set_menu_key_hints(HACCEL keys);
+// An item that the keys reach through another command (a mode that takes
+// the command's key for an item of its own) shows that command's key.
+void set_menu_key_alias(int item, int command);
+// The key shown for command id; empty when it has none.
+std::string menu_key_hint(int id);
+// A key as a menu shows it: "Ctrl+Z", "F5", "Del"; empty for a key with
+// no printable name.
+std::string key_name(int key, bool virt, bool ctrl, bool shift, bool alt);
+
 }  // namespace plat

@@ -69,7 +69,7 @@ enum class AnswerKind { MessageBox, Dialog, File, Input, Menu, Text, Picture, Op
 struct Answer {
   AnswerKind kind = AnswerKind::MessageBox;
   int number = 0;     // message-box button id; chosen menu id (0 none)
-  std::string text;   // file path, typed text
+  std::string text;   // file path, typed text, the text of a chosen menu item
   bool cancel = false;  // file dialog or text prompt cancelled
   DialogAnswer dialog;
   InputAnswer input;
@@ -156,8 +156,9 @@ std::optional<std::string> take_file(std::string_view title, bool save);
 // Picture answers before the input are taken first, while the command
 // waits; one that cannot be written throws a DriverError.
 InputAnswer take_input(std::string_view prompt);
-// A popup menu's choice (0: dismissed); TrackPopupMenu calls this.
-int take_menu(std::string_view what);
+// A popup menu's choice (0: dismissed); TrackPopupMenu calls this with the
+// menu's items (id, text), of which an answer may name one by its text.
+int take_menu(std::string_view what, const std::vector<std::pair<int, std::string>>& items = {});
 // A typed text (the macro interpreter's string prompt, say); nullopt when
 // the answer cancels the prompt. With the person answering, a prompt
 // window asks them.

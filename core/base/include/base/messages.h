@@ -38,6 +38,13 @@ ZOR3D_API int zor_message(int id, ...);
 // slots; null steps back and shows the previous text again.
 ZOR3D_API void _SB_Message(const char* text);
 void zor_clear_textwindow();
+// Shows message id as zor_message does and keeps it past the end of the
+// running command, whose end clears the status line otherwise: the line
+// says what the command did ("toolpath 3 accepted").
+ZOR3D_API int zor_closing_message(int id, ...);
+// The end of a command: the status line keeps the closing message shown
+// during it, if any, else it is cleared.
+void zor_end_command_message();
 
 // Yes/No/Cancel question: 1 Yes, 0 No, -1 Cancel or closed.
 ZOR3D_API int zor_message_wait(int id, ...);

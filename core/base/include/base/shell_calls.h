@@ -16,6 +16,9 @@ struct ShellCalls {
   int (*pending_view_requests)();
   // The id of the command the calling thread dispatches (0 outside one).
   unsigned (*current_command_id)();
+  // The undo and redo menu items and toolbar buttons.
+  void (*enable_undo)(int on);
+  void (*enable_redo)(int on);
 };
 void register_shell_calls(const ShellCalls& calls);
 
@@ -30,6 +33,9 @@ void press_view_button(int view);
 int pending_view_requests();
 // The id of the command the calling thread dispatches (0 outside one).
 unsigned current_command_id();
+// Enables or greys the undo (redo) menu item and toolbar button.
+void enable_undo_button(int on);
+void enable_redo_button(int on);
 // The registered entry point of that name, or null (base/entry_table.h).
 void* find_entry(const char* name);
 // Shows that the running command's part of the system is not available;

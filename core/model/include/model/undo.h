@@ -32,6 +32,9 @@ void Undo_UpdateButtons();
 
 // The interactive deletion command: picked groups become one undo step.
 int DeleteEntitiesCommand();
+// One entity out of the model as an undo step of its own (a text or a
+// dimension of a 2D detail stays); 1 when it went.
+int DeleteEntity3D(Obj3D* entity);
 
 // Journal positions, for the buttons and for tests.
 int Undo_Current();

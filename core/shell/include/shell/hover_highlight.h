@@ -1,7 +1,8 @@
 #pragma once
-// The hover highlight of the shaded display: while a command picks, the
-// entity under the cursor (found by the OpenGL selection) is marked, and
-// the cursor shows what kind of entity a click would take.
+// The hover highlight: while a command picks, the entity under the cursor
+// is marked and drawn in the hover colour (shaded display: found by the
+// OpenGL selection, and the cursor shows what kind of entity a click would
+// take; wireframe display: found by the screen images).
 
 #include "model/obj3d.h"
 
@@ -13,8 +14,10 @@ Obj3D* GlEntityAt(int x, int y);
 // The rubber-band callback of the graphic window during a pick; acts when
 // the cursor moved (mode 1) to (x, y).
 void HoverTrackCursor(int x, int y, int mode);
-// Shaded display switched on (1) or off (0): the tracking follows while a
-// pick runs.
+// The same for the wireframe display, from the screen images.
+void HoverTrackWire(int x, int y, int mode);
+// Shaded display switched on (1) or off (0): the tracking follows the
+// display while a pick runs.
 void HoverTrackSwitch(int on);
 
 }  // extern "C"

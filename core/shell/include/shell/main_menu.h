@@ -25,3 +25,10 @@ ZOR3D_API int PushLastFileMenu(const char* path);
 int EnableCommandMenuItem(unsigned id, int enable);
 
 }  // extern "C"
+
+namespace zor::shell {
+// The command a key of the main window runs in the mode: in the 2D-only
+// mode the keys of the model's new, open and save run the drawing's, whose
+// items the menu holds (and shows the keys beside).
+unsigned key_command_of_mode(unsigned id);
+}  // namespace zor::shell

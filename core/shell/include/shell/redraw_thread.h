@@ -51,6 +51,8 @@ struct MouseBindings {
   int zoom;
 };
 MouseBindings mouse_bindings();
+// The dynamic cursor set now (null for none).
+DinamicCursorFn dinamic_cursor();
 void set_mouse_bindings(const MouseBindings& b);
 // The action code of mouse-message buttons and keys.
 int mouse_action_code(int buttons);

@@ -14,6 +14,9 @@ int IsRubberBandRect();
 void MoveRubberBand(int x, int y);
 // Draws the band once more (after a redraw of the view it is drawn anew).
 void DrawRubberBand();
+// Takes the band off the picture (before the picture is drawn again); it
+// stays set and is drawn again at the next move.
+void HideRubberBand();
 
 }  // extern "C"
 

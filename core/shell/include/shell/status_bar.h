@@ -29,12 +29,19 @@ inline constexpr int kMessagePane = 8;
 std::string status_pane_text(int pane);
 void set_status_pane(int pane, const std::string& text);
 // Right edges of panes 0..7 for a character width; pane 8 reaches the edge.
-void status_pane_edges(int char_width, int edges[kStatusPanes]);
+// With the widths of the panes' texts (pixels, 0 for none) a pane is made
+// as wide as its text where the character cells would cut it.
+void status_pane_edges(int char_width, int edges[kStatusPanes], const int* text_widths = nullptr);
 
 // Turns graphic-window pixels into model coordinates for the cursor
-// display; the 3D view and the 2D library install theirs.
+// display. Without one set, the 3D mode shows the point of the view's
+// plane (in the arbitrary view: of the work plane) under the cursor and
+// the 2D modes the drawing's point (tests set their own).
 // Returns false when no conversion is available (the panes stay as they are).
 using CursorToModel = bool (*)(int x, int y, double* u, double* v);
 void set_cursor_converter(int mode_kind, CursorToModel fn);  // 0 3D, 1 2D
+// The 3D cursor's point: u, v in the axis pair of plane (0 XY, 1 XZ,
+// 2 YZ); false when the cursor's ray runs along the work plane.
+bool cursor_on_view_plane(int x, int y, double* u, double* v, int* plane);
 
 }  // namespace zor::shell
