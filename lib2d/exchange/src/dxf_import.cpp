@@ -9,6 +9,7 @@
 #include "base/messages.h"
 #include "lib2d/settings2d.h"
 #include "model/levels.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -165,7 +166,7 @@ void start_colours(DxfImport& im) {
 
 int ImportDxfText(std::string text, const DxfLimits& limits, const char* name) {
   if (text.empty()) {
-    zor_error_message(kEmptyFile);
+    error_message2d(kEmptyFile);
     return 0;
   }
   ToleranceScope2D tolerance(kImportTolerance);
@@ -178,16 +179,16 @@ int ImportDxfText(std::string text, const DxfLimits& limits, const char* name) {
   } catch (const DxfError& e) {
     made.take_back();
     if (e.error() == kDxfNoEntities)
-      zor_error_message(kDxfNoEntities, name);
+      error_message2d(kDxfNoEntities, name);
     else
-      zor_error_message(e.error(), name, e.what());
+      error_message2d(e.error(), name, e.what());
     return 0;
   } catch (const std::bad_alloc&) {
     made.take_back();
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
-  if (!im.truncated.empty()) zor_error_message(kDxfTruncated, name, im.truncated.c_str());
+  if (!im.truncated.empty()) error_message2d(kDxfTruncated, name, im.truncated.c_str());
   return 1;
 }
 

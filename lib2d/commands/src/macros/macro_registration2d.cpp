@@ -15,6 +15,7 @@
 #include "shell/param_dialogs.h"
 #include "zsl/messages.h"
 #include "zsldlg/zsldlg.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -171,11 +172,11 @@ void MacroErrorHandler2D(const char* text, int code, va_list args) {
   if (code == 0) return;  // a cancel stops the run without a word
   va_list copy;
   va_copy(copy, args);
-  if (*get_message(code + 21000)) {
-    zor_error_message_low(code + 1000, copy);
+  if (*get_message2d(code + 21000)) {
+    error_message_low2d(code + 1000, copy);
   } else {
     // The interpreter's own errors carry their texts with them.
-    zor_error_message(1000, zsl::format_error(code, copy).c_str());
+    error_message2d(1000, zsl::format_error(code, copy).c_str());
   }
   va_end(copy);
   gprintf("%s", text ? text : "");
@@ -188,12 +189,12 @@ int MacroStringEditor2D(const char* prompt, char* answer) {
   std::string field;
   for (const char* p = prompt ? prompt : ""; *p; ++p) field += *p == '%' ? std::string("%%") : std::string(1, *p);
   field += "%s";
-  zor_make_message_tmp(kPlainText, field.c_str());
-  return zor_edit_params(1, -1, answer);
+  make_message_tmp2d(kPlainText, field.c_str());
+  return edit_params2d(1, -1, answer);
 }
 
 int print_string(int, int, const char* text) {
-  zor_message(0);
+  message2d(0);
   if (text) _SB_Message(text);
   return 0;
 }
