@@ -312,13 +312,18 @@ class Reader {
   void spline(const Entity& e) {
     std::vector<P3> poles;
     std::vector<double> weights, knots;
+    utils::DxfSplineWeights given;
     e.each([&](const Group& g) {
-      if (g.code == 10) poles.push_back({dxf::real(g), 0, 0}), weights.push_back(1.0);
+      if (g.code == 10) poles.push_back({dxf::real(g), 0, 0}), given.control_point();
       if (g.code == 20 && !poles.empty()) poles.back().y = dxf::real(g);
       if (g.code == 30 && !poles.empty()) poles.back().z = dxf::real(g);
       if (g.code == 40) knots.push_back(dxf::real(g));
-      if (g.code == 41 && !weights.empty()) weights.back() = dxf::real(g);
+      if (g.code == 41) given.weight(dxf::real(g));
     });
+    if (!given.resolve(poles.size(), &weights)) {
+      ++items_.skipped;
+      return;
+    }
     for (P3& p : poles) p = place(p);
     bspline(poles, weights, knots, static_cast<int>(value_of(e, 71, 3)));
   }

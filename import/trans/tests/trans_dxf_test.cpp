@@ -4,7 +4,13 @@
 // output.
 #include <gtest/gtest.h>
 
+#include <ElCLib.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +121,47 @@ TEST_F(TransDxfTest, ArcsAreSplinesOnTheirCircles) {
   for (int k = 0; k < spans; ++k) best = std::min(best, gap(span_middle(got[2], k), {1, -1, 0}));
   for (int k = 0; k < half->count; k += 3) best = std::min(best, gap(half->points[k], {1, -1, 0}));
   EXPECT_LT(best, 1e-9);
+}
+
+// The drawings of tests/data as other programs write them.
+std::string data_file(const std::string& name) {
+  std::ifstream in(std::string(TRANS_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A rational SPLINE whose weights come as one run before the control
+// points keeps them: a quarter of the circle of radius 10 at height 4.
+TEST_F(TransDxfTest, ARationalSplineKeepsWeightsWrittenBeforeItsPoints) {
+  const std::string text = data_file("spline_weights_first.dxf");
+  ASSERT_FALSE(text.empty());
+  const std::vector<Obj3D*> got = read(text);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0]->type & kTypeBits, kTypeSpline);
+  CurveRecord* c = CurveOf(got[0]);
+  EXPECT_LT(gap(c->points[0], {10, 0, 4}), 1e-9);
+  EXPECT_LT(gap(c->points[c->count - 1], {0, 10, 4}), 1e-9);
+  for (int k = 0; k < (c->count - 1) / 3; ++k) EXPECT_NEAR(gap(span_middle(got[0], k), {0, 0, 4}), 10, 1e-4) << k;
+  EXPECT_EQ(g_errors, std::vector<int>{});
+}
+
+// An ARC whose extrusion (0, 1, 1) is no unit vector lies where
+// OpenCASCADE puts the same circle: centre x·X + y·Y + elevation·N over
+// the unit normal N and the arbitrary axes X = (-1, 0, 0), Y = N × X.
+TEST_F(TransDxfTest, AnArcWithALongExtrusionIsPlacedOnItsUnitNormal) {
+  const std::vector<Obj3D*> got = read(data_file("arc_extrusion.dxf"));
+  ASSERT_EQ(got.size(), 1u);
+  const gp_Dir n(0, 1, 1), x(-1, 0, 0);
+  const gp_Dir y = n.Crossed(x);
+  const gp_XYZ centre = x.XYZ() * 10 + y.XYZ() * 5 + n.XYZ() * 3;
+  const gp_Circ circle(gp_Ax2(gp_Pnt(centre), n, x), 2);
+  const gp_Pnt first = ElCLib::Value(0, circle), last = ElCLib::Value(M_PI / 2, circle);
+  CurveRecord* c = CurveOf(got[0]);
+  EXPECT_LT(gap(c->points[0], {first.X(), first.Y(), first.Z()}), 1e-9);
+  EXPECT_LT(gap(c->points[c->count - 1], {last.X(), last.Y(), last.Z()}), 1e-9);
+  for (int k = 0; k < (c->count - 1) / 3; ++k)
+    EXPECT_NEAR(gap(span_middle(got[0], k), {centre.X(), centre.Y(), centre.Z()}), 2, 1e-4) << k;
 }
 
 // An INSERT of 3 columns and 2 rows places its block six times, each copy
