@@ -13,6 +13,7 @@
 #include "lib2d/bezier_nodes.h"
 #include "lib2d/create2d.h"
 #include "lib2d/pick_state2d.h"
+#include "lib2d/primitive_shapes2d.h"
 #include "utils/codepage_text.h"
 
 namespace zor2d {
@@ -133,8 +134,10 @@ void DxfMakeCircle(DxfImport& im, const DxfArc& g) {
   Contour2D* c = im.contour(current_contour_color());
   im.append(c, a);
   im.append(c, b);
-  const double d[7] = {0, a->geom.arc.r, 0, a->geom.arc.cx, a->geom.arc.cy, 0, 0};
-  if (c) attach_record(&c->record, new_primitive(kRecPrimitive, 0, 0, d));
+  // The slots of a circle record as the circle command makes it and its
+  // copy, edit and measure read it: radius in d[2], centre in d[4], d[5].
+  const double d[7] = {0, 0, a->geom.arc.r, 0, a->geom.arc.cx, a->geom.arc.cy, 0};
+  if (c) attach_record(&c->record, new_primitive(kPrimCircle, 0, 0, d));
 }
 
 DxfTrace DxfReadTrace(DxfImport& im) {
@@ -253,6 +256,29 @@ void make_text(DxfImport& im, Text2D& t) {
   layout_text(made);
 }
 
+// The text's two alignment points placed like every other point, so that
+// a justified text of an inserted block lands where the block puts it; in
+// a block the baseline also turns and the sizes scale with the insert.
+void place_text(const DxfReader& r, DxfText& text) {
+  Text2D& t = text.t;
+  double* p1 = text.first;
+  if (r.inside_insert()) {
+    const double a = t.angle * kDegrees;
+    double along[3] = {p1[0] + std::cos(a), p1[1] + std::sin(a), p1[2]};
+    double up[3] = {p1[0] - std::sin(a), p1[1] + std::cos(a), p1[2]};
+    double at[3] = {p1[0], p1[1], p1[2]};
+    r.DxfPlacePoint(along[0], along[1], along[2]);
+    r.DxfPlacePoint(up[0], up[1], up[2]);
+    r.DxfPlacePoint(at[0], at[1], at[2]);
+    t.angle = std::atan2(along[1] - at[1], along[0] - at[0]) / kDegrees;
+    t.width *= std::hypot(along[0] - at[0], along[1] - at[1]);
+    t.height *= std::hypot(up[0] - at[0], up[1] - at[1]);
+  }
+  r.DxfPlacePoint(p1[0], p1[1], p1[2]);
+  r.DxfPlacePoint(text.second[0], text.second[1], text.second[2]);
+  t.x = p1[0], t.y = p1[1];
+}
+
 }  // namespace
 
 DxfText::~DxfText() { free2d(t.string); }
@@ -288,9 +314,7 @@ void DxfReadText(DxfImport& im, DxfText& text) {
   im.take_colour(colour, DxfImport::kText);
   t.width = t.height * width_factor;
   im.reader.SetDxfExtrusion(n[0], n[1], n[2]);
-  double placed[3] = {p1[0], p1[1], p1[2]};
-  im.reader.DxfPlacePoint(placed[0], placed[1], placed[2]);
-  t.x = placed[0], t.y = placed[1];
+  place_text(im.reader, text);
 }
 
 void DxfMakeText(DxfImport& im, DxfText& text) {

@@ -7,8 +7,8 @@
 #include "import_undo.h"
 #include "lib2d/exchange/drawing_import.h"
 #include "base/messages.h"
+#include "lib2d/param2d.h"
 #include "lib2d/settings2d.h"
-#include "model/levels.h"
 #include "lib2d/messages2d.h"
 
 namespace zor2d {
@@ -83,17 +83,14 @@ bool read_header(DxfImport& im) {
   return true;
 }
 
-// The LAYER entries name levels 1, 2, ... of the detail in their order.
+// The LAYER entries name levels in their order, after those of the layers
+// met before.
 bool read_tables(DxfImport& im) {
   DxfReader& r = im.reader;
-  int counter = 1;
   while (!section(r, {"BLOCKS", "ENTITIES"})) {
     if (r.is_keyword("LAYER")) {
       const std::string name = r.DxfReadLayerEntry();
-      if (!name.empty()) {
-        AddLevel(counter, 1, name.c_str());
-        r.name_layer(name, counter++);
-      }
+      if (!name.empty()) im.DxfLayerLevel(name);
       if (r.at_end()) return false;
       continue;
     }
@@ -173,6 +170,7 @@ int ImportDxfText(std::string text, const DxfLimits& limits, const char* name) {
   ImportUndo2D made;
   DxfReader reader(std::move(text), limits);
   DxfImport im(reader);
+  im.oem_texts = text_code_page2d() == 0;
   start_colours(im);
   try {
     run_import(im);

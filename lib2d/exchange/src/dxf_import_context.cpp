@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "lib2d/create2d.h"
+#include "model/levels.h"
 
 namespace zor2d {
 namespace {
@@ -23,6 +24,22 @@ bool finite(std::initializer_list<double> values) {
 }
 
 }  // namespace
+
+int DxfImport::DxfLayerLevel(const std::string& name) {
+  DxfLayerLevels& known = dxf_layer_levels();
+  if (auto it = known.levels.find(name); it != known.levels.end()) {
+    // A detail that has not met the layer yet gets the level named.
+    AddLevel(it->second, 1, name.c_str());
+    return it->second;
+  }
+  if (++new_layers > reader.limits().max_new_layers)
+    reader.fail(kDxfTooLarge, "больше " + std::to_string(reader.limits().max_new_layers) + " новых слоёв");
+  const int level = known.next++;
+  known.levels.emplace(name, level);
+  AddLevel(level, 1, name.c_str());
+  SetLevelState(level, 1);
+  return level;
+}
 
 int DxfImport::mapped_colour() const {
   const int c = DxfColorToIndex(reader.integer());

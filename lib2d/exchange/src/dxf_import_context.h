@@ -22,12 +22,20 @@ struct DxfImport {
   DxfColours colour;
   int default_colour = 6;    // for colours by block and by layer
   double dim_text_height = 3.5;
-  bool oem_texts = false;    // "$DWGCODEPAGE" dos850: texts are converted
+  // Texts are converted from the OEM code page: the 2D settings' choice,
+  // unless the file's "$DWGCODEPAGE" names its own (dos850 or ANSI_1251).
+  bool oem_texts = false;
   std::string truncated;     // the entity the file ended in, when it did
 
+  int new_layers = 0;        // layer names this import added
+
+  // The level of a layer name (a LAYER entry's or an entity's group 8):
+  // the level it went to before, else the next one, named after the layer
+  // and switched on, so that what the file holds can be seen.
+  int DxfLayerLevel(const std::string& name);
   // Group 8: the entity's level; group 62: the mapped colour (the default
   // for by-block and by-layer).
-  void take_layer() { level = reader.DxfLayerLevel(std::string(reader.word())); }
+  void take_layer() { level = DxfLayerLevel(std::string(reader.word())); }
   int mapped_colour() const;
   // An entity's group 62 (colour, -1 when it had none) becomes the current
   // colour of the kinds it sets.
@@ -95,9 +103,12 @@ void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t s
 struct DxfPolyline {
   int flags = 0, m = 0, n = 0, smoothing = 0;
   double normal[3] = {0, 0, 0};
+  // Bit 128 only says that the linetype runs on across the vertices; the
+  // other bits tell what kind of polyline it is.
+  int kind() const { return flags & ~128; }
   bool closed() const { return flags & 1; }
   // 3D polylines and meshes place their vertices as they are read.
-  bool placed_when_read() const { return flags >= 4; }
+  bool placed_when_read() const { return kind() >= 4; }
 };
 // POLYLINE: the header read with the code-0 keyword current; the maker
 // reads its VERTEX entities up to SEQEND (left current) and makes the
