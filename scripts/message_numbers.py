@@ -8,14 +8,18 @@ library (lib2d/) keep their numbered texts in two tables, "zorres" and
 "zorres2d" (platform/res). Every call that takes a message number (a
 parameter named prompt, message, msg, question, title, alternatives or
 templ; error for an error, whose text is string number + 20000) is found
-in the sources; where the number is written at the call, as a literal or
-a named constant, it must name a text of the caller's own table.
+in the sources, and the failures of script functions (ErrMes n: string
+21000 + n); where the number is written at the call, as a literal or a
+named constant, it must name a text of the caller's own table.
 
 The 2D library reaches the core's message display only through its own
 calls (lib2d/messages2d.h), which mark its numbers for its table: a 2D
 source that calls the core's message functions directly, or hands a
 number to another function of the core without marking it (msg2d), is an
 error too.
+
+A call that formats its text with the values after the number must give
+at least as many values as the text asks for.
 
 Prints each fault and exits 1 when there is one; --list prints every call
 site with its number and table as well.
@@ -27,8 +31,17 @@ import subprocess
 import sys
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parent))
-from long_functions import blank  # noqa: E402
+# Comments, literals and preprocessor lines, which hold no call.
+NOT_CODE = re.compile(
+    r"""//[^\n]*|/\*.*?\*/|R"([^()\\ ]{0,16})\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|(?<![\w'])'(?:\\.|[^'\\\n])*'"""
+    r"""|^[ \t]*#(?:[^\n]*\\\n)*[^\n]*""",
+    re.DOTALL | re.MULTILINE)
+
+
+def blank(text):
+    """The text with comments, literals and preprocessor lines turned to
+    blanks (line ends kept, so offsets and line numbers stay)."""
+    return NOT_CODE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
 
 STRING_PARAMS = {"prompt", "message", "msg", "question", "title", "alternatives", "templ", "caption"}
 ERROR_PARAMS = {"error"}
@@ -47,6 +60,18 @@ CORE_MESSAGE_CALLS = {
     "zor_get_alternative_u", "zor_edit_params", "ZorEditParams_u", "zor_confirm", "zor_confirm_pw",
     "zor_get_alternative", "zor_show_table", "zor_show_table_pw", "ZorFileOpenDlg", "ZorFileSaveDlg", "GetList",
 }
+# Calls that format their text with the arguments after the number: a
+# text asking for more values than the call gives would read past them.
+FORMATTING = {
+    "zor_error_message": 1, "zor_error_message_wnd": 2, "zor_error_message_nowait": 1, "error_message2d": 1,
+    "zor_message": 1, "message2d": 1, "zor_message_wait": 1, "message_wait2d": 1, "zor_make_message_tmp": 1,
+    "make_message_tmp2d": 1, "zor_show_table": 1, "show_table2d": 1, "zor_show_table_pw": 2,
+}
+CONVERSION = re.compile(r"%(?!%)[-+ #0]*(\d+|\*)?(\.(\d+|\*))?(hh|h|ll|l|L|z|j|t)?[diouxXeEfgGcsp]")
+# A script function's failure: its code n shows string 21000 + n of the
+# table of the library whose function it is.
+SCRIPT_ERRORS = {"ErrMes"}
+SCRIPT_ERROR_BASE = 21000
 # The list dialogs' column titles are a message too.
 COLUMN_TITLES = {"GetList": 1, "GetList_pw": 2, "GetListEx": 1, "GetListEx_pw": 2, "GetListExN": 1, "GetListExN_pw": 2,
                  "get_list2d": 1}
@@ -213,6 +238,8 @@ def call_sites(root, texts, funcs, own, per_file, per_library, core_only):
                 continue
             params = dict(own.get(f, {}).get(name, funcs.get(name)) or {})
             args = split_args(t[m.end():close])
+            if name in SCRIPT_ERRORS:
+                params[0] = "script"
             if name in COLUMN_TITLES:
                 params[COLUMN_TITLES[name]] = "string"
             if name in FILTER_ARGUMENTS:
@@ -232,13 +259,15 @@ def call_sites(root, texts, funcs, own, per_file, per_library, core_only):
                 if n is None or n == 0:
                     continue  # passed on, computed, or no text at all
                 table = OTHER_TABLES.get((f, name), LIBRARIES[library])
-                sites.append((where, name, kind, n + (ERROR_BASE if kind == "error" else 0), table))
+                base = {"error": ERROR_BASE, "script": SCRIPT_ERROR_BASE}.get(kind, 0)
+                given = len(args) - FORMATTING[name] if name in FORMATTING and k == FORMATTING[name] - 1 else None
+                sites.append((where, name, kind, n + base, table, given))
         # Tables of message numbers (the prompts and templates a script
         # function chooses among).
         for m in MESSAGE_ARRAY.finditer(t):
             line = t.count("\n", 0, m.start()) + 1
             for n in re.findall(r"\d+", m.group(2)):
-                sites.append((f"{f}:{line}", m.group(1), "string", int(n), LIBRARIES[library]))
+                sites.append((f"{f}:{line}", m.group(1), "string", int(n), LIBRARIES[library], None))
     return sites, faults
 
 
@@ -263,12 +292,15 @@ def main():
     per_file, per_library = constants(texts)
     sites, faults = call_sites(root, texts, funcs, own, per_file, per_library, core_only)
     found = tables(root)
-    for where, name, kind, number, library in sites:
+    for where, name, kind, number, library, given in sites:
         text = found.get(library, {}).get(number)
         if args.list:
             print(f"{where}\t{name}\t{library}\t{number}\t{text if text is not None else '-'}")
         if text is None:
             faults.append(f"{where}: {name} asks for text {number} of {library}, which that table does not hold")
+        elif given is not None and len(CONVERSION.findall(text)) > given:
+            faults.append(f"{where}: text {number} of {library} formats {len(CONVERSION.findall(text))} values, "
+                          f"{name} gives {given}")
     for fault in faults:
         print(fault)
     print(f"{len(sites)} call sites with a written number, {len(faults)} faults", file=sys.stderr)
