@@ -46,9 +46,9 @@ const Texts kTexts[] = {
 TEST(MessageTables, EveryNumberShowsTheTextItsCallerMeans) {
   for (const Texts& t : kTexts) {
     EXPECT_EQ(plat::has_message(t.id), t.core != nullptr) << t.id;
-    if (t.core) EXPECT_EQ(plat::get_message(t.id), t.core) << t.id;
+    EXPECT_EQ(plat::get_message(t.id), t.core ? t.core : "") << t.id;
     EXPECT_EQ(plat::has_message(msg2d(t.id)), t.lib2d != nullptr) << t.id;
-    if (t.lib2d) EXPECT_EQ(plat::get_message(msg2d(t.id)), t.lib2d) << t.id;
+    EXPECT_EQ(plat::get_message(msg2d(t.id)), t.lib2d ? t.lib2d : "") << t.id;
   }
 }
 
