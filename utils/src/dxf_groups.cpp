@@ -96,6 +96,19 @@ void DxfOcsToWcs(const DxfAxes& e, double& x, double& y, double& z) {
   z = px * e.X[2] + py * e.Y[2] + pz * e.N[2];
 }
 
+void dxf_ellipse_span(double* start, double* end) {
+  constexpr double kTurn = 2 * 3.141592653589793;
+  const double s = std::fmod(*start, kTurn);
+  double span = *end - *start;
+  // A writer's full turn may be a rounding above 2π: it stays a full turn.
+  if (!(span > 0 && span <= kTurn * (1 + 1e-9))) {
+    span = std::fmod(std::fmod(*end, kTurn) - s, kTurn);
+    if (!(span > 0)) span += kTurn;
+  }
+  *start = s;
+  *end = s + span;
+}
+
 void DxfSplineWeights::weight(double w) { seen_.push_back({points_, w}); }
 
 bool DxfSplineWeights::resolve(size_t count, std::vector<double>* weights) const {

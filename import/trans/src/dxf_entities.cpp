@@ -338,7 +338,7 @@ class Reader {
       return;
     }
     double t1 = value_of(e, 41, 0), t2 = value_of(e, 42, 2 * kPi);
-    while (t2 <= t1) t2 += 2 * kPi;
+    utils::dxf_ellipse_span(&t1, &t2);
     Handle(Geom_Ellipse) curve =
         new Geom_Ellipse(gp_Elips(gp_Ax2(gp_Pnt(c.x, c.y, c.z), gp_Dir(n.x, n.y, n.z), gp_Dir(m.x, m.y, m.z)), major,
                                   major * ratio));

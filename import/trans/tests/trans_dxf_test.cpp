@@ -123,6 +123,32 @@ TEST_F(TransDxfTest, ArcsAreSplinesOnTheirCircles) {
   EXPECT_LT(best, 1e-9);
 }
 
+// An ELLIPSE runs counter-clockwise from its start parameter to its end,
+// one turn at most, whatever numbers the file gives: a start a trillion
+// radians above the end is the arc from the angle it comes to.
+TEST_F(TransDxfTest, AnEllipseSpansOneTurnAtMost) {
+  const double start = std::fmod(1e12, 2 * M_PI);
+  const std::vector<Obj3D*> got = read(drawing({
+      "0\nELLIPSE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n40\n0.5\n41\n4.71238898038469\n42\n"
+      "1.5707963267948966\n",
+      "0\nELLIPSE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n40\n0.5\n41\n1e12\n42\n0\n",
+  }));
+  ASSERT_EQ(got.size(), 2u);
+  const Point3d ends[2][2] = {{{0, -5, 0}, {0, 5, 0}}, {{10 * std::cos(start), 5 * std::sin(start), 0}, {10, 0, 0}}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(got[i]->type & kTypeBits, kTypeSpline) << i;
+    CurveRecord* c = CurveOf(got[i]);
+    EXPECT_LT(gap(c->points[0], ends[i][0]), 1e-6) << i;
+    EXPECT_LT(gap(c->points[c->count - 1], ends[i][1]), 1e-6) << i;
+    for (int k = 0; k < c->count; k += 3) {
+      EXPECT_NEAR(c->points[k].x * c->points[k].x / 100 + c->points[k].y * c->points[k].y / 25, 1, 1e-4) << i;
+      if (i == 0) {
+        EXPECT_GE(c->points[k].x, -1e-6) << k;  // the right half
+      }
+    }
+  }
+}
+
 // The drawings of tests/data as other programs write them.
 std::string data_file(const std::string& name) {
   std::ifstream in(std::string(TRANS_DATA) + "/" + name, std::ios::binary);

@@ -22,6 +22,7 @@ namespace {
 constexpr double kDegrees = 0.017453292519943;
 constexpr double kPi = 3.141592653589793;
 constexpr double kCoincide = 1.1920929e-7;
+constexpr double kEllipseTolerance = 0.01;
 constexpr size_t kLongText = 256, kCutText = 250;
 
 // Groups every entity reads the same way; false when the group is not one.
@@ -202,9 +203,17 @@ void DxfMakeEllipse(DxfImport& im, const DxfEllipse& el) {
   im.reader.DxfPlacePoint(end[0], end[1], end[2]);
   const double a = std::hypot(end[0] - c[0], end[1] - c[1]);
   if (!(a > kCoincide) || !std::isfinite(a) || !std::isfinite(c[0] + c[1]) || !(std::fabs(ratio) <= 1e6)) return;
+  double from = el.from, to = el.to;
+  utils::dxf_ellipse_span(&from, &to);
+  // The fit steps by (384 tolerance / size)^(1/4) radians: an ellipse too
+  // large for its tolerance would take more points than any entity may.
+  const double size = a * std::hypot(1.0, ratio);
+  const double points = 3 * std::ceil((to - from) / std::pow(384 * kEllipseTolerance / size, 0.25)) + 1;
+  if (!(points < static_cast<double>(im.reader.limits().max_vertices)))
+    im.reader.fail(kDxfTooLarge, "эллипс больше " + std::to_string(im.reader.limits().max_vertices) + " вершин");
   double *xs = nullptr, *ys = nullptr;
-  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), el.from, el.to,
-                                      0.01, &xs, &ys);
+  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), from, to,
+                                      kEllipseTolerance, &xs, &ys);
   if (count >= 4) {
     std::vector<double> vx(xs, xs + count), vy(ys, ys + count);
     im.spline(vx, vy, im.colour.spline);

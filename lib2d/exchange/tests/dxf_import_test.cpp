@@ -1,6 +1,7 @@
 // The DXF import: the reading layer (block replay, extrusion, colours,
 // layers), the entities, the polylines and the faults that refuse a file.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,51 @@ TEST_F(DxfImportTest, ASplineBecomesABezierSpline) {
   EXPECT_NEAR(e->start->x + e->end->x, 30, 1e-6);
 }
 
+std::string ellipse_entity(double major, double from, double to) {
+  char a[64], b[64];
+  std::snprintf(a, sizeof a, "%.17g", from);
+  std::snprintf(b, sizeof b, "%.17g", to);
+  return dxf_groups({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, std::to_string(major)},
+                     {21, "0"}, {31, "0"}, {40, "0.5"}, {41, a}, {42, b}});
+}
+
+// An ELLIPSE runs counter-clockwise from its start parameter to its end,
+// one turn at most: an end below the start crosses parameter 0 (the right
+// half of the ellipse 10 x 5 from (0, -5) to (0, 5)); an end a billion
+// radians on is the angle it comes to, reached without fitting the turns
+// in between.
+TEST_F(DxfImportTest, AnEllipseRunsCounterClockwiseForOneTurnAtMost) {
+  const double kPi = 3.141592653589793;
+  const double far = std::fmod(1e9, 2 * kPi);
+  struct Case {
+    double from, to;
+    double first[2], last[2];
+    double min_x;  // no node left of it
+  } cases[] = {
+      {1.5 * kPi, 0.5 * kPi, {0, -5}, {0, 5}, -1e-6},
+      {0, 1e9, {10, 0}, {10 * std::cos(far), 5 * std::sin(far)}, -10.001},
+      {0.5 * kPi, 0.5 * kPi, {0, 5}, {0, 5}, -10.001},
+  };
+  std::string entities;
+  for (const Case& c : cases) entities += ellipse_entity(10, c.from, c.to);
+  ASSERT_EQ(import(dxf_drawing("", {}, "", entities), 3), 1);
+  ASSERT_EQ(count_elements(kElemSpline), 3);
+  const Element2D* e = d_->first_element;
+  for (const Case& c : cases) {
+    EXPECT_NEAR(e->start->x, c.first[0], 1e-6) << c.from;
+    EXPECT_NEAR(e->start->y, c.first[1], 1e-6) << c.from;
+    EXPECT_NEAR(e->end->x, c.last[0], 1e-6) << c.from;
+    EXPECT_NEAR(e->end->y, c.last[1], 1e-6) << c.from;
+    int nodes = 0;
+    for (const SplineNode2D* n = e->geom.spline.nodes; n; n = n->next, ++nodes) {
+      EXPECT_GE(n->x, c.min_x) << c.from;
+      EXPECT_NEAR(n->x * n->x / 100 + n->y * n->y / 25, 1, 1e-3) << c.from;
+    }
+    EXPECT_LE(nodes, 200) << c.from;
+    e = e->next;
+  }
+}
+
 // ---- Drawings as other programs write them (tests/data) ----
 
 // The circle's record holds what the circle command puts there, so that a
@@ -484,6 +530,9 @@ TEST_F(DxfImportTest, FaultsRefuseTheFileAndTakeBackWhatItMade) {
       {"no ENTITIES section", dxf_groups({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {0, "EOF"}}),
        zor2d::kDxfNoEntities},
       {"too many copies", dxf_drawing("", {}, block("B", good), insert("B", {{70, "5000"}, {71, "5000"}})),
+       zor2d::kDxfTooLarge},
+      // The fit of a tolerance of 0.01 would take some 10^8 points.
+      {"an ellipse too large for its tolerance", dxf_drawing("", {}, "", good + ellipse_entity(1e28, 0, 6.28)),
        zor2d::kDxfTooLarge},
   };
   for (const FaultCase& c : cases) {

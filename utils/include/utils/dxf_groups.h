@@ -69,6 +69,14 @@ UTILS_API DxfAxes dxf_axes(double nx, double ny, double nz);
 // The point from the object's axes to world axes (unchanged when absent).
 UTILS_API void DxfOcsToWcs(const DxfAxes& axes, double& x, double& y, double& z);
 
+// An ELLIPSE's parameters (groups 41 and 42, radians) as the arc they
+// mean: counter-clockwise from the start to the end, at most one turn (an
+// end at or before the start, or more than a turn after it, is the same
+// angle within the turn after the start; equal ones are the whole
+// ellipse). The start is taken within one turn of zero, so that the span
+// is never more than 2π whatever values a file gives.
+UTILS_API void dxf_ellipse_span(double* start, double* end);
+
 // The weights (group 41) of a SPLINE's control points. Writers give them
 // either each after its control point's groups or as one run of all of
 // them before (or after) the control points: both orders are read.
