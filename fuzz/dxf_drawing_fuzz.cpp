@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.max_vertices = 10'000;
   limits.max_depth = 8;
   limits.max_new_layers = 64;
+  limits.max_spline_points = 200'000;
   const std::string text(reinterpret_cast<const char*>(data), size);
   // Every input starts from the library's state when it is loaded: the
   // layers an input met would otherwise pile up over a long run.

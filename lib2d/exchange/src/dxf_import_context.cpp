@@ -41,6 +41,12 @@ int DxfImport::DxfLayerLevel(const std::string& name) {
   return level;
 }
 
+void DxfImport::count_spline_points(size_t n) {
+  spline_points += static_cast<int64_t>(n);
+  if (spline_points > reader.limits().max_spline_points)
+    reader.fail(kDxfTooLarge, "больше " + std::to_string(reader.limits().max_spline_points) + " точек сплайнов");
+}
+
 int DxfImport::mapped_colour() const {
   const int c = DxfColorToIndex(reader.integer());
   return c < 0 ? default_colour : c;
@@ -79,6 +85,7 @@ Element2D* DxfImport::arc(const double s[2], const double m[2], const double e[2
 
 Element2D* DxfImport::spline(const std::vector<double>& xs, const std::vector<double>& ys, int colour) {
   if (xs.size() < 4) return nullptr;
+  count_spline_points(xs.size());
   for (size_t i = 0; i < xs.size(); ++i)
     if (!finite({xs[i], ys[i]})) return nullptr;
   Element2D* e = create_spline_nodraw(static_cast<int>(xs.size()), xs.data(), ys.data());
@@ -88,6 +95,12 @@ Element2D* DxfImport::spline(const std::vector<double>& xs, const std::vector<do
 
 Element2D* DxfImport::spline_nodes(SplineNode2D* first, int node_count, int colour) {
   if (!first) return nullptr;
+  try {
+    count_spline_points(3 * static_cast<size_t>(node_count) - 2);
+  } catch (...) {
+    free_spline_nodes(first);
+    throw;
+  }
   SplineNode2D* last = first;
   while (last->next) last = last->next;
   ElementGeometry2D g{};

@@ -28,6 +28,11 @@ struct DxfImport {
   std::string truncated;     // the entity the file ended in, when it did
 
   int new_layers = 0;        // layer names this import added
+  int64_t spline_points = 0;  // control points of the splines made
+
+  // Counts the control points of a spline about to be made against the
+  // import's bound.
+  void count_spline_points(size_t n);
 
   // The level of a layer name (a LAYER entry's or an entity's group 8):
   // the level it went to before, else the next one, named after the layer

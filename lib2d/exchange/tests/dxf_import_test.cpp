@@ -396,6 +396,22 @@ TEST_F(DxfImportTest, AnEllipseRunsCounterClockwiseForOneTurnAtMost) {
   }
 }
 
+// The splines an import makes count against its bound, replays included:
+// an ellipse makes its points from a dozen groups, so a block of one placed
+// a million times is refused rather than fitted a million times.
+TEST_F(DxfImportTest, TheSplinePointsOfAnImportAreBounded) {
+  zor2d::DxfLimits limits;
+  limits.max_spline_points = 10'000;
+  const std::string blocks = block("E", ellipse_entity(10, 0, 6.28));
+  ASSERT_EQ(import(dxf_drawing("", {}, blocks, insert("E", {{70, "10"}})), 1, limits), 1);
+  EXPECT_EQ(count_elements(kElemSpline), 10);
+  plat::ui::reset();
+  const std::string many = block("R", insert("E", {{70, "1000"}}));
+  EXPECT_EQ(zor2d::ImportDxfText(dxf_drawing("", {}, blocks + many, insert("R", {{70, "1000"}})), limits, "many.dxf"), 0);
+  EXPECT_TRUE(error_was_shown(zor2d::kDxfTooLarge));
+  EXPECT_EQ(count_elements(), 10);
+}
+
 // ---- Drawings as other programs write them (tests/data) ----
 
 // The circle's record holds what the circle command puts there, so that a

@@ -32,6 +32,9 @@ struct DxfLimits {
   int64_t max_groups = 500'000'000;      // groups read in one import, replays included
   int64_t max_vertices = 4'000'000;      // vertices, control points or knots of one entity
   int max_new_layers = 4096;             // layer names one import adds
+  // Control points of the splines one import makes, replays included: an
+  // ellipse or a NURBS curve makes more of them than it has groups.
+  int64_t max_spline_points = 16'000'000;
 };
 
 // A fault of the file that ends the import: the message number (an error
