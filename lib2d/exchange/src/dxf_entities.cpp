@@ -214,12 +214,7 @@ void DxfMakeEllipse(DxfImport& im, const DxfEllipse& el) {
   double *xs = nullptr, *ys = nullptr;
   const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), from, to,
                                       kEllipseTolerance, &xs, &ys);
-  if (count >= 4) {
-    std::vector<double> vx(xs, xs + count), vy(ys, ys + count);
-    im.spline(vx, vy, im.colour.spline);
-  }
-  std::free(xs);
-  std::free(ys);
+  im.spline_taking(xs, ys, count, im.colour.spline);
 }
 
 namespace {

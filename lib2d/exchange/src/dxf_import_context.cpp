@@ -1,7 +1,9 @@
 #include "dxf_import_context.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <memory>
 
 #include "lib2d/create2d.h"
 #include "model/levels.h"
@@ -91,6 +93,12 @@ Element2D* DxfImport::spline(const std::vector<double>& xs, const std::vector<do
   Element2D* e = create_spline_nodraw(static_cast<int>(xs.size()), xs.data(), ys.data());
   if (e) e->level = level, e->colour = colour;
   return e;
+}
+
+Element2D* DxfImport::spline_taking(double* xs, double* ys, int count, int colour) {
+  const std::unique_ptr<double, decltype(&std::free)> hold_x(xs, &std::free), hold_y(ys, &std::free);
+  if (count < 4) return nullptr;
+  return spline(std::vector<double>(xs, xs + count), std::vector<double>(ys, ys + count), colour);
 }
 
 Element2D* DxfImport::spline_nodes(SplineNode2D* first, int node_count, int colour) {

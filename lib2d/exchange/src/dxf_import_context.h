@@ -55,6 +55,9 @@ struct DxfImport {
   Element2D* arc(const double s[2], const double m[2], const double e[2], const double c[2], double r, int colour);
   // A spline through a Bezier polygon of 3n + 1 points.
   Element2D* spline(const std::vector<double>& xs, const std::vector<double>& ys, int colour);
+  // The same through the count points of arrays a fit allocated: they are
+  // freed whether the spline is made, left out or refused.
+  Element2D* spline_taking(double* xs, double* ys, int count, int colour);
   Element2D* spline_nodes(SplineNode2D* first, int node_count, int colour);
   Contour2D* contour(int colour);
   // Adds the element to the contour; one that does not join stays free.

@@ -87,11 +87,9 @@ void DxfNurbsToBezier(DxfImport& im, SplineGroups& s) {
   if (!(in.u1 > in.u0)) return;
   double *bx = nullptr, *by = nullptr, *bz = nullptr;
   const int count = nurbs_to_bezier(&bx, &by, &bz, get_Zor_epsilon_2d());
-  if (count < 0) throw std::bad_alloc();
-  if (count >= 4) im.spline(std::vector<double>(bx, bx + count), std::vector<double>(by, by + count), im.colour.spline);
-  std::free(bx);
-  std::free(by);
   std::free(bz);
+  if (count < 0) throw std::bad_alloc();
+  im.spline_taking(bx, by, count, im.colour.spline);
 }
 
 }  // namespace
