@@ -5,6 +5,7 @@
 
 #include "import_fuzz_detail.h"
 #include "lib2d/exchange/drawing_import.h"
+#include "lib2d/exchange/dxf_reader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zor::fuzz::start_import_target();
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.max_copies = 1000;
   limits.max_vertices = 10'000;
   limits.max_depth = 8;
+  limits.max_new_layers = 64;
+  limits.max_spline_points = 200'000;
   const std::string text(reinterpret_cast<const char*>(data), size);
+  // Every input starts from the library's state when it is loaded: the
+  // layers an input met would otherwise pile up over a long run.
+  zor2d::reset_dxf_layer_levels();
   zor::fuzz::check_import([&] { return zor2d::ImportDxfText(text, limits, "input.dxf"); },
                           "a refused drawing left objects in the detail");
   return 0;

@@ -489,7 +489,8 @@ std::optional<std::string> find_string(int id, std::string_view library) {
   ensure_loaded();
   Store& s = store();
   std::shared_lock lock(s.mutex);
-  auto it = s.strings.find({lower(library.empty() ? kDefaultLibrary : library), id});
+  if (in_table2d(id)) library = kLibrary2D;
+  auto it = s.strings.find({lower(library.empty() ? kDefaultLibrary : library), plain_number(id)});
   if (it == s.strings.end()) return std::nullopt;
   return it->second;
 }

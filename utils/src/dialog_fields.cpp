@@ -21,8 +21,8 @@ void set_text(utils::WindowRef dlg, int id, const char* format, double v) {
   utils::set_item_text(dlg, id, buf);
 }
 
-void complain(utils::WindowRef dlg, int id, int message, const std::string& arg = {}) {
-  utils::show_error(dlg, message, arg.empty() ? nullptr : arg.c_str());
+void complain(utils::WindowRef dlg, int id, int error, const std::string& arg = {}) {
+  utils::show_error(dlg, error, arg.empty() ? nullptr : arg.c_str());
   utils::set_item_focus(dlg, id);
 }
 

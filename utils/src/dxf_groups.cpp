@@ -70,6 +70,8 @@ DxfAxes dxf_axes(double nx, double ny, double nz) {
   DxfAxes e;
   if (!(std::fabs(nx) >= kAxisEps || std::fabs(ny) >= kAxisEps || std::fabs(nz) >= kAxisEps)) return e;
   e.present = true;
+  const double n = std::sqrt(nx * nx + ny * ny + nz * nz);
+  nx /= n, ny /= n, nz /= n;
   e.N[0] = nx, e.N[1] = ny, e.N[2] = nz;
   double* X = e.X;
   if (std::fabs(nx) >= 1.0 / 64 || std::fabs(ny) >= 1.0 / 64) {
@@ -92,6 +94,38 @@ void DxfOcsToWcs(const DxfAxes& e, double& x, double& y, double& z) {
   x = px * e.X[0] + py * e.Y[0] + pz * e.N[0];
   y = px * e.X[1] + py * e.Y[1] + pz * e.N[1];
   z = px * e.X[2] + py * e.Y[2] + pz * e.N[2];
+}
+
+void dxf_ellipse_span(double* start, double* end) {
+  constexpr double kTurn = 2 * 3.141592653589793;
+  const double s = std::fmod(*start, kTurn);
+  double span = *end - *start;
+  // A writer's full turn may be a rounding above 2π: it stays a full turn.
+  if (!(span > 0 && span <= kTurn * (1 + 1e-9))) {
+    span = std::fmod(std::fmod(*end, kTurn) - s, kTurn);
+    if (!(span > 0)) span += kTurn;
+  }
+  *start = s;
+  *end = s + span;
+}
+
+void DxfSplineWeights::weight(double w) { seen_.push_back({points_, w}); }
+
+bool DxfSplineWeights::resolve(size_t count, std::vector<double>* weights) const {
+  weights->assign(count, 1.0);
+  if (seen_.empty()) return true;
+  // Each weight right after its own control point (at most one per point;
+  // a point without one keeps 1).
+  bool interleaved = seen_.front().after >= 1;
+  for (size_t i = 1; interleaved && i < seen_.size(); ++i) interleaved = seen_[i].after > seen_[i - 1].after;
+  if (interleaved && seen_.back().after <= count) {
+    for (const Seen& s : seen_) (*weights)[s.after - 1] = s.w;
+    return true;
+  }
+  // One run of all the weights, in the order of the points.
+  if (seen_.size() != count) return false;
+  for (size_t i = 0; i < count; ++i) (*weights)[i] = seen_[i].w;
+  return true;
 }
 
 void dxf_place_in(const DxfPlacement& f, double& x, double& y, double& z) {

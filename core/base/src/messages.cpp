@@ -58,9 +58,11 @@ struct Message {
   char text[kMessageSize];
 };
 
-int show_error(HWND owner, bool modal, int error, va_list args) {
+int show_error(HWND owner, bool modal, int marked_error, va_list args) {
   // Error n is string n + 20000; below 0 that names the prepared message.
-  const int id = error + kErrorBase;
+  // A number of the 2D library's table keeps its mark in the string's.
+  const int id = marked_error + kErrorBase;
+  const int error = plat::res::plain_number(marked_error);
   std::string format = id >= 0 ? plat::get_message(id) : prepared_text();
   char text[kErrorTextSize];
   vformat_bounded(text, sizeof text, format.c_str(), args);

@@ -158,7 +158,8 @@ int show_table(HWND owner, int message, va_list args, const char* library = null
                                          : vformat(get_message(message), args);
   // The cells are no fields of the box, so the answer is noted as its own
   // line: a script and a test can see what was measured.
-  plat::ui::record({plat::ui::ShownKind::Status, "table " + std::to_string(message), text, {}});
+  const std::string name = "table " + std::to_string(plat::res::plain_number(message));
+  plat::ui::record({plat::ui::ShownKind::Status, name, text, {}});
   return ZorShowBox(owner, text.c_str());
 }
 

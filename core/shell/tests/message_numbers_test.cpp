@@ -18,11 +18,14 @@ namespace {
 // message number in the code goes into this table with its text.
 constexpr int kShownMessages[] = {
     129, 242, 407, 527, 911, 20101, 20103, 20110, 20120, 20201, 20302, 20310, 20502, 20509, 20510, 20602,
-    20603, 20650, 20651, 20652, 20756, 20762, 20765, 20801, 20804, 20828, 20996, 314, 537, 20209, 20702, 20102, 20124, 20210,
-    20771, 20772, 20773, 20774, 20775, 20776, 20777};
+    20603, 20650, 20651, 20652, 20756, 20762, 20765, 20801, 20804, 20828, 20996, 314, 537, 20209, 20702, 20102, 20124, 20210};
+// The drawing import's errors are the 2D library's: its own table holds them.
+constexpr int kShownMessages2D[] = {20771, 20772, 20773, 20774, 20775, 20776, 20777};
 
 TEST(MessageNumbers, EveryMessageTheCodeShowsHasAText) {
   for (int id : kShownMessages) EXPECT_FALSE(plat::get_message(id).empty()) << "message " << id << " has no text";
+  for (int id : kShownMessages2D)
+    EXPECT_FALSE(plat::get_message(plat::res::table2d(id)).empty()) << "2D message " << id << " has no text";
 }
 
 TEST(MessageNumbers, AMissingRecentFileIsNamedInItsError) {

@@ -312,13 +312,18 @@ class Reader {
   void spline(const Entity& e) {
     std::vector<P3> poles;
     std::vector<double> weights, knots;
+    utils::DxfSplineWeights given;
     e.each([&](const Group& g) {
-      if (g.code == 10) poles.push_back({dxf::real(g), 0, 0}), weights.push_back(1.0);
+      if (g.code == 10) poles.push_back({dxf::real(g), 0, 0}), given.control_point();
       if (g.code == 20 && !poles.empty()) poles.back().y = dxf::real(g);
       if (g.code == 30 && !poles.empty()) poles.back().z = dxf::real(g);
       if (g.code == 40) knots.push_back(dxf::real(g));
-      if (g.code == 41 && !weights.empty()) weights.back() = dxf::real(g);
+      if (g.code == 41) given.weight(dxf::real(g));
     });
+    if (!given.resolve(poles.size(), &weights)) {
+      ++items_.skipped;
+      return;
+    }
     for (P3& p : poles) p = place(p);
     bspline(poles, weights, knots, static_cast<int>(value_of(e, 71, 3)));
   }
@@ -333,7 +338,7 @@ class Reader {
       return;
     }
     double t1 = value_of(e, 41, 0), t2 = value_of(e, 42, 2 * kPi);
-    while (t2 <= t1) t2 += 2 * kPi;
+    utils::dxf_ellipse_span(&t1, &t2);
     Handle(Geom_Ellipse) curve =
         new Geom_Ellipse(gp_Elips(gp_Ax2(gp_Pnt(c.x, c.y, c.z), gp_Dir(n.x, n.y, n.z), gp_Dir(m.x, m.y, m.z)), major,
                                   major * ratio));

@@ -4,7 +4,13 @@
 // output.
 #include <gtest/gtest.h>
 
+#include <ElCLib.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +121,73 @@ TEST_F(TransDxfTest, ArcsAreSplinesOnTheirCircles) {
   for (int k = 0; k < spans; ++k) best = std::min(best, gap(span_middle(got[2], k), {1, -1, 0}));
   for (int k = 0; k < half->count; k += 3) best = std::min(best, gap(half->points[k], {1, -1, 0}));
   EXPECT_LT(best, 1e-9);
+}
+
+// An ELLIPSE runs counter-clockwise from its start parameter to its end,
+// one turn at most, whatever numbers the file gives: a start a trillion
+// radians above the end is the arc from the angle it comes to.
+TEST_F(TransDxfTest, AnEllipseSpansOneTurnAtMost) {
+  const double start = std::fmod(1e12, 2 * M_PI);
+  const std::vector<Obj3D*> got = read(drawing({
+      "0\nELLIPSE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n40\n0.5\n41\n4.71238898038469\n42\n"
+      "1.5707963267948966\n",
+      "0\nELLIPSE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0\n40\n0.5\n41\n1e12\n42\n0\n",
+  }));
+  ASSERT_EQ(got.size(), 2u);
+  const Point3d ends[2][2] = {{{0, -5, 0}, {0, 5, 0}}, {{10 * std::cos(start), 5 * std::sin(start), 0}, {10, 0, 0}}};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(got[i]->type & kTypeBits, kTypeSpline) << i;
+    CurveRecord* c = CurveOf(got[i]);
+    EXPECT_LT(gap(c->points[0], ends[i][0]), 1e-6) << i;
+    EXPECT_LT(gap(c->points[c->count - 1], ends[i][1]), 1e-6) << i;
+    for (int k = 0; k < c->count; k += 3) {
+      EXPECT_NEAR(c->points[k].x * c->points[k].x / 100 + c->points[k].y * c->points[k].y / 25, 1, 1e-4) << i;
+      if (i == 0) {
+        EXPECT_GE(c->points[k].x, -1e-6) << k;  // the right half
+      }
+    }
+  }
+}
+
+// The drawings of tests/data as other programs write them.
+std::string data_file(const std::string& name) {
+  std::ifstream in(std::string(TRANS_DATA) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A rational SPLINE whose weights come as one run before the control
+// points keeps them: a quarter of the circle of radius 10 at height 4.
+TEST_F(TransDxfTest, ARationalSplineKeepsWeightsWrittenBeforeItsPoints) {
+  const std::string text = data_file("spline_weights_first.dxf");
+  ASSERT_FALSE(text.empty());
+  const std::vector<Obj3D*> got = read(text);
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0]->type & kTypeBits, kTypeSpline);
+  CurveRecord* c = CurveOf(got[0]);
+  EXPECT_LT(gap(c->points[0], {10, 0, 4}), 1e-9);
+  EXPECT_LT(gap(c->points[c->count - 1], {0, 10, 4}), 1e-9);
+  for (int k = 0; k < (c->count - 1) / 3; ++k) EXPECT_NEAR(gap(span_middle(got[0], k), {0, 0, 4}), 10, 1e-4) << k;
+  EXPECT_EQ(g_errors, std::vector<int>{});
+}
+
+// An ARC whose extrusion (0, 1, 1) is no unit vector lies where
+// OpenCASCADE puts the same circle: centre x·X + y·Y + elevation·N over
+// the unit normal N and the arbitrary axes X = (-1, 0, 0), Y = N × X.
+TEST_F(TransDxfTest, AnArcWithALongExtrusionIsPlacedOnItsUnitNormal) {
+  const std::vector<Obj3D*> got = read(data_file("arc_extrusion.dxf"));
+  ASSERT_EQ(got.size(), 1u);
+  const gp_Dir n(0, 1, 1), x(-1, 0, 0);
+  const gp_Dir y = n.Crossed(x);
+  const gp_XYZ centre = x.XYZ() * 10 + y.XYZ() * 5 + n.XYZ() * 3;
+  const gp_Circ circle(gp_Ax2(gp_Pnt(centre), n, x), 2);
+  const gp_Pnt first = ElCLib::Value(0, circle), last = ElCLib::Value(M_PI / 2, circle);
+  CurveRecord* c = CurveOf(got[0]);
+  EXPECT_LT(gap(c->points[0], {first.X(), first.Y(), first.Z()}), 1e-9);
+  EXPECT_LT(gap(c->points[c->count - 1], {last.X(), last.Y(), last.Z()}), 1e-9);
+  for (int k = 0; k < (c->count - 1) / 3; ++k)
+    EXPECT_NEAR(gap(span_middle(got[0], k), {centre.X(), centre.Y(), centre.Z()}), 2, 1e-4) << k;
 }
 
 // An INSERT of 3 columns and 2 rows places its block six times, each copy

@@ -23,6 +23,7 @@
 #include "shell/import_command.h"
 #include "shell/main_menu.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -77,27 +78,27 @@ void fill_path(char (&buf)[kPathSize2D], const std::string& text) {
 // The save dialog over buf; true when a file was chosen.
 bool ask_save_path(char (&buf)[kPathSize2D], int filters) {
   fill_path(buf, DetailPath2D());
-  const int r = filters == 2 ? ZorFileSaveDlg(buf, nullptr, 2, kDetailFiles, kAllFiles)
-                             : ZorFileSaveDlg(buf, nullptr, 1, kDetailFiles);
+  const int r = filters == 2 ? file_save_dialog2d(buf, nullptr, 2, kDetailFiles, kAllFiles)
+                             : file_save_dialog2d(buf, nullptr, 1, kDetailFiles);
   return r >= 1;
 }
 
 // Frees the journal and the deleted objects and writes the detail; true
 // when written.
 bool save_steps(const std::string& path) {
-  zor_message(kSaving);
+  message2d(kSaving);
   Undo_freeJournal();
   Detail* d = current_detail();
   purge_deleted_entities(d);
   const int r = write_detail(d, path.c_str());
-  zor_message(0);
+  message2d(0);
   return r == 0;
 }
 
 // -1 cancelled, 1 go on.
 int save_when_changed() {
   if (!detail_changed()) return 1;
-  const int answer = zor_get_alternative(kSaveQuestion, 0, 1, 1);
+  const int answer = get_alternative2d(kSaveQuestion, 0, 1, 1);
   if (answer < 0) return -1;
   if (answer == 0) return 1;
   std::string path = DetailPath2D();
@@ -125,11 +126,11 @@ void fresh_detail() {
 bool open_path(const std::string& path) {
   Undo_freeJournal();
   ForgetPreviousView2D();
-  zor_message(kSaving);
+  message2d(kSaving);
   const bool read = read_detail(current_detail(), path.c_str(), 0) != nullptr;
-  zor_message(0);
+  message2d(0);
   if (!read) {
-    zor_error_message(kCannotRead, path.c_str());
+    error_message2d(kCannotRead, path.c_str());
     return false;
   }
   free_mill_core_contours();
@@ -169,7 +170,7 @@ int import_with(int kind, const char* extension, int title, const char* importer
   if (!read) return zor::shell::command_unavailable(importer);
   char buf[kPathSize2D];
   std::string& remembered = remembered_path(kind, buf, extension);
-  const int r = ZorFileOpenDlg(buf, nullptr, 1, 1, title);
+  const int r = file_open_dialog2d(buf, nullptr, 1, 1, title);
   if (r < 1) return r;
   const int result = read(buf);
   remembered = full_path(buf);
@@ -181,7 +182,7 @@ int import_with(int kind, const char* extension, int title, const char* importer
 // detail's levels, name and creation date stay (the file's header would
 // rename it). True when read.
 bool merge_detail_file(const char* path) {
-  zor_message(kSaving);
+  message2d(kSaving);
   const std::string name = settings2d().header_name;
   const std::string created = detail_creation_date();
   set_keep_levels(1);
@@ -189,7 +190,7 @@ bool merge_detail_file(const char* path) {
   set_keep_levels(0);
   settings2d().header_name = name;
   set_detail_creation_date(created.c_str());
-  zor_message(0);
+  message2d(0);
   return read;
 }
 
@@ -241,7 +242,7 @@ int FileInsert2D() {
   fill_path(buf, (fs::path(DetailPath2D()).parent_path() / "*.det").string());
   if (FileOpenDlg_DET(buf, nullptr, 1) < 1) return 0;
   const bool read = merge_detail_file(buf);
-  if (!read) zor_error_message(kCannotRead, buf);
+  if (!read) error_message2d(kCannotRead, buf);
   RedrawDetail();
   return read ? 1 : 0;
 }
@@ -266,7 +267,7 @@ int FileSaveAs2D() {
 // is written whole each time with all of them.
 int FileSavePicked2D() {
   char buf[kPathSize2D] = ".det";
-  if (ZorFileSaveDlg(buf, nullptr, 1, kDetailFiles) < 1) return 0;
+  if (file_save_dialog2d(buf, nullptr, 1, kDetailFiles) < 1) return 0;
   const std::string path = with_det_extension(buf);
   Detail* d = current_detail();
   RenumberDetailEntities(d, 0);
@@ -282,9 +283,9 @@ int FileSavePicked2D() {
     for (ObjectList2D* n = list; n; n = n->next)
       if (n->ref && n->ref->object) picked.emplace_back(n->ref->kind, n->ref->object);
     mark_all(1);
-    zor_message(kSaving);
+    message2d(kSaving);
     written = write_detail_selection(d, path.c_str()) == 0 ? 1 : 0;
-    zor_message(0);
+    message2d(0);
     FreeSelection2D(&list);
     mark_all(0);
   }
@@ -317,7 +318,7 @@ int ImportIges2D() {
   if (translate(count, vector) != 1) return 0;
   reset_lookup_cursors();
   const bool read = merge_detail_file(drawing.path.c_str());
-  if (!read) zor_error_message(kCannotRead, input);
+  if (!read) error_message2d(kCannotRead, input);
   RedrawDetail();
   return read ? 1 : 0;
 }
@@ -334,7 +335,7 @@ int ConfirmSave2D() {
 int LoadLastFile2D(const char* path) {
   std::error_code ec;
   if (!path || !fs::is_regular_file(path, ec)) {
-    zor_error_message(kFileGone, path ? path : "");
+    error_message2d(kFileGone, path ? path : "");
     return 0;
   }
   if (alone()) PushLastFileMenu(DetailPath2D().c_str());
@@ -364,10 +365,10 @@ int CopyPickedToClipboard2D() {
       FreeSelection2D(&list);
       return copied;
     }
-    zor_message(kSaving);
+    message2d(kSaving);
     if (const char* text = to_text(list)) copied = to_clipboard(text) ? 1 : copied;
     free_text();
-    zor_message(0);
+    message2d(0);
     FreeSelection2D(&list);
   }
 }

@@ -14,6 +14,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/param_dialogs.h"
 #include "utils/program_runner.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ extern "C" int RenameDetail2D(int) {
   std::strncpy(name, settings2d().header_name.c_str(), 40);
   size_t n = std::strlen(name);
   while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\n' || name[n - 1] == '\r')) name[--n] = 0;
-  if (zor_edit_params(0, kRenamePrompt, name) != 1) return 0;
+  if (edit_params2d(0, kRenamePrompt, name) != 1) return 0;
   set_detail_changed(1);
   name[kNameLength] = 0;
   settings2d().header_name = name;

@@ -29,6 +29,7 @@
 #include "model/views.h"
 #include "shell/file_dialogs.h"
 #include "shell/main_menu.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ bool read_default_detail(Detail* d) {
   const std::filesystem::path full = std::filesystem::absolute(path, ec);
   if (!ec) path = full.string();
   new_detail(d);
-  zor_message(kReadingDetail);
+  message2d(kReadingDetail);
   const bool read = read_detail(d, path.c_str(), 0) != nullptr;
-  zor_message(0);
+  message2d(0);
   if (read) {
     std::memcpy(d->window, settings2d().window, sizeof d->window);
     DoZorvaCaption(path.c_str(), d->name);

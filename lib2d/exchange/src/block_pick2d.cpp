@@ -6,6 +6,7 @@
 #include "lib2d/view2d.h"
 #include "base/entry_table.h"
 #include "shell/table_dialog.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void MeasureExtentsCommand() {
     if (!list) return;
     const Box b = box_of(list);
     set_safe_plane2D(kMarkColour, b.xmin, b.ymin, b.xmax, b.ymax);
-    zor_show_table(kExtentsTable, b.xmin, b.ymin, b.xmax, b.ymax, b.xmax - b.xmin, b.ymax - b.ymin);
+    show_table2d(kExtentsTable, b.xmin, b.ymin, b.xmax, b.ymax, b.xmax - b.xmin, b.ymax - b.ymin);
     set_safe_plane2D(0, 0, 0, 0, 0);
     FreeSelection2D(&list);
   }

@@ -16,6 +16,7 @@
 #include "lib2d/undo2d.h"
 #include "base/messages.h"
 #include "platform/replace_file.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -111,7 +112,7 @@ int CoordTextOpen(const char* path) {
   CoordTextState& s = state();
   s = CoordTextState{};
   if (!path || !*path || !folder_takes_files(path)) {
-    zor_error_message(kCannotOpen, path ? path : "");
+    error_message2d(kCannotOpen, path ? path : "");
     return 0;
   }
   s.path = path;
@@ -127,7 +128,7 @@ int CoordTextClose() {
   s = CoordTextState{};
   const bool written = plat::replace_file(
       path, [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
-  if (!written) zor_error_message(kCannotWrite, path.c_str());
+  if (!written) error_message2d(kCannotWrite, path.c_str());
   return written ? 1 : 0;
 }
 

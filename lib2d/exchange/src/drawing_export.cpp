@@ -18,6 +18,7 @@
 #include "base/entry_table.h"
 #include "base/messages.h"
 #include "shell/file_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -131,7 +132,7 @@ int ExportDrawing2D(int code) {
   char path[kPathSize];
   std::snprintf(path, sizeof path, "%s", default_name(f->extension).c_str());
   SketchValues& v = state().export_values;
-  if (ZorFileSaveDlg(path, nullptr, 1, f->title) >= 1 && (f->writer != Writer::Sketch || ask_sketch_values(v)))
+  if (file_save_dialog2d(path, nullptr, 1, f->title) >= 1 && (f->writer != Writer::Sketch || ask_sketch_values(v)))
     result = write_picked(*f, path, list, v);
   FreeSelection2D(&list);
   RedrawDetail();
@@ -166,7 +167,7 @@ extern "C" int WritePickedToTextFile2D() {
   using namespace zor2d;
   char path[kPathSize];
   std::snprintf(path, sizeof path, "%s.txt", std::filesystem::path(DetailPath2D()).stem().string().c_str());
-  const int asked = ZorFileSaveDlg(path, nullptr, 1, kTextFiles);
+  const int asked = file_save_dialog2d(path, nullptr, 1, kTextFiles);
   if (asked <= 0) return asked;
   if (!CoordTextOpen(path)) return 0;
   RenumberDetailEntities(current_detail(), 0);
@@ -179,9 +180,9 @@ extern "C" int WritePickedToTextFile2D() {
       if (picked < 0) result = -1;
       break;
     }
-    zor_message(kWriting);
+    message2d(kWriting);
     CoordTextPicked(list);
-    zor_message(0);
+    message2d(0);
     FreeSelection2D(&list);
   }
   const int closed = CoordTextClose();

@@ -2,6 +2,7 @@
 
 #include "base/messages.h"
 #include "platform/replace_file.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -13,21 +14,21 @@ constexpr int kCannotWrite = 801;
 
 int WriteDrawingFile(const char* path, const std::function<bool(std::FILE*)>& write) {
   if (!path || !*path) {
-    zor_error_message(kCannotOpen, "");
+    error_message2d(kCannotOpen, "");
     return 0;
   }
   plat::FileReplacement file(path);
   if (!file.is_open()) {
-    zor_error_message(kCannotOpen, path);
+    error_message2d(kCannotOpen, path);
     return 0;
   }
   if (!write(file.file()) || std::ferror(file.file())) {
     file.abandon();
-    zor_error_message(kCannotWrite, path);
+    error_message2d(kCannotWrite, path);
     return 0;
   }
   if (!file.commit()) {
-    zor_error_message(kCannotWrite, path);
+    error_message2d(kCannotWrite, path);
     return 0;
   }
   return 1;

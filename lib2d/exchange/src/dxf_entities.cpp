@@ -13,6 +13,7 @@
 #include "lib2d/bezier_nodes.h"
 #include "lib2d/create2d.h"
 #include "lib2d/pick_state2d.h"
+#include "lib2d/primitive_shapes2d.h"
 #include "utils/codepage_text.h"
 
 namespace zor2d {
@@ -21,6 +22,7 @@ namespace {
 constexpr double kDegrees = 0.017453292519943;
 constexpr double kPi = 3.141592653589793;
 constexpr double kCoincide = 1.1920929e-7;
+constexpr double kEllipseTolerance = 0.01;
 constexpr size_t kLongText = 256, kCutText = 250;
 
 // Groups every entity reads the same way; false when the group is not one.
@@ -133,8 +135,10 @@ void DxfMakeCircle(DxfImport& im, const DxfArc& g) {
   Contour2D* c = im.contour(current_contour_color());
   im.append(c, a);
   im.append(c, b);
-  const double d[7] = {0, a->geom.arc.r, 0, a->geom.arc.cx, a->geom.arc.cy, 0, 0};
-  if (c) attach_record(&c->record, new_primitive(kRecPrimitive, 0, 0, d));
+  // The slots of a circle record as the circle command makes it and its
+  // copy, edit and measure read it: radius in d[2], centre in d[4], d[5].
+  const double d[7] = {0, 0, a->geom.arc.r, 0, a->geom.arc.cx, a->geom.arc.cy, 0};
+  if (c) attach_record(&c->record, new_primitive(kPrimCircle, 0, 0, d));
 }
 
 DxfTrace DxfReadTrace(DxfImport& im) {
@@ -199,15 +203,18 @@ void DxfMakeEllipse(DxfImport& im, const DxfEllipse& el) {
   im.reader.DxfPlacePoint(end[0], end[1], end[2]);
   const double a = std::hypot(end[0] - c[0], end[1] - c[1]);
   if (!(a > kCoincide) || !std::isfinite(a) || !std::isfinite(c[0] + c[1]) || !(std::fabs(ratio) <= 1e6)) return;
+  double from = el.from, to = el.to;
+  utils::dxf_ellipse_span(&from, &to);
+  // The fit steps by (384 tolerance / size)^(1/4) radians: an ellipse too
+  // large for its tolerance would take more points than any entity may.
+  const double size = a * std::hypot(1.0, ratio);
+  const double points = 3 * std::ceil((to - from) / std::pow(384 * kEllipseTolerance / size, 0.25)) + 1;
+  if (!(points < static_cast<double>(im.reader.limits().max_vertices)))
+    im.reader.fail(kDxfTooLarge, "эллипс больше " + std::to_string(im.reader.limits().max_vertices) + " вершин");
   double *xs = nullptr, *ys = nullptr;
-  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), el.from, el.to,
-                                      0.01, &xs, &ys);
-  if (count >= 4) {
-    std::vector<double> vx(xs, xs + count), vy(ys, ys + count);
-    im.spline(vx, vy, im.colour.spline);
-  }
-  std::free(xs);
-  std::free(ys);
+  const int count = ellipse_to_bezier(c[0], c[1], a, ratio * a, std::atan2(end[1] - c[1], end[0] - c[0]), from, to,
+                                      kEllipseTolerance, &xs, &ys);
+  im.spline_taking(xs, ys, count, im.colour.spline);
 }
 
 namespace {
@@ -253,6 +260,29 @@ void make_text(DxfImport& im, Text2D& t) {
   layout_text(made);
 }
 
+// The text's two alignment points placed like every other point, so that
+// a justified text of an inserted block lands where the block puts it; in
+// a block the baseline also turns and the sizes scale with the insert.
+void place_text(const DxfReader& r, DxfText& text) {
+  Text2D& t = text.t;
+  double* p1 = text.first;
+  if (r.inside_insert()) {
+    const double a = t.angle * kDegrees;
+    double along[3] = {p1[0] + std::cos(a), p1[1] + std::sin(a), p1[2]};
+    double up[3] = {p1[0] - std::sin(a), p1[1] + std::cos(a), p1[2]};
+    double at[3] = {p1[0], p1[1], p1[2]};
+    r.DxfPlacePoint(along[0], along[1], along[2]);
+    r.DxfPlacePoint(up[0], up[1], up[2]);
+    r.DxfPlacePoint(at[0], at[1], at[2]);
+    t.angle = std::atan2(along[1] - at[1], along[0] - at[0]) / kDegrees;
+    t.width *= std::hypot(along[0] - at[0], along[1] - at[1]);
+    t.height *= std::hypot(up[0] - at[0], up[1] - at[1]);
+  }
+  r.DxfPlacePoint(p1[0], p1[1], p1[2]);
+  r.DxfPlacePoint(text.second[0], text.second[1], text.second[2]);
+  t.x = p1[0], t.y = p1[1];
+}
+
 }  // namespace
 
 DxfText::~DxfText() { free2d(t.string); }
@@ -288,9 +318,7 @@ void DxfReadText(DxfImport& im, DxfText& text) {
   im.take_colour(colour, DxfImport::kText);
   t.width = t.height * width_factor;
   im.reader.SetDxfExtrusion(n[0], n[1], n[2]);
-  double placed[3] = {p1[0], p1[1], p1[2]};
-  im.reader.DxfPlacePoint(placed[0], placed[1], placed[2]);
-  t.x = placed[0], t.y = placed[1];
+  place_text(im.reader, text);
 }
 
 void DxfMakeText(DxfImport& im, DxfText& text) {

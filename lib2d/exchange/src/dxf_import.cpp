@@ -7,8 +7,9 @@
 #include "import_undo.h"
 #include "lib2d/exchange/drawing_import.h"
 #include "base/messages.h"
+#include "lib2d/param2d.h"
 #include "lib2d/settings2d.h"
-#include "model/levels.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -82,17 +83,14 @@ bool read_header(DxfImport& im) {
   return true;
 }
 
-// The LAYER entries name levels 1, 2, ... of the detail in their order.
+// The LAYER entries name levels in their order, after those of the layers
+// met before.
 bool read_tables(DxfImport& im) {
   DxfReader& r = im.reader;
-  int counter = 1;
   while (!section(r, {"BLOCKS", "ENTITIES"})) {
     if (r.is_keyword("LAYER")) {
       const std::string name = r.DxfReadLayerEntry();
-      if (!name.empty()) {
-        AddLevel(counter, 1, name.c_str());
-        r.name_layer(name, counter++);
-      }
+      if (!name.empty()) im.DxfLayerLevel(name);
       if (r.at_end()) return false;
       continue;
     }
@@ -165,29 +163,30 @@ void start_colours(DxfImport& im) {
 
 int ImportDxfText(std::string text, const DxfLimits& limits, const char* name) {
   if (text.empty()) {
-    zor_error_message(kEmptyFile);
+    error_message2d(kEmptyFile);
     return 0;
   }
   ToleranceScope2D tolerance(kImportTolerance);
   ImportUndo2D made;
   DxfReader reader(std::move(text), limits);
   DxfImport im(reader);
+  im.oem_texts = text_code_page2d() == 0;
   start_colours(im);
   try {
     run_import(im);
   } catch (const DxfError& e) {
     made.take_back();
     if (e.error() == kDxfNoEntities)
-      zor_error_message(kDxfNoEntities, name);
+      error_message2d(kDxfNoEntities, name);
     else
-      zor_error_message(e.error(), name, e.what());
+      error_message2d(e.error(), name, e.what());
     return 0;
   } catch (const std::bad_alloc&) {
     made.take_back();
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
-  if (!im.truncated.empty()) zor_error_message(kDxfTruncated, name, im.truncated.c_str());
+  if (!im.truncated.empty()) error_message2d(kDxfTruncated, name, im.truncated.c_str());
   return 1;
 }
 

@@ -1,9 +1,12 @@
 #include "dxf_import_context.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
+#include <memory>
 
 #include "lib2d/create2d.h"
+#include "model/levels.h"
 
 namespace zor2d {
 namespace {
@@ -23,6 +26,28 @@ bool finite(std::initializer_list<double> values) {
 }
 
 }  // namespace
+
+int DxfImport::DxfLayerLevel(const std::string& name) {
+  DxfLayerLevels& known = dxf_layer_levels();
+  if (auto it = known.levels.find(name); it != known.levels.end()) {
+    // A detail that has not met the layer yet gets the level named.
+    AddLevel(it->second, 1, name.c_str());
+    return it->second;
+  }
+  if (++new_layers > reader.limits().max_new_layers)
+    reader.fail(kDxfTooLarge, "больше " + std::to_string(reader.limits().max_new_layers) + " новых слоёв");
+  const int level = known.next++;
+  known.levels.emplace(name, level);
+  AddLevel(level, 1, name.c_str());
+  SetLevelState(level, 1);
+  return level;
+}
+
+void DxfImport::count_spline_points(size_t n) {
+  spline_points += static_cast<int64_t>(n);
+  if (spline_points > reader.limits().max_spline_points)
+    reader.fail(kDxfTooLarge, "больше " + std::to_string(reader.limits().max_spline_points) + " точек сплайнов");
+}
 
 int DxfImport::mapped_colour() const {
   const int c = DxfColorToIndex(reader.integer());
@@ -62,6 +87,7 @@ Element2D* DxfImport::arc(const double s[2], const double m[2], const double e[2
 
 Element2D* DxfImport::spline(const std::vector<double>& xs, const std::vector<double>& ys, int colour) {
   if (xs.size() < 4) return nullptr;
+  count_spline_points(xs.size());
   for (size_t i = 0; i < xs.size(); ++i)
     if (!finite({xs[i], ys[i]})) return nullptr;
   Element2D* e = create_spline_nodraw(static_cast<int>(xs.size()), xs.data(), ys.data());
@@ -69,8 +95,20 @@ Element2D* DxfImport::spline(const std::vector<double>& xs, const std::vector<do
   return e;
 }
 
+Element2D* DxfImport::spline_taking(double* xs, double* ys, int count, int colour) {
+  const std::unique_ptr<double, decltype(&std::free)> hold_x(xs, &std::free), hold_y(ys, &std::free);
+  if (count < 4) return nullptr;
+  return spline(std::vector<double>(xs, xs + count), std::vector<double>(ys, ys + count), colour);
+}
+
 Element2D* DxfImport::spline_nodes(SplineNode2D* first, int node_count, int colour) {
   if (!first) return nullptr;
+  try {
+    count_spline_points(3 * static_cast<size_t>(node_count) - 2);
+  } catch (...) {
+    free_spline_nodes(first);
+    throw;
+  }
   SplineNode2D* last = first;
   while (last->next) last = last->next;
   ElementGeometry2D g{};

@@ -22,12 +22,25 @@ struct DxfImport {
   DxfColours colour;
   int default_colour = 6;    // for colours by block and by layer
   double dim_text_height = 3.5;
-  bool oem_texts = false;    // "$DWGCODEPAGE" dos850: texts are converted
+  // Texts are converted from the OEM code page: the 2D settings' choice,
+  // unless the file's "$DWGCODEPAGE" names its own (dos850 or ANSI_1251).
+  bool oem_texts = false;
   std::string truncated;     // the entity the file ended in, when it did
 
+  int new_layers = 0;        // layer names this import added
+  int64_t spline_points = 0;  // control points of the splines made
+
+  // Counts the control points of a spline about to be made against the
+  // import's bound.
+  void count_spline_points(size_t n);
+
+  // The level of a layer name (a LAYER entry's or an entity's group 8):
+  // the level it went to before, else the next one, named after the layer
+  // and switched on, so that what the file holds can be seen.
+  int DxfLayerLevel(const std::string& name);
   // Group 8: the entity's level; group 62: the mapped colour (the default
   // for by-block and by-layer).
-  void take_layer() { level = reader.DxfLayerLevel(std::string(reader.word())); }
+  void take_layer() { level = DxfLayerLevel(std::string(reader.word())); }
   int mapped_colour() const;
   // An entity's group 62 (colour, -1 when it had none) becomes the current
   // colour of the kinds it sets.
@@ -42,6 +55,9 @@ struct DxfImport {
   Element2D* arc(const double s[2], const double m[2], const double e[2], const double c[2], double r, int colour);
   // A spline through a Bezier polygon of 3n + 1 points.
   Element2D* spline(const std::vector<double>& xs, const std::vector<double>& ys, int colour);
+  // The same through the count points of arrays a fit allocated: they are
+  // freed whether the spline is made, left out or refused.
+  Element2D* spline_taking(double* xs, double* ys, int count, int colour);
   Element2D* spline_nodes(SplineNode2D* first, int node_count, int colour);
   Contour2D* contour(int colour);
   // Adds the element to the contour; one that does not join stays free.
@@ -95,9 +111,12 @@ void dxf_vertex_contour(DxfImport& im, const std::vector<DxfVertex>& v, size_t s
 struct DxfPolyline {
   int flags = 0, m = 0, n = 0, smoothing = 0;
   double normal[3] = {0, 0, 0};
+  // Bit 128 only says that the linetype runs on across the vertices; the
+  // other bits tell what kind of polyline it is.
+  int kind() const { return flags & ~128; }
   bool closed() const { return flags & 1; }
   // 3D polylines and meshes place their vertices as they are read.
-  bool placed_when_read() const { return flags >= 4; }
+  bool placed_when_read() const { return kind() >= 4; }
 };
 // POLYLINE: the header read with the code-0 keyword current; the maker
 // reads its VERTEX entities up to SEQEND (left current) and makes the

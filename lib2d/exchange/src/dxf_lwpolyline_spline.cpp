@@ -58,12 +58,15 @@ namespace {
 struct SplineGroups {
   int degree = 3;
   std::vector<double> x, y, z, w, knots;
+  utils::DxfSplineWeights weights;
+  size_t weight_groups = 0;
 };
 
 void DxfNurbsToBezier(DxfImport& im, SplineGroups& s) {
   const int k = static_cast<int>(s.x.size());
   const int order = s.degree + 1;
   if (k < 2 || s.degree < 1 || order > kMaxNurbsOrder || k < order) return;
+  if (!s.weights.resolve(s.x.size(), &s.w)) return;  // weights that fit no control points
   if (static_cast<int>(s.knots.size()) < k + order) return;  // the knots do not span the curve
   s.knots.resize(static_cast<size_t>(k + order));
   for (size_t i = 1; i < s.knots.size(); ++i)
@@ -84,11 +87,9 @@ void DxfNurbsToBezier(DxfImport& im, SplineGroups& s) {
   if (!(in.u1 > in.u0)) return;
   double *bx = nullptr, *by = nullptr, *bz = nullptr;
   const int count = nurbs_to_bezier(&bx, &by, &bz, get_Zor_epsilon_2d());
-  if (count < 0) throw std::bad_alloc();
-  if (count >= 4) im.spline(std::vector<double>(bx, bx + count), std::vector<double>(by, by + count), im.colour.spline);
-  std::free(bx);
-  std::free(by);
   std::free(bz);
+  if (count < 0) throw std::bad_alloc();
+  im.spline_taking(bx, by, count, im.colour.spline);
 }
 
 }  // namespace
@@ -103,7 +104,8 @@ void DxfReadSpline(DxfImport& im) {
       case 10:
         check_count(r, s.x.size());
         s.x.push_back(r.number());
-        s.y.push_back(0), s.z.push_back(0), s.w.push_back(1);
+        s.y.push_back(0), s.z.push_back(0);
+        s.weights.control_point();
         break;
       case 20: if (!s.y.empty()) s.y.back() = r.number(); break;
       case 30: if (!s.z.empty()) s.z.back() = r.number(); break;
@@ -111,7 +113,10 @@ void DxfReadSpline(DxfImport& im) {
         check_count(r, s.knots.size());
         s.knots.push_back(r.number());
         break;
-      case 41: if (!s.w.empty()) s.w.back() = r.number(); break;
+      case 41:
+        check_count(r, s.weight_groups++);
+        s.weights.weight(r.number());
+        break;
       case 62: colour = im.mapped_colour(); break;
       case 71: s.degree = r.integer(); break;
       default: break;

@@ -12,7 +12,7 @@ namespace {
 constexpr double kEps = 1.1920929e-7;  // 2^-23
 constexpr double kHalfPi = 1.570796326794897;
 
-enum PolylineFlags { kThreeD = 8, kMesh = 16, kNClosed = 32, kPolyface = 64, kLinetype = 128 };
+enum PolylineFlags { kThreeD = 8, kMesh = 16 };
 
 }  // namespace
 
@@ -104,13 +104,14 @@ void DxfMeshContour(DxfImport& im, const std::vector<DxfVertex>& v, const DxfPol
 void DxfMakePolyline(DxfImport& im, const DxfPolyline& p) {
   if (!im.truncated.empty()) return;
   std::vector<DxfVertex> v = DxfReadVertices(im, p);
-  const bool lines = (p.flags & kThreeD) || p.flags < 8 || (p.flags & kLinetype);
+  const int kind = p.kind();
+  const bool lines = (kind & kThreeD) || kind < 8;
   if (!lines) {
-    if ((p.flags & kMesh) && p.smoothing == 0) DxfMeshContour(im, v, p);
+    if ((kind & kMesh) && p.smoothing == 0) DxfMeshContour(im, v, p);
     return;  // polyface meshes and smoothed meshes make nothing
   }
   if (p.smoothing == 0) {
-    if (p.flags >= 4)
+    if (kind >= 4)
       DxfPolylineSegments(im, v, p.closed());
     else
       DxfPolylineContour(im, v, p.closed());

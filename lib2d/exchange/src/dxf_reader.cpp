@@ -146,16 +146,11 @@ void DxfReader::DxfEndBlock() {
   }
 }
 
-int DxfReader::DxfLayerLevel(const std::string& name) {
-  auto it = layers_.find(name);
-  if (it != layers_.end()) return it->second;
-  name_layer(name, highest_level_ + 1);
-  return highest_level_;
+DxfLayerLevels& dxf_layer_levels() {
+  static DxfLayerLevels levels;
+  return levels;
 }
 
-void DxfReader::name_layer(const std::string& name, int level) {
-  layers_[name] = level;
-  if (level > highest_level_) highest_level_ = level;
-}
+void reset_dxf_layer_levels() { dxf_layer_levels() = DxfLayerLevels{}; }
 
 }  // namespace zor2d

@@ -16,6 +16,7 @@
 #include "lib2d/pick_state2d.h"
 #include "lib2d/settings2d.h"
 #include "model/levels.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -245,7 +246,7 @@ int StraightenBezierGroups(std::vector<double>* xs, std::vector<double>* ys, dou
 int ImportEpsText(const std::string& text, const char* name) {
   const size_t start = text.find("%!");
   if (start == std::string::npos) {
-    zor_error_message(kNotPostScript, name);
+    error_message2d(kNotPostScript, name);
     return 0;
   }
   ToleranceScope2D tolerance(kImportTolerance);
@@ -255,7 +256,7 @@ int ImportEpsText(const std::string& text, const char* name) {
     im.run(std::string_view(text).substr(start + 2));
   } catch (const std::bad_alloc&) {
     made.take_back();
-    zor_error_message(201);
+    error_message2d(201);
     return 0;
   }
   return 1;

@@ -6,6 +6,7 @@
 
 #include "base/messages.h"
 #include "lib2d/exchange/dxf_reader.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -44,21 +45,21 @@ bool read_import_file(const char* path, size_t max_bytes, std::string* text) {
   std::error_code ec;
   const auto size = path ? std::filesystem::file_size(path, ec) : 0;
   if (!path || ec) {
-    zor_error_message(kCannotRead, path ? path : "");
+    error_message2d(kCannotRead, path ? path : "");
     return false;
   }
   if (size > max_bytes) {
-    zor_error_message(kDxfTooLarge, path, ("файл больше " + std::to_string(max_bytes) + " байт").c_str());
+    error_message2d(kDxfTooLarge, path, ("файл больше " + std::to_string(max_bytes) + " байт").c_str());
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    zor_error_message(kCannotRead, path);
+    error_message2d(kCannotRead, path);
     return false;
   }
   text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    zor_error_message(kCannotRead, path);
+    error_message2d(kCannotRead, path);
     return false;
   }
   return true;

@@ -83,7 +83,7 @@ bool MilReader::point_statement(int number) {
   };
   auto on_number = [&] {
     double v;
-    if (it.nnums >= 3 || !evaluate(&v)) return false;
+    if (it.nnums >= 3 || !evaluate(&v, true)) return false;
     it.nums[it.nnums] = v, set |= bit(4 + it.nnums++);
     return true;
   };
@@ -181,7 +181,7 @@ bool MilReader::line_statement(int number) {
   };
   auto on_number = [&] {
     double v;
-    if (it.nnums >= 3 || !evaluate(&v)) return false;
+    if (it.nnums >= 3 || !evaluate(&v, true)) return false;
     constexpr unsigned kNumberBits[3] = {bit(2), bit(13), bit(14)};
     it.nums[it.nnums] = v, set |= kNumberBits[it.nnums++];
     return true;
@@ -298,7 +298,7 @@ bool MilReader::circle_statement(int number) {
   };
   auto on_number = [&] {
     double v;
-    if (!evaluate(&v)) return false;
+    if (!evaluate(&v, true)) return false;
     if (it.has_radius) {
       // Two bare numbers in a row are a point.
       it.has_radius = false, set &= ~bit(6);

@@ -18,6 +18,7 @@
 #include "lib2d/settings2d.h"
 #include "mil_reader.h"
 #include "platform/replace_file.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d::mil {
 namespace {
@@ -262,6 +263,6 @@ extern "C" int WriteMilFile() {
     if (r <= 0) return r;
     if (ref.kind != kKindContour || !ref.object) continue;
     if (!zor2d::mil::AppendMilContour("PEPS.mil", *static_cast<Contour2D*>(ref.object)))
-      zor_error_message(zor2d::mil::kCannotOpen, "PEPS.mil");
+      error_message2d(zor2d::mil::kCannotOpen, "PEPS.mil");
   }
 }

@@ -157,17 +157,17 @@ bool MilReader::starts_expression() const {
 
 // ---- Expressions ----
 
-bool MilReader::evaluate(double* value) {
+bool MilReader::evaluate(double* value, bool list_item) {
   get_token(0);
   if (cls_ == kTokEnd) return fail(kErrUnqualified);
   unget_token();
-  if (!eval_sum(value)) return false;
+  if (!eval_sum(value, list_item)) return false;
   if (!std::isfinite(*value)) return fail(kErrExpression);
   return true;
 }
 
-// A sign written straight against a number after a blank («5 -2») starts
-// the next number of an item list, not a subtraction.
+// In a list of bare numbers a sign written straight against a number after
+// a blank («P1 5 -2») starts the next number, not a subtraction.
 bool MilReader::sign_starts_number() const {
   const size_t at = cursor_ - 1;
   if (at == 0 || (buf_[at - 1] != ' ' && buf_[at - 1] != '\t')) return false;
@@ -176,11 +176,11 @@ bool MilReader::sign_starts_number() const {
   return next != ' ' && next != '\t' && next != '\r' && next != '\n';
 }
 
-bool MilReader::eval_sum(double* v) {
+bool MilReader::eval_sum(double* v, bool list_item) {
   if (!eval_product(v)) return false;
   for (;;) {
     get_token(0);
-    if (!(is_operator('+') || is_operator('-')) || sign_starts_number()) break;
+    if (!(is_operator('+') || is_operator('-')) || (list_item && sign_starts_number())) break;
     const char op = token_[0];
     double r;
     if (!eval_product(&r)) return false;

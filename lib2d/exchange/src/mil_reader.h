@@ -208,8 +208,10 @@ class MilReader {
   int get_integer();
   bool is_operator(char c) const { return cls_ == kTokOperator && token_[0] == c; }
   bool starts_expression() const;
-  bool evaluate(double* value);
-  bool eval_sum(double* v);
+  // An expression; list_item: a bare number of a P, S or C statement,
+  // which a signed number after a blank ends («P1 5 -2»: 5, then -2).
+  bool evaluate(double* value, bool list_item = false);
+  bool eval_sum(double* v, bool list_item = false);
   bool eval_product(double* v);
   bool eval_power(double* v);
   bool eval_signed(double* v);

@@ -18,6 +18,7 @@
 #include "lib2d/view2d.h"
 #include "model/levels.h"
 #include "platform/replace_file.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -170,7 +171,7 @@ int ModelTextWriteDetail(const char* path, Detail* detail, int append) {
     std::ifstream in(path, std::ios::binary);
     old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail()) {
-      zor_error_message(kCannotOpen, path);
+      error_message2d(kCannotOpen, path);
       return 0;
     }
     if (old.size() < 50) {
@@ -194,7 +195,7 @@ int ModelTextWriteDetail(const char* path, Detail* detail, int append) {
     return std::ferror(f) == 0;
   });
   ModelTextSetStream(nullptr);
-  if (!ok) zor_error_message(kCannotOpen, path);
+  if (!ok) error_message2d(kCannotOpen, path);
   return ok ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 #include "lib2d/exchange/path_text.h"
 #include "lib2d/exchange/primitive_output.h"
 #include "lib2d/undo2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -29,7 +30,7 @@ void circle(const Element2D& e) {
 const char* finished() {
   if (!PathTextFailed()) return PathTextBuffer();
   FreePathText();
-  zor_error_message(kOutOfMemory);
+  error_message2d(kOutOfMemory);
   return nullptr;
 }
 

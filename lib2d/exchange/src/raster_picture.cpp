@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "import_undo.h"
 #include "lib2d/detail_file.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -219,7 +220,7 @@ int LoadPictureFromEps(const char* path) {
     background_picture2d() = std::move(p);
     return 1;
   }
-  zor_error_message(kPictureFailed, path ? path : "", why.c_str());
+  error_message2d(kPictureFailed, path ? path : "", why.c_str());
   return 0;
 }
 
@@ -239,7 +240,7 @@ void RegisterPictureRecordHooks() {
     if (ParseRasterBlock(std::string_view(text, length), &p, &why))
       background_picture2d() = std::move(p);
     else
-      zor_error_message(kPictureFailed, "", why.c_str());
+      error_message2d(kPictureFailed, "", why.c_str());
   };
 }
 

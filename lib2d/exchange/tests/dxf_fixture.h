@@ -7,6 +7,7 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "../../model/tests/detail_fixture.h"
 #include "lib2d/exchange/drawing_import.h"
+#include "lib2d/exchange/dxf_reader.h"
 
 // Code and value lines of the groups.
 inline std::string dxf_groups(std::initializer_list<std::pair<int, std::string>> groups) {
@@ -61,6 +63,18 @@ inline DxflibCount dxflib_read(const std::string& text) {
 
 class DxfImportTest : public DetailTest {
  protected:
+  void SetUp() override {
+    DetailTest::SetUp();
+    zor2d::reset_dxf_layer_levels();
+  }
+  // Imports a drawing of the tests' data folder (read by dxflib first).
+  int import_file(const std::string& name, int entities = 0) {
+    std::ifstream in(std::string(DXF_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_FALSE(text.str().empty()) << name;
+    return import(text.str(), entities);
+  }
   // Imports the drawing after dxflib has read it with at least `entities`
   // entities (blocks' contents included).
   int import(const std::string& text, int entities = 0, zor2d::DxfLimits limits = {}) {

@@ -1,11 +1,16 @@
 // The DXF import: the reading layer (block replay, extrusion, colours,
 // layers), the entities, the polylines and the faults that refuse a file.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../src/dxf_import_context.h"
 #include "dxf_fixture.h"
+#include "lib2d/copy2d.h"
+#include "lib2d/param2d.h"
+#include "lib2d/primitive_shapes2d.h"
+#include "lib2d/transform2d.h"
 #include "model/levels.h"
 
 namespace {
@@ -150,9 +155,9 @@ TEST_F(DxfImportTest, ACircleIsAContourOfTwoHalvesWithItsPrimitive) {
   EXPECT_EQ(contour_member_count(c), 2);
   ASSERT_NE(c->record, nullptr);
   EXPECT_EQ(c->record->record_kind, kRecPrimitive);
-  EXPECT_DOUBLE_EQ(c->record->d[1], 5);
-  EXPECT_DOUBLE_EQ(c->record->d[3], 3);
-  EXPECT_DOUBLE_EQ(c->record->d[4], 4);
+  EXPECT_DOUBLE_EQ(c->record->d[2], 5);
+  EXPECT_DOUBLE_EQ(c->record->d[4], 3);
+  EXPECT_DOUBLE_EQ(c->record->d[5], 4);
 }
 
 TEST_F(DxfImportTest, ACircleUnderUnequalScalesIsTwoFreeSplines) {
@@ -346,6 +351,183 @@ TEST_F(DxfImportTest, ASplineBecomesABezierSpline) {
   EXPECT_NEAR(e->start->x + e->end->x, 30, 1e-6);
 }
 
+std::string ellipse_entity(double major, double from, double to) {
+  char a[64], b[64];
+  std::snprintf(a, sizeof a, "%.17g", from);
+  std::snprintf(b, sizeof b, "%.17g", to);
+  return dxf_groups({{0, "ELLIPSE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, std::to_string(major)},
+                     {21, "0"}, {31, "0"}, {40, "0.5"}, {41, a}, {42, b}});
+}
+
+// An ELLIPSE runs counter-clockwise from its start parameter to its end,
+// one turn at most: an end below the start crosses parameter 0 (the right
+// half of the ellipse 10 x 5 from (0, -5) to (0, 5)); an end a billion
+// radians on is the angle it comes to, reached without fitting the turns
+// in between.
+TEST_F(DxfImportTest, AnEllipseRunsCounterClockwiseForOneTurnAtMost) {
+  const double kPi = 3.141592653589793;
+  const double far = std::fmod(1e9, 2 * kPi);
+  struct Case {
+    double from, to;
+    double first[2], last[2];
+    double min_x;  // no node left of it
+  } cases[] = {
+      {1.5 * kPi, 0.5 * kPi, {0, -5}, {0, 5}, -1e-6},
+      {0, 1e9, {10, 0}, {10 * std::cos(far), 5 * std::sin(far)}, -10.001},
+      {0.5 * kPi, 0.5 * kPi, {0, 5}, {0, 5}, -10.001},
+  };
+  std::string entities;
+  for (const Case& c : cases) entities += ellipse_entity(10, c.from, c.to);
+  ASSERT_EQ(import(dxf_drawing("", {}, "", entities), 3), 1);
+  ASSERT_EQ(count_elements(kElemSpline), 3);
+  const Element2D* e = d_->first_element;
+  for (const Case& c : cases) {
+    EXPECT_NEAR(e->start->x, c.first[0], 1e-6) << c.from;
+    EXPECT_NEAR(e->start->y, c.first[1], 1e-6) << c.from;
+    EXPECT_NEAR(e->end->x, c.last[0], 1e-6) << c.from;
+    EXPECT_NEAR(e->end->y, c.last[1], 1e-6) << c.from;
+    int nodes = 0;
+    for (const SplineNode2D* n = e->geom.spline.nodes; n; n = n->next, ++nodes) {
+      EXPECT_GE(n->x, c.min_x) << c.from;
+      EXPECT_NEAR(n->x * n->x / 100 + n->y * n->y / 25, 1, 1e-3) << c.from;
+    }
+    EXPECT_LE(nodes, 200) << c.from;
+    e = e->next;
+  }
+}
+
+// The splines an import makes count against its bound, replays included:
+// an ellipse makes its points from a dozen groups, so a block of one placed
+// a million times is refused rather than fitted a million times.
+TEST_F(DxfImportTest, TheSplinePointsOfAnImportAreBounded) {
+  zor2d::DxfLimits limits;
+  limits.max_spline_points = 10'000;
+  const std::string blocks = block("E", ellipse_entity(10, 0, 6.28));
+  ASSERT_EQ(import(dxf_drawing("", {}, blocks, insert("E", {{70, "10"}})), 1, limits), 1);
+  EXPECT_EQ(count_elements(kElemSpline), 10);
+  plat::ui::reset();
+  const std::string many = block("R", insert("E", {{70, "1000"}}));
+  EXPECT_EQ(zor2d::ImportDxfText(dxf_drawing("", {}, blocks + many, insert("R", {{70, "1000"}})), limits, "many.dxf"), 0);
+  EXPECT_TRUE(error_was_shown(zor2d::kDxfTooLarge));
+  EXPECT_EQ(count_elements(), 10);
+}
+
+// ---- Drawings as other programs write them (tests/data) ----
+
+// The circle's record holds what the circle command puts there, so that a
+// copy, an edit or a measurement of it reads radius and centre.
+TEST_F(DxfImportTest, AnImportedCircleIsRecordedAsTheCircleCommandRecordsIt) {
+  ASSERT_EQ(import_file("circle.dxf", 1), 1);
+  ASSERT_EQ(count_contours(), 1);
+  const PrimitiveRecord2D* r = d_->first_contour->record;
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->type, kPrimCircle);
+  Contour2D* drawn = create_circle_prim(10, 20, 5, 0, 0, 0, 0);
+  ASSERT_NE(drawn, nullptr);
+  for (int i = 0; i < 7; ++i) EXPECT_DOUBLE_EQ(r->d[i], drawn->record->d[i]) << "slot " << i;
+  set_transform_move(30, 0);
+  PrimitiveRecord2D* copy = copy_primitive_record(r);
+  set_transform_none();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_DOUBLE_EQ(copy->d[2], 5);
+  EXPECT_DOUBLE_EQ(copy->d[4], 40);
+  EXPECT_DOUBLE_EQ(copy->d[5], 20);
+  release_record(copy);
+}
+
+// A layer keeps its level from one import to the next, and a new layer
+// takes the next level rather than one an earlier file named.
+TEST_F(DxfImportTest, LayerLevelsCarryOverFromOneImportToTheNext) {
+  ASSERT_EQ(import_file("layer_walls.dxf", 1), 1);
+  ASSERT_EQ(import_file("layer_texts.dxf", 1), 1);
+  ASSERT_NE(d_->first_element, nullptr);
+  ASSERT_NE(d_->last_text, nullptr);
+  EXPECT_EQ(d_->first_element->level, 1);
+  EXPECT_EQ(d_->last_text->level, 2);
+  EXPECT_STREQ(GetLevelComment(1), "WALLS");
+  EXPECT_STREQ(GetLevelComment(2), "TEXTS");
+  ASSERT_EQ(import_file("layer_walls.dxf", 1), 1);
+  EXPECT_EQ(d_->last_element->level, 1);
+  EXPECT_EQ(GetMaxLevel() >= 2, true);
+}
+
+// Without a LAYER table every layer still gets a level of its own, named
+// after it and switched on: the drawing can be seen and picked.
+TEST_F(DxfImportTest, LayersWithoutATableGoToLevelsThatAreOn) {
+  for (int level = 1; level <= 3; ++level) SetLevelState(level, 0);
+  ASSERT_EQ(import_file("no_layer_table.dxf", 2), 1);
+  ASSERT_EQ(count_contours(), 1);
+  const int cut = d_->first_contour->level;
+  EXPECT_STREQ(GetLevelComment(cut), "CUT");
+  EXPECT_EQ(GetLevelState(cut), 1);
+  const int zero = d_->last_element->level;
+  EXPECT_NE(zero, cut);
+  EXPECT_STREQ(GetLevelComment(zero), "0");
+  EXPECT_EQ(GetLevelState(zero), 1);
+}
+
+// The 2D settings' code page: 0 converts the texts from the OEM code
+// page (0x8F is П), 1 keeps them as read.
+TEST_F(DxfImportTest, TheTextCodePageOfTheSettingsApplies) {
+  text_code_page2d() = 0;
+  ASSERT_EQ(import_file("oem_text.dxf", 1), 1);
+  ASSERT_NE(d_->last_text, nullptr);
+  EXPECT_STREQ(d_->last_text->string, "\xCF\xF0\xE8");
+  text_code_page2d() = 1;
+  ASSERT_EQ(import_file("oem_text.dxf", 1), 1);
+  EXPECT_STREQ(d_->last_text->string, "\x8F\xE0\xA8");
+}
+
+// Bit 128 of a POLYLINE (the linetype runs on over the vertices) leaves it
+// a plain polyline: a contour whose bulge stays an arc.
+TEST_F(DxfImportTest, APolylineWithTheLinetypeFlagKeepsItsArcs) {
+  ASSERT_EQ(import_file("polyline_linetype.dxf", 1), 1);
+  ASSERT_EQ(count_contours(), 1);
+  EXPECT_EQ(contour_member_count(d_->first_contour), 3);
+  EXPECT_EQ(count_elements(kElemArc), 1);
+  EXPECT_EQ(count_elements(kElemLine), 2);
+  ASSERT_EQ(import_file("polyline_linetype_closed.dxf", 1), 1);
+  EXPECT_EQ(count_contours(), 2);
+  EXPECT_EQ(contour_member_count(d_->last_contour), 3);
+  EXPECT_EQ(count_elements(kElemArc), 2);
+}
+
+// A centred TEXT of a block goes where the insert puts the block: the
+// middle of its alignment points (5, 5) lands at (105, 105).
+TEST_F(DxfImportTest, AJustifiedTextOfABlockIsPlacedWithTheInsert) {
+  ASSERT_EQ(import_file("block_text.dxf", 2), 1);
+  const Text2D* t = d_->last_text;
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->string, "MID");
+  EXPECT_DOUBLE_EQ(t->x, 105);
+  EXPECT_DOUBLE_EQ(t->y, 105);
+  EXPECT_EQ(t->alignment, 2);
+  // Turned by 90 degrees and scaled by 2 the text turns and grows with it.
+  const std::string turned = dxf_drawing("", {}, block("T", dxf_groups({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"},
+                                                                        {40, "2.5"}, {1, "UP"}})),
+                                         insert("T", {{10, "50"}, {20, "0"}, {41, "2"}, {42, "2"}, {50, "90"}}));
+  ASSERT_EQ(import(turned, 2), 1);
+  t = d_->last_text;
+  EXPECT_NEAR(t->x, 50, 1e-9);
+  EXPECT_NEAR(t->y, 0, 1e-9);
+  EXPECT_NEAR(t->angle, 90, 1e-9);
+  EXPECT_NEAR(t->height, 5, 1e-9);
+}
+
+// A rational SPLINE (a quarter of the circle of radius 10) keeps its
+// weights whether they come as one run before the control points or each
+// after its point: every node of the spline made lies on the circle.
+TEST_F(DxfImportTest, ARationalSplineKeepsItsWeightsInEitherOrder) {
+  for (const char* file : {"spline_weights_first.dxf", "spline_weights_interleaved.dxf"}) {
+    ASSERT_EQ(import_file(file, 1), 1) << file;
+    const Element2D* e = d_->last_element;
+    ASSERT_NE(e, nullptr) << file;
+    ASSERT_EQ(e->type, kElemSpline) << file;
+    for (const SplineNode2D* n = e->geom.spline.nodes; n; n = n->next)
+      EXPECT_NEAR(std::hypot(n->x, n->y), 10, 1e-4) << file;
+  }
+}
+
 // ---- Faults ----
 
 struct FaultCase {
@@ -364,6 +546,9 @@ TEST_F(DxfImportTest, FaultsRefuseTheFileAndTakeBackWhatItMade) {
       {"no ENTITIES section", dxf_groups({{0, "SECTION"}, {2, "HEADER"}, {0, "ENDSEC"}, {0, "EOF"}}),
        zor2d::kDxfNoEntities},
       {"too many copies", dxf_drawing("", {}, block("B", good), insert("B", {{70, "5000"}, {71, "5000"}})),
+       zor2d::kDxfTooLarge},
+      // The fit of a tolerance of 0.01 would take some 10^8 points.
+      {"an ellipse too large for its tolerance", dxf_drawing("", {}, "", good + ellipse_entity(1e28, 0, 6.28)),
        zor2d::kDxfTooLarge},
   };
   for (const FaultCase& c : cases) {

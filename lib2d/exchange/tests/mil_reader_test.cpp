@@ -135,6 +135,41 @@ TEST_F(MilReaderTest, PointConstructions) {
   }
 }
 
+// A minus after a blank subtracts, as the expression grammar has it; only
+// in a list of bare numbers of a P, S or C statement does a signed number
+// written against its digits start the next number («P1 5 -2»).
+TEST_F(MilReaderTest, AMinusAfterABlankSubtractsOutsideListsOfBareNumbers) {
+  const struct {
+    const char* text;
+    double x, y;  // the point P1, or W1 and 0
+  } cases[] = {
+      {"W1 = 10 -3", 7, 0},
+      {"W1 = 10 - 3", 7, 0},
+      {"W1 = 2 -1 -1", 0, 0},
+      {"W1 = 10 +3", 13, 0},
+      {"P1 = X10 -3 Y0", 7, 0},
+      {"P1 = X0 Y10 -4", 0, 6},
+      {"P1 = 10 B 30 -30", 10, 0},
+      {"P1 = 5 -2", 5, -2},
+      {"P1 = 5 - 2 1", 3, 1},
+      {"P1 = (5 -2) 1", 3, 1},
+      {"P2 = X1 Y1\nP1 = P2 5 -2", 6, -1},
+      {"C1 = 10 -20 5\nP1 = C1", 10, -20},
+  };
+  for (const auto& c : cases) {
+    MilReader& r = read(c.text);
+    ASSERT_EQ(r.error(), 0) << c.text;
+    if (c.text[0] == 'W') {
+      EXPECT_NEAR(r.real(1), c.x, 1e-9) << c.text;
+      continue;
+    }
+    const auto* p = r.find_point(1);
+    ASSERT_TRUE(p) << c.text;
+    EXPECT_NEAR(p->p.x, c.x, 1e-5) << c.text;
+    EXPECT_NEAR(p->p.y, c.y, 1e-5) << c.text;
+  }
+}
+
 TEST_F(MilReaderTest, LineAndCircleConstructions) {
   // S1 the x axis directed +x, S2 the y axis directed +y, S3 directed −y.
   const std::string base =

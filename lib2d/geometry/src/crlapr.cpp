@@ -14,6 +14,7 @@
 #include "lib2d/bezier_numerics.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/core_link.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -529,7 +530,7 @@ int LineArcApproximation::run(double* t0, double t1, int* count_out, bool progre
     piece_count_ = count_;
     const int restore_arcs = arcs_;
     if (progress)
-      zor_message(311, count_ == 1 ? 0.0 : (last_trial_end - start) / (t1 - start) * 100);
+      message2d(311, count_ == 1 ? 0.0 : (last_trial_end - start) / (t1 - start) * 100);
     if (count_ > kPieceLimit) {
       // Resume from the last point's own parameter: its base may lie further
       // on (an arc-first piece leaves the straight rest to the next trial),

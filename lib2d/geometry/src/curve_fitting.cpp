@@ -13,6 +13,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
 #include "platform/fault_injection.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ int fit_bezier_spline(const double* x, const double* y, int* count, double toler
   *out_x = *out_y = nullptr;
   Fit f;
   if (!DropRepeats(x, y, *count, &f)) {
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
   const int m = static_cast<int>(f.p.size());
@@ -250,7 +251,7 @@ int fit_bezier_spline(const double* x, const double* y, int* count, double toler
   try {
     while (s < m - 1) {
       if (zor_esc_hit()) {
-        zor_error_message(kInterrupted);
+        error_message2d(kInterrupted);
         break;
       }
       Span span;
@@ -262,7 +263,7 @@ int fit_bezier_spline(const double* x, const double* y, int* count, double toler
       e = s + 2 <= m - 1 ? s + 2 : s + 1;
     }
   } catch (const std::bad_alloc&) {
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
   if (spans.empty()) return 0;
@@ -272,7 +273,7 @@ int fit_bezier_spline(const double* x, const double* y, int* count, double toler
   if (!ox || !oy || plat::fault::fails(plat::fault::Point::allocation)) {
     std::free(ox);
     std::free(oy);
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
   for (size_t k = 0; k < n; ++k)

@@ -17,6 +17,7 @@
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -428,7 +429,7 @@ void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly) {
     }
     BuildOne(members, start, end, ref->object, value, reversed);
   }
-  if (skipped) zor_error_message(kSkippedOpen);
+  if (skipped) error_message2d(kSkippedOpen);
 }
 
 int BuildBCntBetweenPoints(const Contour2D* c, const DetailPoint* from, const DetailPoint* to,

@@ -9,6 +9,7 @@
 #include "lib2d/machining/engraving_cells.h"
 #include "lib2d/machining/engraving_core.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -295,7 +296,7 @@ int BuildMillCoreCells(int variableCaps) {
   FreeCellSweepIndex();
   if (s.allocFailed) {
     FreeCellPieces();
-    zor_error_message(201);
+    error_message2d(201);
     return 0;
   }
   return 1;

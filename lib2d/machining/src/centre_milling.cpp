@@ -26,6 +26,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -89,7 +90,7 @@ struct Run {
 // A point picked and confirmed (zero asks again); false when ended.
 bool confirmed_point(int prompt, double* x, double* y) {
   for (;;) {
-    zor_message(kPromptStart);
+    message2d(kPromptStart);
     if (pick_point(prompt, x, y) < 1) return false;
     const int a = select_point(*x, *y);
     if (a < 0) return false;
@@ -138,7 +139,7 @@ bool touch_lead(const Contour2D* c, End* e) {
   nearest_member(c, b->x, b->y, &db, &bx, &by);
   const double tol = get_Zor_epsilon_2d();
   if (std::min(da, db) > tol) {
-    zor_error_message(kNotTouching);
+    error_message2d(kNotTouching);
     return false;
   }
   e->x = db < da ? bx : ax;
@@ -172,7 +173,7 @@ bool ask_direction(Run& r) {
   for (;;) {
     const double tx = sign < 0 ? u2[1] : -u1[1], ty = sign < 0 ? u2[0] : -u1[0];
     DrawTickMark2D(kMark, r.start.x, r.start.y, tx, ty);
-    const int a = zor_get_alternative_u(kQuestionDirection, 0, 1, 1);
+    const int a = get_alternative_u2d(kQuestionDirection, 0, 1, 1);
     DrawTickMark2D(0, r.start.x, r.start.y, tx, ty);
     if (a < 0) return false;
     if (a == 0) sign = -sign;
@@ -197,7 +198,7 @@ bool ask_side(Run& r) {
     const bool left = d * r.sign > 0;
     if (i < 2) DrawArrowMark2D(kMark, r.start.x, r.start.y, r.runX, r.runY, d);
     const int question = i == 2 ? kQuestionNone : left ? kQuestionLeft : kQuestionRight;
-    const int a = zor_get_alternative_u(question, 0, 1, 1);
+    const int a = get_alternative_u2d(question, 0, 1, 1);
     if (i < 2) DrawArrowMark2D(0, r.start.x, r.start.y, r.runX, r.runY, d);
     if (a < 0) return false;
     if (a == 1) {
@@ -298,7 +299,7 @@ int mill(Run& r, const Freza5Record& cutter) {
   if (!picks(r)) return 0;
   r.copy = copy_contour_transformed(r.picked);
   if (!r.copy) {
-    zor_error_message(kCopyFailed);
+    error_message2d(kCopyFailed);
     return 0;
   }
   r.compOn = on_copy(r, r.compOn);

@@ -9,6 +9,7 @@
 #include "lib2d/select2d.h"
 #include "lib2d/temp_points2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -59,7 +60,7 @@ int SlideAgainstContour() {
   if (taken) moving = BuildPickedBCnts(picked, 1);
   double& gap = utility_settings().contactGap;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool asked = zor_edit_params(0, kValueTemplate, &gap) >= 1 && pick_point(kFirstPoint, &x1, &y1) > 0;
+  bool asked = edit_params2d(0, kValueTemplate, &gap) >= 1 && pick_point(kFirstPoint, &x1, &y1) > 0;
   if (asked) AddTempPoint2D(x1, y1);
   asked = asked && pick_point(kSecondPoint, &x2, &y2) > 0;
   if (asked) {
@@ -81,7 +82,7 @@ void TurnAgainstContour() {
   double px = 0, py = 0;
   double& turns = utility_settings().contactTurns;
   if (pick_one(kTurnPrompt, &fixed) > 0 && pick_one(kTurnPrompt, &moving) > 0 &&
-      pick_point(kFirstPoint, &px, &py) > 0 && zor_edit_params(0, kValueTemplate, &turns) >= 1) {
+      pick_point(kFirstPoint, &px, &py) > 0 && edit_params2d(0, kValueTemplate, &turns) >= 1) {
     const BCntElement* a = last_chain(fixed);
     const BCntElement* b = last_chain(moving);
     if (a && b) store_placed(RotateContourToContact(a, b, px, py, static_cast<int>(turns)));

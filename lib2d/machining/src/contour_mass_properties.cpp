@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -56,7 +57,7 @@ int ContourListMassProperties(MassProperties2D* out) {
   const int closed = list->closed;
   for (const BCnt* c = list; c; c = c->next)
     if (c->closed != closed) {
-      zor_error_message(815);
+      error_message2d(815);
       return 0;
     }
   MassSums s;

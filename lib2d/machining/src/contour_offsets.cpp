@@ -18,6 +18,7 @@
 #include "lib2d/view2d.h"
 #include "lib2d/settings2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -91,7 +92,7 @@ int ValueOffsetSetup(BCnt** source, ObjectList2D** picked) {
   UtilitySettings& u = utility_settings();
   ClearDetailEntityIds();
   if (SelectObjects2D(38, kKindContour, picked) <= 0) return 0;
-  if (zor_edit_params(0, 199, &u.offsetValue) < 1) return 0;
+  if (edit_params2d(0, 199, &u.offsetValue) < 1) return 0;
   set_offset(u.offsetValue, u.offsetValue, 5, 1, 178.0, 0.0);
   *source = BuildPickedBCnts(*picked, 0);
   SetOffsetAlgorithm(shared_offset_settings().algorithm);

@@ -13,6 +13,7 @@
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -277,7 +278,7 @@ int Writer::run() {
   exit_ = pair_of(r_.exit);
   Entry e;
   if (!find_entry(&e)) {
-    zor_error_message(kEntryOffContour);
+    error_message2d(kEntryOffContour);
     return 0;
   }
   if ((r_.entry.point || r_.entry.element || r_.entry.contour) && !approach(e.p)) return 0;

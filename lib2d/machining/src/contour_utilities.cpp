@@ -20,6 +20,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -49,7 +50,7 @@ void ClearDetailEntityIds() {
 
 int UtilityRun::source_answer() {
   if (!asked) {
-    answer = zor_get_alternative(395, 396, 3, 1);
+    answer = get_alternative2d(395, 396, 3, 1);
     asked = true;
   }
   return answer;
@@ -76,10 +77,10 @@ void UtilityRun::store(BCnt* result, ObjectList2D* const* sources, int count) {
 
 void UtilityRun::confirm(BCnt** result, ObjectList2D* const* sources, int count) {
   if (DrawBCntList(*result, 0) == 3) {
-    zor_error_message(815);
+    error_message2d(815);
   } else {
     SetShownBCnts2D(*result, nullptr);
-    const int answer = zor_get_alternative_u(82, 0, 1, 1);
+    const int answer = get_alternative_u2d(82, 0, 1, 1);
     SetShownBCnts2D(nullptr, nullptr);
     if (answer == 1) store(*result, sources, count);
     else DrawBCntList(*result, 1);

@@ -8,6 +8,7 @@
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -56,8 +57,8 @@ void equidistant_loop(int subCode) {
     }
     if (r != 0) {
       FreeBCntList(&result);
-      if (r == kOffsetCancelled) zor_error_message(702);
-      else if (int m = offset_failure_message(subCode)) zor_error_message(m);
+      if (r == kOffsetCancelled) error_message2d(702);
+      else if (int m = offset_failure_message(subCode)) error_message2d(m);
     } else {
       run.height = subCode == 10 ? &height : nullptr;
       run.confirm(&result, &picked, picked ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "utils/file_utils.h"
 #include "lib2d/machining/cutter_handover.h"
 #include "lib2d/machining/record_library.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -94,7 +95,7 @@ int make_lines(const std::vector<LibraryEntry>& entries, int kind, std::vector<L
     std::string text = CutterListLine(kind, tool, values);
     char* line = static_cast<char*>(std::malloc(kLineSize));
     if (!line) {
-      zor_error_message(kNoMemory);
+      error_message2d(kNoMemory);
       free_lines(*listed);
       return -1;
     }
@@ -150,7 +151,7 @@ int StoreCutterInDatabase(const char* tool_name) {
   const std::string source = CutterHandoverPath().string();
   int r = StoreLibraryRecord(d.path.c_str(), source.c_str(), -1, key.c_str());
   if (r != kLibNameTaken) return r;
-  if (zor_get_alternative(kAskReplace, 0, 1, 1) != 1) return -1;
+  if (get_alternative2d(kAskReplace, 0, 1, 1) != 1) return -1;
   // The old tool goes only when the new one can be read: a store that
   // cannot follow would lose both.
   std::error_code ec;
@@ -252,7 +253,7 @@ int ChooseCutterName(HWND owner, char* buffer) {
   std::vector<char*> lines;
   for (auto& l : listed) lines.push_back(l.line);
   ListDialogState state;
-  const int chosen = GetList_pw(owner, kToolListTitle, header, static_cast<int>(lines.size()), lines.data(), &state);
+  const int chosen = GetList_pw(owner, msg2d(kToolListTitle), msg2d(header), static_cast<int>(lines.size()), lines.data(), &state);
   int result = -1;
   if (chosen >= 1 && chosen <= static_cast<int>(listed.size())) {
     std::snprintf(buffer, kLibNameSize, "%s", listed[chosen - 1].key.c_str() + 2);

@@ -13,6 +13,7 @@
 #include "base/shell_state.h"
 #include "utils/file_utils.h"
 #include "lib2d/machining/cutter_database.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -79,13 +80,13 @@ void read_selection(HWND dlg) {
 // The new name typed by the user; false when cancelled.
 bool ask_name(std::string* target) {
   char name[256] = {};
-  if (zor_edit_params(0, kNewDatabaseName, name) != 1 || !*name) return false;
+  if (edit_params2d(0, kNewDatabaseName, name) != 1 || !*name) return false;
   *target = name;
   return true;
 }
 
 bool may_replace(const std::string& name) {
-  return !database_exists(name) || zor_get_alternative(kAskReplace, 0, 1, 1) == 1;
+  return !database_exists(name) || get_alternative2d(kAskReplace, 0, 1, 1) == 1;
 }
 
 void new_database() {
@@ -101,14 +102,14 @@ void copy_database() {
   std::error_code ec;
   // Copying a file onto itself would empty it before reading it.
   if (std::filesystem::exists(destination, ec) && std::filesystem::equivalent(source, destination, ec)) {
-    zor_error_message(kCopyOntoItself, target.c_str());
+    error_message2d(kCopyOntoItself, target.c_str());
     return;
   }
   if (may_replace(target)) CopyFileOver(destination.string().c_str(), source.string().c_str());
 }
 
 void delete_database() {
-  if (zor_get_alternative(kAskReplace, 0, 1, 1) != 1) return;
+  if (get_alternative2d(kAskReplace, 0, 1, 1) != 1) return;
   const auto source = CutterDatabaseFile(G().working);
   const auto deleted = CutterDatabaseFolder() / "deleted.dbk";
   std::error_code ec;

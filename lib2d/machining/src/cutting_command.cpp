@@ -17,6 +17,7 @@
 #include "lib2d/view2d.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -221,8 +222,8 @@ void write_and_confirm(BCnt** path, double diameter) {
   if (r == 0) {
     ConfirmSaveToolpath();
   } else {
-    zor_error_message(kWriteFailed);
-    zor_error_message(kOutOfMemory);
+    error_message2d(kWriteFailed);
+    error_message2d(kOutOfMemory);
   }
 }
 
@@ -233,7 +234,7 @@ int run_cutting(const CuttingSetup& setup) {
   Step step = l.contours ? clean_contours(&l.contours) : Step::Cancelled;
   if (step == Step::Go) step = pick_starts_and_bridges(setup, l);
   if (step != Step::Go) {
-    if (step == Step::Failed) zor_error_message(kOutOfMemory);
+    if (step == Step::Failed) error_message2d(kOutOfMemory);
     FreeBCntBuilder();
     RedrawDetail();
     return 0;
@@ -264,7 +265,7 @@ extern "C" int CuttingCommand(int) {
   if (CuttingDialog(&p) < 1) return 0;
   const CuttingSetup setup = DeriveCuttingSetup(p);
   if (setup.cut.appRetKinds == 0) {
-    zor_error_message(kNoApproach);
+    error_message2d(kNoApproach);
     return 0;
   }
   MillingTool2D& tool = DetailMillTool2D();

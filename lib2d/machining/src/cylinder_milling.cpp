@@ -16,6 +16,7 @@
 #include "lib2d/select2d.h"
 #include "lib2d/temp_points2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -71,11 +72,11 @@ bool pick_end(int prompt, int status, CylinderEnd* e) {
 // The work point when the user asks for one: the entry type (0 or 1), or
 // -1 when ended.
 int pick_entry(double* wx, double* wy) {
-  const int answer = zor_get_alternative(kTitleEntry, kEntryChoices, 2, 1);
+  const int answer = get_alternative2d(kTitleEntry, kEntryChoices, 2, 1);
   if (answer < 0) return -1;
   if (answer != 2) return answer - 1 < 0 ? 0 : answer - 1;
   for (;;) {
-    zor_message(kStatusStart);
+    message2d(kStatusStart);
     if (pick_point(kPromptWork, wx, wy) < 1) return -1;
     const int a = select_point(*wx, *wy);
     if (a < 0) return -1;

@@ -10,6 +10,7 @@
 #include "lib2d/machining/utility_dialogs.h"
 #include "lib2d/select2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -33,7 +34,7 @@ int PickedContourOffsetSetupFrom(const ObjectRef2D* first, BCnt** out) {
   const int n = SelectObjects2D(0, kKindContour, &picked);
   SetReverseSelection2D(0);
   double& distance = utility_settings().pickedOffset;
-  if (n <= 0 || zor_edit_params(1, kDistancePrompt, &distance) < 1) {
+  if (n <= 0 || edit_params2d(1, kDistancePrompt, &distance) < 1) {
     FreeSelection2D(&picked);
     return 0;
   }

@@ -21,6 +21,7 @@
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -88,7 +89,7 @@ int pick_and_drill(DrillRun& r) {
     const int written = EngraveMarkingList(r.s.AddType, r.s.Color != 0, 0.0, &r.x, &r.y, list, &r.pointsMode);
     FreeSelection2D(&list);
     if (written != 1 || TextToolpathWriteFailed()) return 0;
-    if (zor_get_alternative_u(kQuestionMore, 0, 1, 1) <= 0) break;
+    if (get_alternative_u2d(kQuestionMore, 0, 1, 1) <= 0) break;
   }
   if (!r.open) return 0;
   r.open = false;
@@ -150,7 +151,7 @@ int DrillToolpathPoints() {
   if (Prefrace(path, &status, &tool) == 0) return 0;
   GetToolpathFileKind(path, &kind);
   if (std::abs(kind) > 15 && std::abs(kind) <= 20) {
-    zor_error_message(kFormRefused);
+    error_message2d(kFormRefused);
     return 0;
   }
   if (!CreateDrillingToolpath(current_drill().Name, 0)) return 0;

@@ -26,6 +26,7 @@
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
 #include "base/entry_table.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -59,14 +60,14 @@ struct Cycle {
 };
 
 // How a step of the cycle ends: go on, end the command, or start the next
-// cycle after the message shown (0 none).
+// cycle after the error shown (0 none).
 struct Step {
   enum Kind { Go, End, Again } kind = Go;
-  int message = 0;
+  int error = 0;
 };
 Step go() { return {}; }
 Step end_command() { return {Step::End, 0}; }
-Step again(int message) { return {Step::Again, message}; }
+Step again(int error) { return {Step::Again, error}; }
 
 double tolerance() { return get_Zor_epsilon_2d(); }
 
@@ -256,7 +257,7 @@ Step generate(Cycle& c, int leadKind, int replaced) {
                              static_cast<int>(c.stops.size()), req, &c.path, &warning);
   if (r != 0) return again(generator_message(r));
   if (WriteEdmPathFile(ctx, c.path, c.v.ediam, 0.0, 10 * c.v.ediam) != 0) return again(0);
-  if (warning) zor_error_message(kMsgReplaced);
+  if (warning) error_message2d(kMsgReplaced);
   ConfirmSaveToolpath();
   return again(0);
 }
@@ -300,7 +301,7 @@ bool run_cycle() {
     c.v = edm2d_strategy();
     if (!RunErroz2dDialog(c.v)) return false;
     if (const int m = Edm2AxisValueCheck(c.v, tolerance())) {
-      zor_error_message(m);
+      error_message2d(m);
       return true;
     }
     s = cycle_after_dialog(c);
@@ -308,7 +309,7 @@ bool run_cycle() {
   // A failed cycle leaves no half-written work file behind.
   std::error_code ec;
   std::filesystem::remove(kWorkToolpath, ec);
-  if (s.message) zor_error_message(s.message);
+  if (s.error) error_message2d(s.error);
   return s.kind != Step::End;
 }
 

@@ -22,6 +22,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -227,7 +228,7 @@ int Edm4AxisCommand(int) {
     std::error_code ec;
     std::filesystem::remove(kWorkToolpath, ec);
   }
-  if (code != kCancelled && Edm4AxisMessage(code)) zor_error_message(Edm4AxisMessage(code));
+  if (code != kCancelled && Edm4AxisMessage(code)) error_message2d(Edm4AxisMessage(code));
   return 0;
 }
 

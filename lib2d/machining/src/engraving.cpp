@@ -16,6 +16,7 @@
 #include "lib2d/text_layout2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -217,7 +218,7 @@ int EngraveObjects(int mode, int tangential, double threshold, double* x, double
   }
   for (int counter = 1;; ++counter) {
     if (zor_esc_hit()) return 0;
-    if (counter % 10 == 0) zor_message(kCountMessage, counter);
+    if (counter % 10 == 0) message2d(kCountMessage, counter);
     EngraveCandidate k;
     if (next_object(g, listOrder, picks, &k) == 0) break;
     if (!write_object(g, k)) return 0;
@@ -244,7 +245,7 @@ int ChainElementsToContours(double* x, double* y) {
   s.x = *x, s.y = *y;
   Contour2D* current = nullptr;
   for (int counter = 1;; ++counter) {
-    if (counter % 10 == 0) zor_message(kCountMessage, counter);
+    if (counter % 10 == 0) message2d(kCountMessage, counter);
     EngraveCandidate k;
     if (NextElementNearest(s, &k) == 0) break;
     auto* e = static_cast<Element2D*>(k.object);

@@ -27,6 +27,7 @@
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
 #include "passes/path_accumulator.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -137,7 +138,7 @@ int Engraving3d_Generate(const Engraving3dParams& strategy, const Freza5Record& 
   use_cutter(cutter);
   if (p.UsePrevGeom && !MillCoreHasContours()) p.UsePrevGeom = 0;
   if (cutter.Radius <= kEps && cutter.Konus <= kEps && p.Order == 3) {
-    zor_error_message(kBadCutter);
+    error_message2d(kBadCutter);
     return 0;
   }
   p.Intool = std::fmax(p.Intool, -std::fabs(cutter.Min_diametr * 0.5));
@@ -207,7 +208,7 @@ extern "C" {
 
 int Engraving3dCommand(int usePrevGeom) {
   if (usePrevGeom && !MillCoreHasContours()) {
-    zor_error_message(kNoPreviousGeometry);
+    error_message2d(kNoPreviousGeometry);
     return 0;
   }
   Engraving3dVariables& v = Engraving3dModuleVariables();
@@ -220,7 +221,7 @@ int Engraving3dCommand(int usePrevGeom) {
     if (!Engraving3DDialog(GethWndGW(), &v.strategy, &v.cutter)) return 0;
     ParamRowsSet(cutter);
     if (cutter_accepted(v.cutter)) break;
-    zor_error_message(kBadCutter);
+    error_message2d(kBadCutter);
   }
   ParamRowsSet(strategy);
   ParamRowsSet(cutter);
@@ -231,7 +232,7 @@ int Engraving3dCommand(int usePrevGeom) {
 
 int SpiderCommand(int usePrevGeom) {
   if (usePrevGeom && !MillCoreHasContours()) {
-    zor_error_message(kNoPreviousGeometry);
+    error_message2d(kNoPreviousGeometry);
     return 0;
   }
   SpiderHeights h;
@@ -245,7 +246,7 @@ int SpiderCommand(int usePrevGeom) {
     if (!SpiderEngravingDialog(&h, &f, &c)) return 0;
     ParamRowsSet(cutter);
     if (cutter_accepted(c)) break;
-    zor_error_message(kBadCutter);
+    error_message2d(kBadCutter);
   }
   ParamRowsSet(table);
   ParamRowsSet(cutter);

@@ -31,6 +31,7 @@
 #include "passes/pass_module_a.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_cleanup.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -76,7 +77,7 @@ void apply_tool_geometry() {
 
 void unlink_first_layer(BCnt* list, double distance, double radius) {
   MillCore& m = mill_core();
-  zor_message(kLinkMessage);
+  message2d(kLinkMessage);
   if (!m.linkMatrix) return;
   UnlinkDistantContours(list, m.linkMatrix, m.contourCount, distance);
   UnlinkPassableIslands(list, m.linkMatrix, m.orientations, m.contourCount, radius);
@@ -123,7 +124,7 @@ void release_run(BCnt** list, bool stored) {
 }
 
 int Finished(Stop s) {
-  if (s == Stop::stopped) zor_error_message(kStopped);
+  if (s == Stop::stopped) error_message2d(kStopped);
   return s == Stop::stopped || s == Stop::failed ? 0 : 1;
 }
 
@@ -170,7 +171,7 @@ int LayeredRun::Prepare(BCnt** contours) {
   *contours = nullptr;
   install(list_);
   if (CloneBCntList(list_, &boundary_)) {
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
   if (PathPointsBegin(out_)) return 0;
@@ -204,7 +205,7 @@ int LayeredRun::Stored() {
   list_ = CopyBCntsWithCells(nullptr, m.stored);
   DrawBCntList2D(kRimColour, list_);
   if (CloneBCntList(list_, &boundary_)) {
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     Release();
     return 0;
   }
@@ -323,7 +324,7 @@ bool mark_regions(BCnt** rings, bool finishing) {
     m.rimRing = nullptr;
   }
   if (MarkBCntRegions(rings)) {
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return false;
   }
   return true;

@@ -16,6 +16,7 @@
 #include "lib2d/machining/engraving_point_writer.h"
 #include "lib2d/settings2d.h"
 #include "passes/path_accumulator.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -241,12 +242,12 @@ void RecordPassSegment(BCntElement* e) {
     // over; a bucket's sizes stay 16-bit.
     const int grown = std::min(kBucketLimit, k->capacity + std::max(kBucketGrowth, k->capacity / 2));
     if (grown <= k->capacity) {
-      zor_error_message(kNoMemory);
+      error_message2d(kNoMemory);
       return;
     }
     auto* items = static_cast<BCntElement**>(alloc2d(sizeof(BCntElement*) * grown));
     if (!items) {
-      zor_error_message(kNoMemory);
+      error_message2d(kNoMemory);
       return;
     }
     if (k->count) std::memcpy(items, k->items, sizeof(BCntElement*) * k->count);

@@ -10,6 +10,7 @@
 #include "lib2d/detail.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -55,7 +56,7 @@ struct CurveArrays {
 
 int fail_curve() {
   engrave_stroke_state().failed = 1;
-  zor_error_message(kNoMemory);
+  error_message2d(kNoMemory);
   return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "lib2d/view2d.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_cleanup.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -69,7 +70,7 @@ bool SweepRun::Prepare(BCnt** contours) {
   if (RemoveContourLoops(contours)) return false;
   FilterBCntList(contours, 0, 0, 0, tol_);
   if (CloneBCntList(*contours, &list_)) {
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return false;
   }
   install(list_);

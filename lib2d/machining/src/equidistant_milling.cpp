@@ -35,6 +35,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -254,8 +255,8 @@ int offset_contours(EqwRun& r) {
     EngineToleranceScope scope(0.01 * tol, tol);
     result = OffsetContours(0, 0.01 * tol, &r.list, &r.offsets);
   }
-  if (result == kOffsetCancelled) return zor_error_message(kMsgEsc), 1;
-  if (result != 0 || !r.offsets) return zor_error_message(kMsgOffsetFailed), 1;
+  if (result == kOffsetCancelled) return error_message2d(kMsgEsc), 1;
+  if (result != 0 || !r.offsets) return error_message2d(kMsgOffsetFailed), 1;
   return 0;
 }
 
@@ -408,7 +409,7 @@ int MillContEqw_Generate(MillContEqwParams params, Freza5Record cutter, const ch
   if (!picked || offset_contours(r)) return 0;
   if (r.p.Side == 1) r.p.Curse = -r.p.Curse;
   r.final = final_contour(r);
-  if (!r.final || !r.final->first) return zor_error_message(kMsgOffsetFailed), 0;
+  if (!r.final || !r.final->first) return error_message2d(kMsgOffsetFailed), 0;
   if (!write_header(r, cutter)) return 0;
   const int written = write_passes(r);
   if (CloseTextToolpath() != 0 || written != 0) {

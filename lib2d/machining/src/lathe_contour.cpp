@@ -17,6 +17,7 @@
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -39,7 +40,7 @@ LatheContourSettings& settings() {
 int settle_direction(const ObjectRef2D& pick, int* side) {
   for (;;) {
     ShowContourDirection2D(&pick, kArrowColour);
-    const int answer = zor_get_alternative_u(kDirectionQuestion, 0, 1, 1);
+    const int answer = get_alternative_u2d(kDirectionQuestion, 0, 1, 1);
     ShowContourDirection2D(&pick, 0);
     if (answer < 0) return 0;
     if (answer == 1) return 1;
@@ -97,7 +98,7 @@ int write_contour_path(const LatheTool& t, const PathElementChain& chain, int va
   if (CloseBinaryToolpath() != kBinaryOk) r = kBinaryIoError;
   if (!r) return 1;
   std::remove(kWorkToolpath);
-  zor_error_message(kNotWritten, kWorkToolpath);
+  error_message2d(kNotWritten, kWorkToolpath);
   return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/select2d.h"
 #include "lib2d/temp_points2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -34,7 +35,7 @@ int write_drill_path(const LatheTool& cutter, const LatheDrillStrategy& s, const
   if (CloseBinaryToolpath() != kBinaryOk) r = kBinaryIoError;
   if (!r) return 1;
   std::remove(kWorkToolpath);
-  zor_error_message(kNotWritten, kWorkToolpath);
+  error_message2d(kNotWritten, kWorkToolpath);
   return 0;
 }
 
@@ -134,7 +135,7 @@ int LatheDrillingCommand(int) {
   AddTempPoint2D(p1[0], p1[1]);
   AddTempPoint2D(p2[0], p2[1]);
   if (!runs_right) {
-    zor_error_message(kWrongDirection);
+    error_message2d(kWrongDirection);
     return 0;
   }
   return write_drill_path(cutter, s, drill_chain(p1, p2));

@@ -23,6 +23,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -89,7 +90,7 @@ bool BuildPartAndStock(const ObjectRef2D& part, const ObjectRef2D& stock, BCnt**
   if (wrapper) dissolve_contour(wrapper);
   if (!partCopy || !stockCopy) {
     if (partCopy) delete_contour(partCopy);
-    zor_error_message(kFailed);
+    error_message2d(kFailed);
     return false;
   }
   intersect_contour_members(partCopy, stockCopy);
@@ -214,13 +215,13 @@ int PassCase(const LatheTool& t, bool rotated) {
 
 void ShowPassFailure(int r) {
   switch (r) {
-    case kLatheRoughNoMemory: zor_error_message(kNoMemory); break;
-    case kLatheRoughCancelled: zor_error_message(kCancelled); break;
-    case kLatheRoughNoZone: zor_error_message(kNoZone); break;
-    case 5: zor_error_message(kPairs); break;
+    case kLatheRoughNoMemory: error_message2d(kNoMemory); break;
+    case kLatheRoughCancelled: error_message2d(kCancelled); break;
+    case kLatheRoughNoZone: error_message2d(kNoZone); break;
+    case 5: error_message2d(kPairs); break;
     case 8:
-    case 10: zor_error_message(kFollowing); break;
-    default: zor_error_message(kFailed); break;
+    case 10: error_message2d(kFollowing); break;
+    default: error_message2d(kFailed); break;
   }
 }
 
@@ -238,7 +239,7 @@ int WriteRoughing(const LatheTool& t, const RoughContours& c) {
   if (r) {
     CloseBinaryToolpath();
     std::remove(kWorkToolpath);
-    zor_error_message(kNotWritten, kWorkToolpath);
+    error_message2d(kNotWritten, kWorkToolpath);
     return 0;
   }
   const bool rotated = s.r5 > 1;
@@ -256,7 +257,7 @@ int WriteRoughing(const LatheTool& t, const RoughContours& c) {
     FreeBCntElements(&in.stock);
     CloseBinaryToolpath();
     std::remove(kWorkToolpath);
-    zor_error_message(kNoMemory);
+    error_message2d(kNoMemory);
     return 0;
   }
   const int passes = LatheRoughPasses(in);
@@ -264,7 +265,7 @@ int WriteRoughing(const LatheTool& t, const RoughContours& c) {
   FreeBCntElements(&result);
   if (CloseBinaryToolpath() != kBinaryOk) r = kBinaryIoError;
   if (passes != 0) ShowPassFailure(passes);
-  else if (r) zor_error_message(kNotWritten, kWorkToolpath);
+  else if (r) error_message2d(kNotWritten, kWorkToolpath);
   if (passes == 0 && !r) return 1;
   std::remove(kWorkToolpath);
   return 0;

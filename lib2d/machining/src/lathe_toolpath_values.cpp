@@ -11,6 +11,7 @@
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -129,7 +130,7 @@ int RecomputeLatheToolpath() {
   if (Prefrace(path, &status, &tool) <= 0) return 0;
   if (!ReadBinaryToolpathKind(path, &kind)) {
     CloseBinaryReader();
-    zor_error_message(kNotBinary, path);
+    error_message2d(kNotBinary, path);
     return 0;
   }
   CloseBinaryReader();

@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -45,7 +46,7 @@ int8_t* BuildNestingMatrix(int* count, int* elements, BCnt** outer) {
       if (j == i || !i->first || !j->first || !i->closed || !j->closed) continue;
       const int r = LocateBCntInBCnt(j, i);
       if (r == 0) {
-        zor_error_message(315);
+        error_message2d(315);
         FreeBCntElementChain(j->first);
         j->first = j->last = nullptr;
       } else if (r < 0) {

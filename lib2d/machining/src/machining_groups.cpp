@@ -24,6 +24,7 @@
 #include "base/entry_table.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -173,11 +174,11 @@ int JobTreeCommand(int) {
   auto toolpath = entry<void()>("ZorJobTreeShowToolpath");
   // The library registers its entries when it is there at all.
   if (!show && !init && !destroy && !geometry && !generate && !toolpath) {
-    zor_error_message(kLibraryMissing, kJobTreeLibrary);
+    error_message2d(kLibraryMissing, kJobTreeLibrary);
     return 0;
   }
   if (!show) {
-    zor_error_message(kEntryMissing, "ZorShowJobTree", kJobTreeLibrary);
+    error_message2d(kEntryMissing, "ZorShowJobTree", kJobTreeLibrary);
     return 0;
   }
   const std::string work_file = job_tree_file();

@@ -32,6 +32,7 @@
 #include "base/messages.h"
 #include "utils/file_utils.h"
 #include "zsl/zsl.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -266,7 +267,7 @@ int show_toolpath(void** a, bool dynamic) {
     AskToolpathAlternative(kAlternative, path.c_str(), n);
     return 1;
   }
-  zor_error_message(kNotDrawn, path.c_str());
+  error_message2d(kNotDrawn, path.c_str());
   return 0;
 }
 int show_path(void** a) { return show_toolpath(a, false); }

@@ -22,6 +22,7 @@
 #include "lib2d/select2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -63,7 +64,7 @@ int pick_list(MarkingRun& r, ObjectList2D** list) {
     return 0;
   }
   if (r.hadPoints && !PointsOnlyList(*list)) {
-    zor_error_message(kWrongKind);
+    error_message2d(kWrongKind);
     FreeSelection2D(list);
     return -1;
   }
@@ -97,7 +98,7 @@ int pick_and_engrave(MarkingRun& r, const Freza5Record& cutter) {
     const bool written = engrave_list(r, cutter, list);
     FreeSelection2D(&list);
     if (!written) return 0;
-    if (zor_get_alternative_u(kQuestionMore, 0, 1, 1) < 1) return r.keep();
+    if (get_alternative_u2d(kQuestionMore, 0, 1, 1) < 1) return r.keep();
   }
 }
 

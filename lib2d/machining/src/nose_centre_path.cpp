@@ -9,10 +9,11 @@
 
 #include "base/messages.h"
 #include "lathe_stages.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d::lathe {
 
-void ShowSetupProgress(double percent) { zor_message(600, percent); }
+void ShowSetupProgress(double percent) { message2d(600, percent); }
 
 namespace {
 

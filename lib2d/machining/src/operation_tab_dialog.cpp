@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "shell/dialog_utils.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -64,12 +65,12 @@ void init(HWND dlg, LPARAM lp) {
   ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
   d.state->place.restore(dlg);
   if (d.spec->caption) {
-    const char* caption = get_message(d.spec->caption);
+    const char* caption = get_message2d(d.spec->caption);
     if (*caption) SetWindowTextA(dlg, caption);
   }
   HWND tab = GetDlgItem(dlg, d.spec->tab_control);
   SetControlParent(tab);
-  const std::string names = std::string(get_message(d.spec->tab_names)).substr(0, kNamesLimit);
+  const std::string names = std::string(get_message2d(d.spec->tab_names)).substr(0, kNamesLimit);
   if (names.empty()) return;
   for (int i = 0; i < d.spec->page_count; ++i) {
     std::string name = OperationTabName(names.c_str(), i);

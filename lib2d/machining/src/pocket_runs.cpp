@@ -21,6 +21,7 @@
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -289,9 +290,9 @@ int finish(int result) {
   RedrawDetail();
   switch (result) {
     case kPocketPath: ConfirmSaveToolpath(); return 1;
-    case kPocketEmpty: zor_error_message(kMsgEmpty); break;
-    case kPocketEsc: zor_error_message(kMsgEsc); break;
-    default: zor_error_message(kMsgFailed); break;
+    case kPocketEmpty: error_message2d(kMsgEmpty); break;
+    case kPocketEsc: error_message2d(kMsgEsc); break;
+    default: error_message2d(kMsgFailed); break;
   }
   return 0;
 }

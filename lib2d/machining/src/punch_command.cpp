@@ -21,6 +21,7 @@
 #include "punch_pictures.h"
 #include "punch_run.h"
 #include "shell/toolbar.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -191,7 +192,7 @@ bool current_punch(const PunchSettings& s, PunchDescription* p) {
   }
   const BCnt* shape = GetShapedPunchContour();
   if (!shape || !shape->first) {
-    zor_error_message(kMsgNoShape);
+    error_message2d(kMsgNoShape);
     return false;
   }
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0;

@@ -31,6 +31,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "punch_run.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -103,7 +104,7 @@ int offset_by_radius(BCnt** list, double R, BCnt** out) {
     if (turn == 1)
       for (BCnt* c = *list; c; c = c->next) ReverseBCnt(c);
     if (result == kOffsetCancelled || (result == 0 && !*out)) {
-      zor_error_message(kMsgEsc);
+      error_message2d(kMsgEsc);
       return 1;
     }
     if (result != 0) return result;

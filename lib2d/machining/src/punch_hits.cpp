@@ -10,6 +10,7 @@
 #include "lib2d/machining/path_element.h"
 #include "lib2d/machining/punching.h"
 #include "lib2d/machining/text_toolpath.h"
+#include "lib2d/messages2d.h"
 #include "lib2d/settings2d.h"
 
 namespace zor2d {
@@ -42,7 +43,7 @@ void RefuseHitStep(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(why, sizeof why, format, args);
   va_end(args);
-  zor_error_message(kMsgBadNibbleSpacing, why);
+  error_message2d(kMsgBadNibbleSpacing, why);
 }
 
 BCnt* RectPunchAsShape(PunchDescription* punch) {

@@ -14,6 +14,7 @@
 #include "lib2d/temp_points2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -52,7 +53,7 @@ bool pick_shape(CommandState* s) {
   s->shape = picked_contour(218);
   if (!s->shape) return false;
   if (UpdateBCnt(s->shape) || !s->shape->closed) {
-    zor_error_message(820);
+    error_message2d(820);
     return false;
   }
   if (pick_point(26, &s->rx, &s->ry) <= 0) return false;
@@ -65,7 +66,7 @@ bool pick_path(CommandState* s) {
   s->path = picked_contour(217);
   if (!s->path) return false;
   if (UpdateBCnt(s->path)) {
-    zor_error_message(815);
+    error_message2d(815);
     return false;
   }
   return true;
@@ -76,7 +77,7 @@ bool pick_path(CommandState* s) {
 void show_and_store(BCnt* result) {
   SetShownBCnts2D(result, nullptr);
   RedrawDetail();
-  const int answer = zor_get_alternative_u(82, 0, 1, 1);
+  const int answer = get_alternative_u2d(82, 0, 1, 1);
   SetShownBCnts2D(nullptr, nullptr);
   if (answer == 1) {
     ToleranceScope2D fine(1.1920928955078125e-07);
@@ -104,7 +105,7 @@ bool pick_points(CommandState* s) {
     const auto* e = static_cast<const Element2D*>(n->ref->object);
     if (!e || e->type != kElemMarker || !e->start) continue;
     if (AddBCntElement(&cursor, 0, 0, 0, e->start->x, e->start->y, 0, 0, 0, 0, 0, 0, 0, 0)) {
-      zor_error_message(201);
+      error_message2d(201);
       ok = false;
     } else if (!s->points) {
       s->points = cursor;
@@ -120,7 +121,7 @@ void QuasiEquidistantCommand2D() {
   CommandState s;
   if (!pick_shape(&s) || !pick_path(&s)) return;
   if (QuasiEquidistant(s.path, s.shape, s.rx, s.ry, 0, &s.result)) {
-    zor_error_message(815);
+    error_message2d(815);
     return;
   }
   show_and_store(s.result);

@@ -18,6 +18,7 @@
 #include "contour/regions.h"
 #include "contour/tolerances.h"
 #include "quasi_bands.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -181,9 +182,9 @@ void finish_result(BCntRegion** regions, BCnt** out) {
 }
 
 void report_failure(int code) {
-  if (code == 10) zor_error_message(702);
-  else if (code == 1) zor_error_message(201);
-  else if (code == 4) zor_error_message(806);
+  if (code == 10) error_message2d(702);
+  else if (code == 1) error_message2d(201);
+  else if (code == 4) error_message2d(806);
 }
 
 int sweep_operation(const BCnt* path, const BCnt* shape, double rx, double ry, int keep,

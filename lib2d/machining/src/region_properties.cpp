@@ -11,6 +11,7 @@
 #include "lib2d/view2d.h"
 #include "shell/param_dialogs.h"
 #include "shell/table_dialog.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -47,8 +48,8 @@ void RegionPropertiesCommand() {
   const int measured = MeasureRegion2D(list, &m);
   FreeSelection2D(&list);
   if (measured &&
-      zor_show_table(kPropertiesTable, m.perimeter, m.area, m.momentX, m.momentY, m.centroidX, m.centroidY) > 0 &&
-      zor_get_alternative(kMarkCentroid, 0, 1, 1) > 0)
+      show_table2d(kPropertiesTable, m.perimeter, m.area, m.momentX, m.momentY, m.centroidX, m.centroidY) > 0 &&
+      get_alternative2d(kMarkCentroid, 0, 1, 1) > 0)
     create_marker(m.centroidX, m.centroidY);
   RedrawDetail();
 }

@@ -2,6 +2,7 @@
 
 #include "base/input_wait.h"
 #include "lib2d/select2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -14,7 +15,7 @@ int AskSignWithMark(int question, bool arrow, double x, double y, double dx, dou
   for (;;) {
     if (arrow) DrawArrowMark2D(kMark, x, y, dx, dy, sign);
     else DrawTickMark2D(kMark, x, y, dx * sign, dy * sign);
-    const int a = zor_get_alternative_u(question, 0, 1, 1);
+    const int a = get_alternative_u2d(question, 0, 1, 1);
     if (arrow) DrawArrowMark2D(0, x, y, dx, dy, sign);
     else DrawTickMark2D(0, x, y, dx * sign, dy * sign);
     if (a < 0) return 0;

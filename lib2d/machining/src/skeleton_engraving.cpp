@@ -22,6 +22,7 @@
 #include "lib2d/machining/link_matrix.h"
 #include "lib2d/settings2d.h"
 #include "passes/path_accumulator.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -105,7 +106,7 @@ int EngraveSkeletonLayers(int mode, int s3d, const BCnt* contours, BCnt** out) {
   BCnt* chains = nullptr;
   bool stopped = false;
   const int built = build_chains(contours, &chains, m.radius, &stopped);
-  if (stopped) zor_error_message(702);
+  if (stopped) error_message2d(702);
   if (!built) {
     // A run cut short is no toolpath to confirm.
     FreeBCntList(&chains);

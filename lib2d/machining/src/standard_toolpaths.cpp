@@ -22,6 +22,7 @@
 #include "lib2d/undo2d.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -78,7 +79,7 @@ bool write_relative(const char* source, const std::string& work, double x, doubl
 void store(const std::string& work, const char* name) {
   const char* library = StandardToolpathLibraryPath().c_str();
   if (StoreLibraryRecord(library, work.c_str(), -1, name) != kLibNameTaken) return;
-  if (zor_get_alternative_u(kReplaceQuestion, 0, 1, 1) != 1) return;
+  if (get_alternative_u2d(kReplaceQuestion, 0, 1, 1) != 1) return;
   DeleteLibraryRecord(library, name);
   StoreLibraryRecord(library, work.c_str(), -1, name);
 }
@@ -87,10 +88,10 @@ void store(const std::string& work, const char* name) {
 void place_at(const Text2D* t) {
   AddTempPoint2D(t->x, t->y);
   const char* name = t->string ? t->string : "";
-  zor_message(kNameStatus, name);
+  message2d(kNameStatus, name);
   LibraryStream stream = 0;
   if (OpenLibraryStream(StandardToolpathLibraryPath().c_str(), name, &stream) > kLibDone) {
-    zor_error_message(kNoStoredToolpath, name);
+    error_message2d(kNoStoredToolpath, name);
     return;
   }
   const int mirror = t->height * t->width < -kLeast ? -1 : 1;
@@ -117,7 +118,7 @@ extern "C" {
 
 int StoreStandardToolpaths(char* name) {
   if (!library_exists()) {
-    zor_error_message(kNoLibrary);
+    error_message2d(kNoLibrary);
     return 0;
   }
   int status = 0, tool = 0;
@@ -128,7 +129,7 @@ int StoreStandardToolpaths(char* name) {
     const Text2D* t = static_cast<const Text2D*>(ref.object);
     AddTempPoint2D(t->x, t->y);
     const char* text = t->string ? t->string : "";
-    zor_message(kNameStatus, text);
+    message2d(kNameStatus, text);
     WorkFile work;
     if (!work.folder.empty() && write_relative(name, work.path(), t->x, t->y)) store(work.path(), text);
     if (Prefrace(name, &status, &tool) == 0) return 0;
@@ -140,7 +141,7 @@ int PlaceStandardToolpaths() {
   ResetToolpathCopier();
   s.copy_state = kCopyFirst;
   if (!library_exists()) {
-    zor_error_message(kNoLibrary);
+    error_message2d(kNoLibrary);
     return 0;
   }
   bool created = false;

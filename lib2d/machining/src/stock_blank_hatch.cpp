@@ -18,6 +18,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -152,15 +153,15 @@ void HatchContours() {
     }
     BCntElement* segs = nullptr;
     const int r = HatchBCnts(&list, x, y, u.hatchAngle, u.hatchSpacing, &segs, get_Zor_epsilon_2d());
-    if (r == kHatchNoMemory) zor_error_message(201);
-    else if (r == kHatchEsc) zor_error_message(702);
-    else if (!segs) zor_error_message(815);
+    if (r == kHatchNoMemory) error_message2d(201);
+    else if (r == kHatchEsc) error_message2d(702);
+    else if (!segs) error_message2d(815);
     if (segs) {
       draw_segments(segs, 15);
       std::vector<double> shown;
       for (const BCntElement* s = segs; s; s = s->next) shown.insert(shown.end(), {s->x, s->y, s->cx, s->cy});
       SetShownBCnts2D(nullptr, &shown);
-      const int answer = zor_get_alternative_u(82, 0, 1, 1);
+      const int answer = get_alternative_u2d(82, 0, 1, 1);
       SetShownBCnts2D(nullptr, nullptr);
       if (answer == 1) store_segments(segs);
       else draw_segments(segs, 0);

@@ -22,6 +22,7 @@
 #include "shell/command_handlers.h"
 #include "shell/param_dialogs.h"
 #include "toolpath/toolpath_store.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -40,7 +41,7 @@ void clear_shown() { SetShownToolpath2D(nullptr, 0); }
 void not_drawn(int status) {
   clear_shown();
   RedrawDetail();
-  zor_error_message(status == -1 ? kEsc : kNotDrawn);
+  error_message2d(status == -1 ? kEsc : kNotDrawn);
 }
 
 bool exists(const char* path) {
@@ -133,7 +134,7 @@ void confirm_work_file(const char* given_comment) {
   std::filesystem::remove(g_current, ec);
   std::filesystem::rename(kWorkToolpath, g_current, ec);
   const int first = ec ? -1 : first_byte(g_current);
-  if (first < 0) zor_error_message(kCannotOpen);
+  if (first < 0) error_message2d(kCannotOpen);
   else if (first == 'C') WriteTextToolpathComment(g_current, comment, kTextComment);
   else if (first == 1) rewrite_binary_comment(g_current, comment);
   if (first >= 0) zor_closing_message(kAccepted, number);
@@ -151,7 +152,7 @@ int confirm_shown(int question, const char* path, int number, bool shifted, doub
   const int message = BuildToolpathQuestion(question);
   if (shifted) SetShownToolpathSub2D(path, number, dx, dy);
   else SetShownToolpath2D(path, number);
-  const int answer = zor_get_alternative_u(message, 0, 1, 1);
+  const int answer = get_alternative_u2d(message, 0, 1, 1);
   DrawingActive() = 0;
   clear_shown();
   SetExtraExtents2D(0, 0, -1, -1);
@@ -233,7 +234,7 @@ void SaveToolpathWithComment(const char* comment) { confirm_work_file(comment ? 
 int AskToolpathAlternative(int question, const char* path, int number) {
   const int message = BuildToolpathQuestion(question);
   SetShownToolpath2D(path, number);
-  const int answer = zor_get_alternative_u(message, 0, 1, 1);
+  const int answer = get_alternative_u2d(message, 0, 1, 1);
   DrawingActive() = 0;
   SetShownToolpath2D(nullptr, 0);
   SetExtraExtents2D(0, 0, -1, -1);
@@ -243,12 +244,12 @@ int AskToolpathAlternative(int question, const char* path, int number) {
 int BuildToolpathQuestion(int question) {
   const ShownToolpathSummary& s = shown_toolpath_summary();
   switch (s.form) {
-    case 1001: return zor_make_message_tmp(708, s.number, s.tool_int, s.a, s.b, s.moves);
-    case 1002: return zor_make_message_tmp(707, s.number, s.tool_int, s.a, s.moves);
-    case 1003: return zor_make_message_tmp(709, s.number, s.tool_int, s.moves);
-    case -1: return zor_make_message_tmp(question, s.number, s.tool_int, s.a, s.b, s.moves);
+    case 1001: return make_message_tmp2d(708, s.number, s.tool_int, s.a, s.b, s.moves);
+    case 1002: return make_message_tmp2d(707, s.number, s.tool_int, s.a, s.moves);
+    case 1003: return make_message_tmp2d(709, s.number, s.tool_int, s.moves);
+    case -1: return make_message_tmp2d(question, s.number, s.tool_int, s.a, s.b, s.moves);
     case 17: case 16: case -16:
-      return zor_make_message_tmp(502, s.number, s.tool_int, s.extra1, s.extra2, s.b, s.moves);
+      return make_message_tmp2d(502, s.number, s.tool_int, s.extra1, s.extra2, s.b, s.moves);
     default: return 0;
   }
 }
@@ -262,13 +263,13 @@ void DeleteToolpaths() {
     const int drawn = DrawToolpathFile(path, number, &status, &tool);
     if (drawn == 0) {
       clear_shown();
-      zor_error_message(kCannotDraw);
+      error_message2d(kCannotDraw);
       std::remove(path);
       return;
     }
     if (drawn == -1) {
       if (auto a = apt_toolpath_drawer().draw) a(path);
-      const int r = zor_message_wait(kAptDelete, path);
+      const int r = message_wait2d(kAptDelete, path);
       if (r == 1) std::remove(path);
       if (r < 0) return;
       continue;
@@ -316,7 +317,7 @@ std::string read_bytes(const char* path) {
 // The file replaced whole by bytes (error 106 when it cannot be).
 void replace_bytes(const char* path, const std::string& bytes) {
   if (!plat::replace_file(path, [&](std::FILE* f) { return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(); }))
-    zor_error_message(kCannotOpen);
+    error_message2d(kCannotOpen);
 }
 
 // The remark of an APT toolpath (line 1, "REMARK/...") edited; the file
@@ -328,7 +329,7 @@ void edit_apt_remark(const char* path) {
   const size_t slash = bytes.find('/');
   char text[256] = "";
   if (slash < end1) std::snprintf(text, sizeof text, "%s", bytes.substr(slash + 1, end1 - slash - 1).c_str());
-  if (zor_edit_params(0, kCommentPrompt, text) < 1) return;
+  if (edit_params2d(0, kCommentPrompt, text) < 1) return;
   replace_bytes(path, "REMARK/" + std::string(text) + bytes.substr(end1));
 }
 
@@ -340,7 +341,7 @@ void EditToolpathComment() {
   while (Prefrace(path, &status, &tool) > 0) {
     const int first = first_byte(path);
     if (first < 0) {
-      zor_error_message(kCannotOpen);
+      error_message2d(kCannotOpen);
       return;
     }
     char text[256] = "";
@@ -354,7 +355,7 @@ void EditToolpathComment() {
       OemToCharBuffA(oem.c_str(), text, static_cast<unsigned long>(oem.size()));
       text[oem.size()] = 0;
       TrimTrailingBlanks(text);
-      if (zor_edit_params(0, kCommentPrompt, text) >= 1) WriteTextToolpathComment(path, text, kComment);
+      if (edit_params2d(0, kCommentPrompt, text) >= 1) WriteTextToolpathComment(path, text, kComment);
     } else if (first == 'R') {
       edit_apt_remark(path);
     } else if (first == 1) {
@@ -364,7 +365,7 @@ void EditToolpathComment() {
       CloseBinaryReader();
       text[length] = 0;
       TrimTrailingBlanks(text);
-      if (zor_edit_params(0, kCommentPrompt, text) == 1) {
+      if (edit_params2d(0, kCommentPrompt, text) == 1) {
         char out[kBinaryComment + 1] = {};
         std::snprintf(out, sizeof out, "%.69s", text);
         WriteBinaryToolpathHeader(path, kBinaryComment, out);
@@ -445,7 +446,7 @@ int show_toolpath_list(const std::vector<std::string>& paths, std::vector<int>& 
     SetToolpathPen(15 - static_cast<int>(i));
     int status = 0, tool = 0;
     if (DrawToolpathFile(paths[i].c_str(), numbers[i], &status, &tool) == 0) {
-      zor_error_message(status == -1 ? kEsc : kNotDrawn);
+      error_message2d(status == -1 ? kEsc : kNotDrawn);
       if (stop) break;
     }
   }
@@ -552,7 +553,7 @@ int Dispatch_Operation(OperationRequest* request) {
     int status = 0, tool = 0;
     if (!path || DrawToolpathFile(path, number, &status, &tool) == 0) {
       RedrawDetail();
-      zor_error_message(status == -1 ? kEsc : kNotDrawn);
+      error_message2d(status == -1 ? kEsc : kNotDrawn);
       return 0;
     }
     AskToolpathAlternative(kAsk260, path, number);

@@ -14,6 +14,7 @@
 #include "lib2d/transform2d.h"
 #include "number_text.h"
 #include "text_scan.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -340,9 +341,9 @@ bool copy_record(int code, CopyRun& run) {
 
 // ---- Merging ----
 
-bool refuse(int message) {
-  ToolpathCopier().refused = message;
-  zor_error_message(message);
+bool refuse(int error) {
+  ToolpathCopier().refused = error;
+  error_message2d(error);
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -61,7 +62,7 @@ void ShowToolpathError(int n) {
   if (env().show_error) {
     env().show_error(n);
   } else {
-    zor_error_message(n);
+    error_message2d(n);
   }
 }
 

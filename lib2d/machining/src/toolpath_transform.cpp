@@ -23,6 +23,7 @@
 #include "shell/dialog_utils.h"
 #include "shell/param_dialogs.h"
 #include "shell/toolbar.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -56,7 +57,7 @@ bool choose_source(Source* s, bool binary_allowed) {
   GetToolpathFileKind(s->name, &s->kind);
   s->binary = is_binary(s->name);
   if (std::abs(s->kind) == kAptKind || (s->binary && !binary_allowed)) {
-    zor_error_message(kFormRefused);
+    error_message2d(kFormRefused);
     return false;
   }
   return true;
@@ -101,11 +102,11 @@ int choose_joined(Source* s, int tool) {
   GetToolpathFileKind(s->name, &s->kind);
   const int k = std::abs(s->kind);
   if ((k > 15 && k <= kAptKind) || is_binary(s->name)) {
-    zor_error_message(kFormRefused);
+    error_message2d(kFormRefused);
     return -1;
   }
   if (tool >= 0 && s->tool != tool) {
-    zor_error_message(kToolRefused);
+    error_message2d(kToolRefused);
     return -1;
   }
   return 1;
@@ -141,7 +142,7 @@ int ScaleToolpathCommand(char* name) {
   double cx = 0, cy = 0;
   if (pick_point(kScaleCentre, &cx, &cy) < 1) return 0;
   AddTempPoint2D(cx, cy);
-  if (zor_edit_params(0, kFactorTemplate, &v.factor) < 1 || std::fabs(v.factor) < kLeast) return 0;
+  if (edit_params2d(0, kFactorTemplate, &v.factor) < 1 || std::fabs(v.factor) < kLeast) return 0;
   if (NewPathNumber(&v.count[kScale], 1, &v.flag[kScale]) < 1) return 0;
   if (std::fabs(std::fabs(v.factor) - 1.0) > get_Zor_epsilon_2d()) v.flag[kScale] = 0;
   const bool both = v.flag[kScale] != 0;
@@ -158,7 +159,7 @@ int MoveToolpathCommand(char* name) {
   Source src{name};
   if (!choose_source(&src, true)) return 0;
   ToolpathTransformValues& v = TransformValues();
-  if (zor_edit_params(0, kVectorTemplate, &v.dx, &v.dy) < 1) return 0;
+  if (edit_params2d(0, kVectorTemplate, &v.dx, &v.dy) < 1) return 0;
   if (NewPathNumber(&v.count[kMove], 1000000, &v.flag[kMove]) < 1) return 0;
   const int entered = v.count[kMove];
   const double dx = v.dx, dy = v.dy;
@@ -204,7 +205,7 @@ int RotateToolpathCommand(char* name) {
   double cx = 0, cy = 0;
   if (pick_point(kRotateCentre, &cx, &cy) < 1) return 0;
   AddTempPoint2D(cx, cy);
-  if (zor_edit_params(0, kAngleTemplate, &v.angle) < 1) return 0;
+  if (edit_params2d(0, kAngleTemplate, &v.angle) < 1) return 0;
   const double step = v.angle * kDegree;
   if (NewPathNumber(&v.count[kRotate], 1000000, &v.flag[kRotate]) < 1) return 0;
   const int entered = v.count[kRotate];

@@ -19,6 +19,7 @@
 #include "base/shell_state.h"
 #include "platform/codepage.h"
 #include "shell/command_handlers.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST_F(ToolpathTest, PunchQuestionsNameTheirPunch) {
   const int message = BuildToolpathQuestion(261);
   EXPECT_LT(message, 0) << "a prepared message";
   char expected[256];
-  std::snprintf(expected, sizeof expected, get_message(708), 9, 4, 8.0, 5.0, 3);
+  std::snprintf(expected, sizeof expected, get_message2d(708), 9, 4, 8.0, 5.0, 3);
   EXPECT_STREQ(get_message(message), expected);
 }
 

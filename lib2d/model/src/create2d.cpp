@@ -6,6 +6,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/settings2d.h"
 #include "shell/command_handlers.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ Element2D* make_point_element(int32_t type, double x, double y, const ElementGeo
 }  // namespace
 
 void report_coincide_points2d() {
-  if (get_Zor_epsilon_2d() > kQuietTolerance) zor_error_message(kCoincide);
+  if (get_Zor_epsilon_2d() > kQuietTolerance) error_message2d(kCoincide);
 }
 
 CreationDrawHooks2D& creation_draw_hooks2d() {

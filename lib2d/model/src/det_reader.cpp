@@ -22,6 +22,7 @@
 #include "model_state.h"
 #include "lib2d/numbering2d.h"
 #include "platform/codepage.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ class DetReader {
     return line() ? scan_doubles(text(), v, n) : 0;
   }
   bool out_of_memory() {
-    zor_error_message(201);
+    error_message2d(201);
     return fail("out of memory");
   }
 
@@ -498,7 +499,7 @@ bool DetReader::element(int type) {
         sp.node_count = found;
         if (sp.first_param > found - 1) sp.first_param = 0;
         if (sp.last_param > found - 1) sp.last_param = found - 1;
-        zor_error_message(765);
+        error_message2d(765);
       }
       (void)shared;
       break;
@@ -962,7 +963,7 @@ Detail* read_detail(Detail* d, const char* path, int merge) {
       Detail* staging = alloc_record2d<Detail>();
       if (!staging) {
         std::fclose(f);
-        zor_error_message(201);
+        error_message2d(201);
         g_last_error = "out of memory";
         return nullptr;
       }

@@ -16,6 +16,7 @@
 #include "lib2d/numbering2d.h"
 #include "platform/codepage.h"
 #include "platform/replace_file.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -336,13 +337,13 @@ int replace_file(const char* path, Body body) {
   if (backup_path(target) != target) options.backup = backup_path(target);
   plat::FileReplacement file(target, options);
   if (!file.is_open()) {
-    zor_error_message(101);
+    error_message2d(101);
     return 101;
   }
   FileDetOutput out(file.file(), path);
   body(out);
   if (out.error || !file.commit()) {
-    zor_error_message(801);
+    error_message2d(801);
     return 801;
   }
   return 0;

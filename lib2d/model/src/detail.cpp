@@ -5,6 +5,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/settings2d.h"
 #include "model_state.h"
+#include "lib2d/messages2d.h"
 
 ModelState2D& model2d() {
   static ModelState2D s;
@@ -73,7 +74,7 @@ Detail* create_detail(const char* name) {
     DisplayLock2D lock;
     d = alloc_record2d<Detail>();
     if (!d) {
-      zor_error_message(201);
+      error_message2d(201);
       return nullptr;
     }
     copy_name(d->name, name);
@@ -106,7 +107,7 @@ Detail* new_block(const char* name, const double placement[6]) {
   ModelState2D& m = model2d();
   Detail* d = alloc_record2d<Detail>();
   if (!d) {
-    zor_error_message(201);
+    error_message2d(201);
     return nullptr;
   }
   if (m.chain_last) {

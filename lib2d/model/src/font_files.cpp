@@ -12,6 +12,7 @@
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "platform/paths.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void resolve_font_path(char* name) {
   for (FontEntry* f = first_font(); f; f = f->next)
     if (!f->truetype && path == f->name) return;
   if (usable_font_file(path)) return;
-  zor_error_message(kFontMissing, upper.c_str());
+  error_message2d(kFontMissing, upper.c_str());
   copy_name(name, font_path("STANDART"));
 }
 

@@ -11,6 +11,7 @@
 #include "lib2d/geometry2d.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ int load_stroke_font(FontEntry* font) {
   auto* data = new FontData2D;
   if (parse_zkf_font(reinterpret_cast<const uint8_t*>(file.data()), file.size(), &data->zkf) != 0) {
     delete data;
-    zor_error_message(kZkfBadFont);
+    error_message2d(kZkfBadFont);
     return 0;
   }
   data->grid = data->zkf.grid_height;

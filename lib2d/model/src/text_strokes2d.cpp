@@ -12,6 +12,7 @@
 #include "lib2d/geometry2d.h"
 #include "lib2d/pick_measures2d.h"
 #include "lib2d/pick_state2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void missing_glyph(const CharCall2D& c, int kind, int code, bool box) {
   if (c.colour < 0) return;
   int mode = c.mode;
   if (mode == kStrokeScreenReport) {
-    if (box) zor_error_message(kMissingGlyph, code);
+    if (box) error_message2d(kMissingGlyph, code);
     mode = kStrokeScreen;
   }
   TextMeasure2D& m = text_measure(kind);

@@ -11,6 +11,7 @@
 #include "lib2d/calc_variables.h"
 #include "base/messages.h"
 #include "utils/calculator.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ extern "C" const char* calculator_v(char* text) {
   const std::string all = EvalExpressionList(text);
   size_t length = all.size();
   if (length >= sizeof out) {
-    zor_error_message(kCannotEvaluate);
+    error_message2d(kCannotEvaluate);
     length = all.rfind(',', sizeof out - 1);
     if (length == std::string::npos) length = 0;
   }

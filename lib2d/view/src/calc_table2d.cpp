@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int selected_row(HWND dlg) {
 }
 
 void add_columns(HWND dlg) {
-  std::string titles = get_message(kTitles);
+  std::string titles = get_message2d(kTitles);
   const size_t cr = titles.find('\r');
   std::string first = titles.substr(0, cr), second = cr == std::string::npos ? "" : titles.substr(cr + 1);
   if (!second.empty() && second[0] == '\n') second.erase(0, 1);
@@ -127,14 +128,14 @@ void edit_row(HWND dlg) {
   t.edit_name = name;
   t.edit_value = value;
   if (t.edit_name.empty() || !latin(t.edit_name[0])) {
-    zor_error_message(kBadName);
+    error_message2d(kBadName);
     return;
   }
   if (CalcVariableIndex(t.edit_value.c_str()) >= 0) return;
   const bool empty_row = r + 1 == static_cast<int>(t.rows.size());
   if (empty_row) {
     if (t.rows.size() >= t.capacity) {
-      zor_error_message(kCannotEvaluate);  // the table holds the variables and 64 more
+      error_message2d(kCannotEvaluate);  // the table holds the variables and 64 more
       return;
     }
     SetCalcVariableValue(t.edit_name.c_str(), 0);
@@ -145,7 +146,7 @@ void edit_row(HWND dlg) {
     t.rows[r].name = t.edit_name.substr(0, 31);
   }
   if (!CheckCalcNumberText(t.edit_value.c_str())) {
-    zor_error_message(kBadValue);
+    error_message2d(kBadValue);
     fill_list(dlg);
     return;
   }
@@ -232,7 +233,7 @@ INT_PTR calc_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             std::snprintf(b, sizeof b, "%lg", v);
             SetDlgItemTextA(dlg, kValue, b);
           } else {
-            zor_error_message(kCannotEvaluate);
+            error_message2d(kCannotEvaluate);
           }
           return TRUE;
         }

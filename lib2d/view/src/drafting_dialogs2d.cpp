@@ -16,6 +16,7 @@
 #include "base/resources.h"
 #include "base/shell_state.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -145,11 +146,11 @@ void approach_rules(HWND dlg, DialogValues2D& v) {
 bool curve_step_ok(HWND, const DialogValues2D& v) {
   const double from = v.reals[0], to = v.reals[1], step = v.reals[2];
   if (std::fabs(step) < kTiny) {
-    zor_error_message(kZeroStep);
+    error_message2d(kZeroStep);
     return false;
   }
   if (step * (to - from) < 0) {
-    zor_error_message(kStepAgainst);
+    error_message2d(kStepAgainst);
     return false;
   }
   return true;

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -131,13 +132,13 @@ extern "C" int ChooseStrokeFont2D(char* font_path) {
   std::vector<FontRow> rows = read_cache(cache);
   if (rows.empty()) rows = scan_fonts(folder, cache);
   if (rows.empty()) {
-    zor_error_message(kNoFont);
+    error_message2d(kNoFont);
     return -1;
   }
   std::vector<std::string> entries;
   for (const FontRow& r : rows) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, get_message(kEntryFormat), r.name.c_str(), r.description.c_str());
+    std::snprintf(buf, sizeof buf, get_message2d(kEntryFormat), r.name.c_str(), r.description.c_str());
     entries.emplace_back(buf);
   }
   std::stable_sort(entries.begin(), entries.end(),
@@ -152,13 +153,13 @@ extern "C" int ChooseStrokeFont2D(char* font_path) {
   std::vector<char*> pointers;
   for (std::string& e : entries) pointers.push_back(e.data());
   for (;;) {
-    const int choice = GetList(kListCaption, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &state);
+    const int choice = get_list2d(kListCaption, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &state);
     if (choice < 1) return -1;
     // The folder's own spelling of the file: the list takes ".ZKF" as well.
     const fs::path chosen = plat::resolve_path(first_word(entries[static_cast<size_t>(choice - 1)]) + ".zkf", folder);
     std::error_code ec;
     if (!fs::exists(chosen, ec)) {
-      zor_error_message(kFontGone);
+      error_message2d(kFontGone);
       continue;
     }
     if (font_path) std::snprintf(font_path, 260, "%s", chosen.string().c_str());

@@ -14,6 +14,7 @@
 #include "base/command_queries.h"
 #include "base/input_wait.h"
 #include "base/messages.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -49,10 +50,10 @@ bool nothing_to_pick(int kinds) {
 int pick_with_dialog(int prompt, int mask, ObjectRef2D* ref) {
   const int flags = PickFlagsFromKinds2D(mask);
   for (;;) {
-    zor_message(prompt);
+    message2d(prompt);
     int px = 0, py = 0, status = 0;
     PointWait(&px, &py, &status);
-    zor_message(0);
+    message2d(0);
     if (status != 1) return status;
     ObjectRef2D found = *ref;
     if (LocateObject2D(px, py, flags, 0xFFFF, &found) != 1) continue;
@@ -127,7 +128,7 @@ extern "C" {
 int PickObject2D(int prompt, int kinds, ObjectRef2D* ref) {
   if (prompt == 0) prompt = default_prompt(kinds);
   if (nothing_to_pick(kinds)) {
-    zor_error_message(kNothingOfKind);
+    error_message2d(kNothingOfKind);
     return -1;
   }
   ref->selected = 1;
@@ -190,7 +191,7 @@ int PickTempPoint2D(TempPoint2D** point) {
 int ConfirmLine2D(double x1, double y1, double x2, double y2) {
   SetHighlightShape2D(2, x1, y1, x2, y2, 0, 0);
   DrawHighlightShape2D();
-  const int answer = zor_get_alternative_u(kResultQuestion, 0, 1, 1);
+  const int answer = get_alternative_u2d(kResultQuestion, 0, 1, 1);
   EraseHighlightShape2D();
   return answer;
 }
@@ -198,7 +199,7 @@ int ConfirmLine2D(double x1, double y1, double x2, double y2) {
 int ConfirmArc3P2D(double x1, double y1, double x2, double y2, double x3, double y3) {
   SetHighlightShape2D(3, x1, y1, x2, y2, x3, y3);
   DrawHighlightShape2D();
-  const int answer = zor_get_alternative_u(kResultQuestion, 0, 1, 1);
+  const int answer = get_alternative_u2d(kResultQuestion, 0, 1, 1);
   EraseHighlightShape2D();
   return answer;
 }
@@ -206,7 +207,7 @@ int ConfirmArc3P2D(double x1, double y1, double x2, double y2, double x3, double
 int ConfirmTempPoints2D() {
   ShowTempPoints2D(kHighlightColour);
   RedrawHighlights2D();
-  const int answer = zor_get_alternative_u(kResultQuestion, 0, 1, 1);
+  const int answer = get_alternative_u2d(kResultQuestion, 0, 1, 1);
   ShowTempPoints2D(kHighlightColour);
   RedrawHighlights2D();
   return answer;

@@ -12,6 +12,7 @@
 #include "lib2d/view2d.h"
 #include "base/input_wait.h"
 #include "lib2d/object_ops2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ void UnhighlightObject2D(const ObjectRef2D* ref) {
 extern "C" int zor_confirm_object(ObjectRef2D* ref) {
   if (!ref || !ref->object) return 0;
   HighlightObject2D(ref);
-  const int answer = zor_get_alternative_u(kConfirmQuestion, 0, 1, 1);
+  const int answer = get_alternative_u2d(kConfirmQuestion, 0, 1, 1);
   UnhighlightObject2D(ref);
   return answer;
 }
@@ -193,7 +194,7 @@ extern "C" int confirm_group_list(ObjectList2D** list) {
     }
   };
   each(true);
-  const int answer = zor_get_alternative_u(kConfirmQuestion, 0, 1, 1);
+  const int answer = get_alternative_u2d(kConfirmQuestion, 0, 1, 1);
   each(false);
   return answer;
 }

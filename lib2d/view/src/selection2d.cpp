@@ -15,6 +15,7 @@
 #include "lib2d/object_ops2d.h"
 #include "shell/entity_input.h"
 #include "shell/object_pick_dialog.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ int AskDirectionAt2D(const ObjectRef2D* pick, int question, bool anyYes, int* si
   int arrow = 1, s = 1;
   for (;;) {
     draw_mark(&r, r.x, r.y, arrow, kMarkColour);
-    const int answer = zor_get_alternative_u(question, 0, 1, 1);
+    const int answer = get_alternative_u2d(question, 0, 1, 1);
     draw_mark(&r, r.x, r.y, arrow, 0);
     if (answer < 0) {
       S().mark_mode = saved;
@@ -296,7 +297,7 @@ int ChooseSide2D(const ObjectRef2D* pick, int* side) {
   int s = 1;
   for (;;) {
     DrawArrowMark2D(kMarkColour, r.x, r.y, dy * s, -dx * s, 1);
-    const int answer = zor_get_alternative_u(kDirectionQuestion, 0, 1, 1);
+    const int answer = get_alternative_u2d(kDirectionQuestion, 0, 1, 1);
     DrawArrowMark2D(0, r.x, r.y, dy * s, -dx * s, 1);
     if (answer < 0) return 0;
     if (answer >= 1) {
@@ -367,7 +368,7 @@ int CollectPickedObjects2D(int prompt, int pick_types, int kinds7, ObjectList2D*
   int count = 0;
   PickDialogScope2D dialog(pick_types, kinds7);
   for (;;) {
-    zor_message(prompt);
+    message2d(prompt);
     int x = 0, y = 0;
     const int status = WaitObjPickInput(&x, &y);
     if (status == kOptionChanged) continue;
@@ -389,7 +390,7 @@ int CollectPickedObjects2D(int prompt, int pick_types, int kinds7, ObjectList2D*
     } else if (type == 1 && make_group_list(1, kinds7, colours, x, y, 0, 0, &added)) {
       // the object under the click
     } else {
-      zor_message(kSecondCornerPrompt);
+      message2d(kSecondCornerPrompt);
       int x2 = 0, y2 = 0, s2 = 0;
       PointWait(&x2, &y2, &s2);
       if (s2 != 1) continue;

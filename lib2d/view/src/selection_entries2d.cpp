@@ -12,6 +12,7 @@
 #include "lib2d/core_link.h"
 #include "shell/command_handlers.h"
 #include "shell/entity_input.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int construction_extents(double* xmin, double* ymin, double* xmax, double* ymax)
 void created(Element2D* e) { Undo_createE(e); }
 // A rectangle of the window by two clicks, the prompt in the status bar.
 int window_rect(int prompt, int* x1, int* y1, int* x2, int* y2) {
-  zor_message(prompt);
+  message2d(prompt);
   double a = 0, b = 0, c = 0, d = 0;
   const int status = GetWindowRect2Points(&a, &b, &c, &d);
   if (status == 1) *x1 = static_cast<int>(a), *y1 = static_cast<int>(b), *x2 = static_cast<int>(c), *y2 = static_cast<int>(d);

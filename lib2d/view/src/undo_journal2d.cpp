@@ -8,6 +8,7 @@
 #include "lib2d/object_ops2d.h"
 #include "lib2d/view2d.h"
 #include "shell/toolbar.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ ObjectList2D* Undo_newRecord(ObjectList2D* head) {
   auto* ref = node ? alloc_record2d<ObjectRef2D>() : nullptr;
   if (!ref) {
     free2d(node);
-    zor_error_message(kOutOfMemory);
+    error_message2d(kOutOfMemory);
     return nullptr;
   }
   node->ref = ref;
@@ -222,7 +223,7 @@ int Undo_commitStep(ObjectList2D* list) {
   if (j.position >= j.capacity) {
     auto* grown = static_cast<ObjectList2D**>(alloc2d(sizeof(ObjectList2D*) * (j.capacity + kGrowth)));
     if (!grown) {
-      zor_error_message(kOutOfMemory);
+      error_message2d(kOutOfMemory);
       Undo_freeStep(&list);
       return 0;
     }

@@ -7,6 +7,7 @@
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int ZoomWindow2D() {
   double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
   const double tol = get_Zor_epsilon_2d();
   if (w < tol || h < tol) {
-    zor_error_message(kTooSmall);
+    error_message2d(kTooSmall);
     return 0;
   }
   save_previous();

@@ -13,6 +13,7 @@
 #include "base/entry_table.h"
 #include "base/input_wait.h"
 #include "model/gdi_layer.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ extern "C" int zor_resize_window_2D() {
 // ---- Points ----
 
 int ClickedPoint2D(int prompt, double* x, double* y) {
-  zor_message(prompt);
+  message2d(prompt);
   int px = 0, py = 0, status = 0;
   PointWait(&px, &py, &status);
-  zor_message(0);
+  message2d(0);
   if (status < 1) return status;
   *x = px, *y = py;
   DeviceToWorld2D(x, y);
@@ -91,7 +92,7 @@ int PointInput2D(int prompt, double* x, double* y) {
   using Input = int (*)(int, double*, double*);
   if (auto f = reinterpret_cast<Input>(zor::shell::find_entry("PointInput2D")); f && f != &PointInput2D)
     return f(prompt, x, y);
-  zor_message(prompt);
+  message2d(prompt);
   int px = 0, py = 0, status = 0;
   PointWait(&px, &py, &status);
   if (status != 1) return status;
@@ -107,10 +108,10 @@ extern "C" int pick_point(int prompt, double* x, double* y) {
 }
 
 extern "C" int select_point(double x, double y) {
-  if (outside_view(x, y)) zor_error_message(kOutsideWindow);
+  if (outside_view(x, y)) error_message2d(kOutsideWindow);
   SetHighlightShape2D(1, x, y, 0, 0, 0, 0);
   DrawHighlightShape2D();
-  const int answer = zor_get_alternative_u(kPointQuestion, 0, 1, 1);
+  const int answer = get_alternative_u2d(kPointQuestion, 0, 1, 1);
   EraseHighlightShape2D();
   return answer;
 }

@@ -13,6 +13,7 @@
 #include "shell/context_help.h"
 #include "utils/dialog_fields.h"
 #include "utils/param_store.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(Interaction, HelpOfAControlShowsItsTopic) {
 TEST_F(Interaction, ComboFromMessageLines) {
   HWND dlg = ZorCreateDialog(GetResInstance2D(), "PARAM2D", nullptr, quiet_proc);
   ASSERT_NE(dlg, nullptr);
-  FillComboFromMessage(dlg, 1030, 1, 627);
+  FillComboFromMessage(dlg, 1030, 1, msg2d(627));  // two lines of the 2D library's table
   EXPECT_EQ(SendMessageA(GetDlgItem(dlg, 1030), CB_GETCOUNT, 0, 0), 2);
   FillComboFromMessage(dlg, 1031, 0, 9999);
   EXPECT_TRUE(error_was_shown(762));

@@ -16,6 +16,20 @@ namespace plat::res {
 // The library every lookup uses when none is named.
 inline constexpr std::string_view kDefaultLibrary = "zorres";
 
+// The 2D library keeps its numbered texts in a table of its own, apart
+// from the core's: the same number may mean one text in a 2D command and
+// another in the core. A number marked for that table names its text
+// wherever it goes: find_string (and every lookup by number above it)
+// reads a marked number from kLibrary2D, whatever library it is asked of,
+// so a core call that shows a number the 2D library gave it shows the 2D
+// library's text.
+inline constexpr std::string_view kLibrary2D = "zorres2d";
+inline constexpr int kTable2DMark = 0x10000000;
+constexpr int table2d(int id) { return id >= 0 ? id | kTable2DMark : id; }
+constexpr bool in_table2d(int id) { return id >= 0 && (id & kTable2DMark) != 0; }
+// The number as written, without its mark (for titles and reports).
+constexpr int plain_number(int id) { return in_table2d(id) ? id & ~kTable2DMark : id; }
+
 enum class ControlKind { Button, DefButton, Check, Radio, Group, Edit, Static, List, Combo, Tab, Progress, UpDown, Trackbar, ListView, Custom };
 
 struct ControlTemplate {
@@ -88,6 +102,7 @@ struct BitmapTemplate {
 
 // Lookups. Names compare without regard to letter case, as resource names
 // do. With an empty library every library is searched, the default first.
+// A string number marked with table2d is read from kLibrary2D.
 std::optional<std::string> find_string(int id, std::string_view library = kDefaultLibrary);
 std::optional<DialogTemplate> find_dialog(std::string_view name, std::string_view library = {});
 std::optional<MenuTemplate> find_menu(std::string_view name, std::string_view library = {});

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utils/export.h"
 
@@ -57,7 +58,9 @@ class UTILS_API DxfGroupReader {
 };
 
 // An entity's or INSERT's own axes from its normal (groups 210, 220, 230):
-// absent when the normal is (nearly) zero; the normal is taken as given.
+// absent when the normal is (nearly) zero; otherwise the normal is made a
+// unit vector first, as writers need not give it one, and the axes follow
+// by the arbitrary axis algorithm.
 struct DxfAxes {
   bool present = false;
   double X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, N[3] = {0, 0, 1};
@@ -65,6 +68,37 @@ struct DxfAxes {
 UTILS_API DxfAxes dxf_axes(double nx, double ny, double nz);
 // The point from the object's axes to world axes (unchanged when absent).
 UTILS_API void DxfOcsToWcs(const DxfAxes& axes, double& x, double& y, double& z);
+
+// An ELLIPSE's parameters (groups 41 and 42, radians) as the arc they
+// mean: counter-clockwise from the start to the end, at most one turn (an
+// end at or before the start, or more than a turn after it, is the same
+// angle within the turn after the start; equal ones are the whole
+// ellipse). The start is taken within one turn of zero, so that the span
+// is never more than 2π whatever values a file gives.
+UTILS_API void dxf_ellipse_span(double* start, double* end);
+
+// The weights (group 41) of a SPLINE's control points. Writers give them
+// either each after its control point's groups or as one run of all of
+// them before (or after) the control points: both orders are read.
+class UTILS_API DxfSplineWeights {
+ public:
+  // A control point began (its group 10).
+  void control_point() { ++points_; }
+  // A group 41.
+  void weight(double w);
+  // The weight of each of the count control points (1 where the entity
+  // gave none); false when a run of weights does not hold one for every
+  // point.
+  bool resolve(size_t count, std::vector<double>* weights) const;
+
+ private:
+  struct Seen {
+    size_t after;  // control points read before the weight
+    double w;
+  };
+  size_t points_ = 0;
+  std::vector<Seen> seen_;
+};
 
 // The placement of one copy of an inserted block.
 struct DxfPlacement {

@@ -27,6 +27,7 @@
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
 #include "../named_commands2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void AngularDimensionCommand() {
     IntersectElements2D(&a, &b);
     const TempPoint2D* hit = FirstTempPoint2D();
     if (!hit) {
-      zor_error_message(kNoCrossing);
+      error_message2d(kNoCrossing);
       continue;
     }
     const Point2D v{hit->x, hit->y};
@@ -196,7 +197,7 @@ void CoordinateLabelCommand() {
     if (pick_point(0, &n.x, &n.y) < 0) break;
     AddTempPoint2D(n.x, n.y);
     char typed[256] = "";
-    const std::string text = zor_edit_params(1, kTextDialog, typed) == 1 ? typed : coordinate_label_text(p.x, p.y);
+    const std::string text = edit_params2d(1, kTextDialog, typed) == 1 ? typed : coordinate_label_text(p.x, p.y);
     record(create_leader_dimension(p, n, text.c_str()));
   }
   EndCommand2D();
@@ -245,7 +246,7 @@ void EditDimensionTextCommand() {
     // The text dialog's field holds at most 255 characters.
     char buf[256] = {};
     std::snprintf(buf, sizeof buf, "%s", dimension_text_for_edit(stored, angular).c_str());
-    if (zor_edit_params(0, kTextDialog, buf) != 1) continue;
+    if (edit_params2d(0, kTextDialog, buf) != 1) continue;
     const std::string typed = dimension_text_from_edit(buf, angular);
     if (typed.empty() || typed == stored) continue;
     set_transform_move(0, 0);

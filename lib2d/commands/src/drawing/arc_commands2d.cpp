@@ -21,6 +21,7 @@
 #include "base/command_queries.h"
 #include "shell/param_dialogs.h"
 #include "shell/toolbar.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void ArcCentreAngles2D() {
     if (pick_point(kCentrePrompt, &c.x, &c.y) < 1) return;
     AddTempPoint2D(c.x, c.y);
     ArcValues& v = V();
-    if (zor_edit_params(0, kRadiusAngles, &v.radius, &v.start, &v.end) != 1 || v.radius < kEps) return;
+    if (edit_params2d(0, kRadiusAngles, &v.radius, &v.start, &v.end) != 1 || v.radius < kEps) return;
     const double a1 = v.start * kDegree, a2 = v.end * kDegree;
     Point2D s, m, e;
     arc_by_sweep(c, v.radius, a1, a2 - a1, &s, &m, &e);
@@ -150,7 +151,7 @@ void ArcCentreStartSweep2D() {
     if (pick_point(kPointPrompt, &s.x, &s.y) < 1) return;
     AddTempPoint2D(s.x, s.y);
     const double r = std::hypot(s.x - c.x, s.y - c.y);
-    if (r < kEps || zor_edit_params(0, kSweep, &V().sweep) != 1) return;
+    if (r < kEps || edit_params2d(0, kSweep, &V().sweep) != 1) return;
     Point2D a, m, e;
     arc_by_sweep(c, r, std::atan2(s.y - c.y, s.x - c.x), V().sweep * kDegree, &a, &m, &e);
     arc_in_own_step(s, m, e, c, r);
@@ -164,7 +165,7 @@ void ArcTwoPointsRadius2D() {
     AddTempPoint2D(a.x, a.y);
     if (pick_point(kPointPrompt, &b.x, &b.y) < 1) return;
     AddTempPoint2D(b.x, b.y);
-    if (zor_edit_params(0, kDistance, &V().two_point_radius) != 1 || V().two_point_radius < kEps) return;
+    if (edit_params2d(0, kDistance, &V().two_point_radius) != 1 || V().two_point_radius < kEps) return;
     if (ArcPointPointRadius2D(a, b, V().two_point_radius) < 0) return;
   }
 }
@@ -256,7 +257,7 @@ void ArcTangentAtPoint2D() {
     const Point2D dir = element_direction_at(e, t.x, t.y);
     const Point2D n{dir.y, -dir.x};  // the right normal
     ArcValues& v = V();
-    if (zor_edit_params(0, kRadiusSweep, &v.tangent_radius, &v.tangent_sweep) != 1) return;
+    if (edit_params2d(0, kRadiusSweep, &v.tangent_radius, &v.tangent_sweep) != 1) return;
     const double r = v.tangent_radius, sweep = v.tangent_sweep * kDegree;
     if (std::fabs(r) < kEps || std::fabs(sweep) < kEps) return;
     // (centre side of the normal, turning sense): -1 the left, +1 ccw.
@@ -345,7 +346,7 @@ void ArcCentreFromElement2D() {
     Point2D t = ref.kind ? Point2D{ref.x, ref.y} : c;
     if (e->type == kElemLine) pl(e->start->x, e->start->y, e->end->x, e->end->y, c.x, c.y, &t.x, &t.y);
     AddTempPoint2D(t.x, t.y);
-    if (zor_edit_params(0, kSweep, &V().element_sweep) != 1) return;
+    if (edit_params2d(0, kSweep, &V().element_sweep) != 1) return;
     const double sweep = V().element_sweep * kDegree, r = std::hypot(t.x - c.x, t.y - c.y);
     if (std::fabs(sweep) < kEps || r < kEps) return;
     for (int turn = 1;; turn = -turn) {

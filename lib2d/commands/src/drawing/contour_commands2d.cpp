@@ -17,6 +17,7 @@
 #include "lib2d/view2d.h"
 #include "base/command_queries.h"
 #include "base/messages.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ bool add_to_contour(Contour2D* c, const ObjectRef2D& ref) {
   if (ref.kind == kKindContour) {
     Contour2D* other = static_cast<Contour2D*>(ref.object);
     if (other == c) return true;
-    if (!AppendContourToContour(c, other)) return zor_error_message(kMsgDoesNotJoin2D), false;
+    if (!AppendContourToContour(c, other)) return error_message2d(kMsgDoesNotJoin2D), false;
     Undo_forgetObject(&ref);
     dissolve_contour(other);
     return true;
   }
   Element2D* e = static_cast<Element2D*>(ref.object);
-  if (!add_contour_element(c, e)) return zor_error_message(kMsgDoesNotJoin2D), false;
+  if (!add_contour_element(c, e)) return error_message2d(kMsgDoesNotJoin2D), false;
   return true;
 }
 
@@ -87,7 +88,7 @@ int BuildContourInteractive(Contour2D* c, int mode) {
     if (status < 1) return status;
     if (ref.kind == kKindElement && contour_has_element(c, static_cast<Element2D*>(ref.object))) {
       // Offering a member again would put it in twice.
-      zor_error_message(kMsgAlreadyMember2D);
+      error_message2d(kMsgAlreadyMember2D);
       continue;
     }
     if (!add_to_contour(c, ref)) continue;
@@ -180,7 +181,7 @@ void ContourStartPointCommand() {
     if (PickObject2D(kContourPrompt, 16, &ref) < 1) return;
     Contour2D* c = static_cast<Contour2D*>(ref.object);
     if (!touches(c->start, c->end)) {
-      zor_error_message(kMsgContourOpen2D);
+      error_message2d(kMsgContourOpen2D);
       continue;
     }
     EndCommand2D();

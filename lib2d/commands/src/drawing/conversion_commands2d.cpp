@@ -22,6 +22,7 @@
 #include "lib2d/view2d.h"
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ using namespace zor2d::drawing;
 constexpr int kSplinePrompt = 4, kContourPrompt = 7, kSelectPrompt = 466, kValuesPrompt = 470;
 constexpr int kOldQuestion = 395, kOldAlternatives = 396, kCountMessage = 305, kValues = 630;
 
-int ask_old_objects() { return zor_get_alternative(kOldQuestion, kOldAlternatives, 3, 1); }
+int ask_old_objects() { return get_alternative2d(kOldQuestion, kOldAlternatives, 3, 1); }
 
 // What becomes of the old object, recorded in the open step.
 void settle_old(int choice, const ObjectRef2D& old, Element2D* made_element, Contour2D* made_contour) {
@@ -144,7 +145,7 @@ void refit_splines() {
     for (int k = static_cast<int>(std::floor(lo)) + 1; k < hi; ++k) take(spline_point(s, x, y, k));
     take(spline_point(s, x, y, hi));
     if (px.size() <= 2) {
-      zor_error_message(kMsgRefitTooFew2D);
+      error_message2d(kMsgRefitTooFew2D);
       continue;
     }
     int count = static_cast<int>(px.size());
@@ -193,7 +194,7 @@ void ChainMarkedElements2D(std::set<Element2D*> marked) {
     DrawContour2D(current);
     const DetailPoint* other = best_at_start ? best->end : best->start;
     at = {other->x, other->y};
-    if (++done % 10 == 0) zor_message(kCountMessage, done);
+    if (++done % 10 == 0) message2d(kCountMessage, done);
   }
 }
 
@@ -257,7 +258,7 @@ void contour_values() {
     if (first && first->ref && first->ref->kind == kKindContour) {
       const auto* c = static_cast<const Contour2D*>(first->ref->object);
       double height = c->height, second = c->second;
-      answer = ZorEditParams_u(0, kValues, &height, &second);
+      answer = edit_params_u2d(0, kValues, &height, &second);
       if (answer > 0) {
         for (ObjectList2D* n = list; n; n = n->next)
           if (n->ref && n->ref->kind == kKindContour) {

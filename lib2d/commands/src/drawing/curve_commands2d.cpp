@@ -23,6 +23,7 @@
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
 #include "shell/toolbar.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -138,12 +139,12 @@ void ConicCurveCommand() {
     double& rho = V().rho;
     bool cancelled = false;
     for (;;) {
-      if (zor_edit_params(0, kConicShape, &rho) != 1) {
+      if (edit_params2d(0, kConicShape, &rho) != 1) {
         cancelled = true;
         break;
       }
       if (rho > 0 && rho < 1) break;
-      zor_error_message(kMsgConicShape2D);
+      error_message2d(kMsgConicShape2D);
     }
     if (cancelled) continue;
     const double shape = rho > 0.99999 ? 0.99999 : rho;
@@ -175,7 +176,7 @@ void ParametricCurveCommand() {
     std::vector<Point2D> pts;
     int r = sample_formula_curve(v.from, v.to, v.step, v.x_formula, v.y_formula, &pts);
     if (r == 0) r = fitted_spline(pts);
-    if (r != 0) zor_error_message(r);
+    if (r != 0) error_message2d(r);
   }
 }
 

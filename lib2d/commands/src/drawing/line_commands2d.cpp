@@ -26,6 +26,7 @@
 #include "base/command_queries.h"
 #include "shell/param_dialogs.h"
 #include "shell/toolbar.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -153,12 +154,12 @@ bool ask_angle_length(int kind, double** angle, double** length) {
   LineValues& v = V();
   if (kind == 1) {
     *angle = &v.angle, *length = &v.length;
-    return zor_edit_params(0, kAngleLength, &v.angle, &v.length) > 0;
+    return edit_params2d(0, kAngleLength, &v.angle, &v.length) > 0;
   }
   fixed_angle = kind == 2 ? 0 : 90;
   *angle = &fixed_angle;
   *length = kind == 2 ? &v.along_length : &v.normal_length;
-  return zor_edit_params(0, kDistance, *length) > 0;
+  return edit_params2d(0, kDistance, *length) > 0;
 }
 
 // Candidates with the length and its negation in turn: the status.
@@ -246,7 +247,7 @@ void TangentLineAtAngleCommand() {
   if (PickObject2D(3, 12, &ref) < 1) return;
   for (;;) {
     LineValues& v = V();
-    if (zor_edit_params(0, kAngleLength, &v.curve_angle, &v.curve_length) <= 0) return;
+    if (edit_params2d(0, kAngleLength, &v.curve_angle, &v.curve_length) <= 0) return;
     Element2D* e = element_of(ref);
     if (!e) return;
     const int status = e->type == kElemArc ? curve_tangent_on_arc(e) : curve_tangent_on_spline(e);
@@ -302,7 +303,7 @@ void ParallelOffsetCommand() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(0, 6, &ref) < 1) return;
-    if (zor_edit_params(0, kDistance, &V().distance) <= 0) return;
+    if (edit_params2d(0, kDistance, &V().distance) <= 0) return;
     const Element2D* e = element_of(ref);
     if (!e) return;
     const int status = e->type == kElemArc ? offer_concentric(e) : offer_parallel(e);
@@ -493,7 +494,7 @@ void chamfer_between(Element2D* a, const Point2D& pa, Element2D* b, const Point2
 }
 
 bool ask_trim(int* choice) {
-  const int c = zor_get_alternative(kTrimQuestion, kTrimAlternatives, 2, *choice);
+  const int c = get_alternative2d(kTrimQuestion, kTrimAlternatives, 2, *choice);
   if (c < 1) return false;
   *choice = c;
   set_trim_mode(c);
@@ -505,7 +506,7 @@ void ChamferTwoLengthsCommand() {
   for (;;) {
     ObjectRef2D first{}, second{};
     if (!chamfer_picks(&first, &second)) return;
-    if (zor_edit_params(0, kTwoLengths, &V().d1, &V().d2) <= 0) return;
+    if (edit_params2d(0, kTwoLengths, &V().d1, &V().d2) <= 0) return;
     Element2D *a = element_of(first), *b = element_of(second);
     Point2D pa, pb;
     if (chamfer_points2d(a, b, V().d1, V().d2, &pa, &pb)) chamfer_between(a, pa, b, pb);
@@ -539,7 +540,7 @@ void ChamferLengthAngleCommand() {
   for (;;) {
     ObjectRef2D first{}, second{};
     if (!chamfer_picks(&first, &second)) return;
-    if (zor_edit_params(0, kLengthAngle, &V().chamfer_length, &V().chamfer_angle) <= 0) return;
+    if (edit_params2d(0, kLengthAngle, &V().chamfer_length, &V().chamfer_angle) <= 0) return;
     if (!ChamferLengthAngleTry(first, second, V().chamfer_length, V().chamfer_angle))
       ChamferLengthAngleTry(first, second, V().chamfer_length, -V().chamfer_angle);
   }

@@ -19,6 +19,7 @@
 #include "base/command_queries.h"
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d::drawing {
 
@@ -153,9 +154,9 @@ namespace {
 // radius above the tolerance: a sharp corner needs two objects.
 bool ask_radius(bool point_first) {
   for (;;) {
-    if (zor_edit_params(0, kRadius, &V().radius) != 1) return false;
+    if (edit_params2d(0, kRadius, &V().radius) != 1) return false;
     if (!point_first || V().radius > get_Zor_epsilon_2d()) return true;
-    zor_error_message(kRadiusTooSmall);
+    error_message2d(kRadiusTooSmall);
   }
 }
 
@@ -188,7 +189,7 @@ int walk_pair(const ObjectRef2D& first, const PairObject* point, const ObjectRef
 
 void TangentArcRadius2D(int mode) {
   TangentArcValues& v = V();
-  const int choice = zor_get_alternative(kTrimQuestion, kTrimAlternatives, 2, v.trim);
+  const int choice = get_alternative2d(kTrimQuestion, kTrimAlternatives, 2, v.trim);
   if (choice < 1) return;
   v.trim = choice;
   set_trim_mode(choice);

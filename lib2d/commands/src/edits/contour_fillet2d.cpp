@@ -23,6 +23,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool ask_radius(const Corner& k, double* r) {
     DrawElement2D(e);
   }
   *r = k.arc ? k.picked->geom.arc.r : last_radius();
-  const int answer = zor_edit_params(0, kRadiusDialog, r);
+  const int answer = edit_params2d(0, kRadiusDialog, r);
   for (size_t i = 0; i < shown.size(); ++i) {
     {
       DisplayLock2D lock;

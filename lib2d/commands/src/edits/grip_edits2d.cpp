@@ -23,6 +23,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/input_wait.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void refit_shared_splines(SplineData2D* data) {
 int edit_spline_grips(Element2D* e) {
   if (!e || e->type != kElemSpline) return 0;
   // Whether a node's control points stay in line when one of them moves.
-  const int mode = zor_get_alternative_u(kSplineGripModes);
+  const int mode = get_alternative_u2d(kSplineGripModes);
   if (mode < 0) return 0;
   EraseElement2D(e);
   EndCommand2D();

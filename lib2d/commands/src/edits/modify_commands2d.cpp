@@ -21,6 +21,7 @@
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
 #include "../named_commands2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ bool extend_element(Element2D* e, double px, double py, double d) {
   }
   if (e->type == kElemArc && extend_arc(e, px, py, d)) return true;
   if (e->type == kElemSpline) return ExtendSplineElement2D(e, px, py, d);
-  zor_error_message(kImpossible);
+  error_message2d(kImpossible);
   return false;
 }
 
@@ -137,7 +138,7 @@ void ExtendElementCommand() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(kEndPrompt, kLinesArcsSplinesContours, &ref) < 1) return;
-    if (zor_edit_params(0, kLengthDialog, &V().extension) != 1) return;
+    if (edit_params2d(0, kLengthDialog, &V().extension) != 1) return;
     extend_picked(ref, V().extension);
   }
 }

@@ -13,6 +13,7 @@
 #include "lib2d/modify_commands2d.h"
 #include "lib2d/settings2d.h"
 #include "base/messages.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ bool ExtendSplineElement2D(Element2D* e, double px, double py, double d) {
   if (std::fabs(target) < t) target = 0;
   if (std::fabs(target - total) < t) target = total;
   if (outward_up ? target - t < sf : target + t > sf) {
-    zor_error_message(kImpossible);
+    error_message2d(kImpossible);
     return false;
   }
   double x = 0, y = 0, param = 0;

@@ -16,6 +16,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/messages.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -258,8 +259,8 @@ int LeadArcTangentToPoint2D(double a, double r, int both) {
                          double radius = x[1];
                          int message = 0;
                          std::vector<LeadCandidate2D> c = lead_arc_tangent_to_point(p.frame, p.q, x[0], &radius, &message);
-                         if (radius != x[1]) zor_error_message(kShrunkRadius);
-                         if (message == kNoLead) zor_error_message(kNoLead);
+                         if (radius != x[1]) error_message2d(kShrunkRadius);
+                         if (message == kNoLead) error_message2d(kNoLead);
                          return c;
                        },
                        v);

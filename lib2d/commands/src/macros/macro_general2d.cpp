@@ -15,6 +15,7 @@
 #include "lib2d/view2d.h"
 #include "macro_args2d.h"
 #include "utils/file_utils.h"
+#include "lib2d/messages2d.h"
 
 using namespace zor2d::macro;
 
@@ -47,12 +48,12 @@ ZOR2D_MACRO_FN(check_esc) {
 
 ZOR2D_MACRO_FN(wait_key) {
   (void)a;
-  zor_get_alternative_u(0, 0, 1, 1);
+  get_alternative_u2d(0, 0, 1, 1);
   return 1;
 }
 
 ZOR2D_MACRO_FN(error_message) {
-  zor_error_message(1000, needed_text(a, 0));
+  error_message2d(1000, needed_text(a, 0));
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/param_dialogs.h"
 #include "toolpath/toolpath_store.h"
+#include "lib2d/messages2d.h"
 
 using namespace zor2d::macro;
 
@@ -24,7 +25,7 @@ constexpr int kTextPrompt = 21000;  // "%s": the script's own text
 constexpr int kSelectPrompt = 466;
 
 // The script's text as the prepared prompt.
-int text_prompt(const char* text) { return zor_make_message_tmp(kTextPrompt, text ? text : ""); }
+int text_prompt(const char* text) { return make_message_tmp2d(kTextPrompt, text ? text : ""); }
 
 // The prompt of index 1..12 of the picking rows; error 312 outside.
 int indexed_prompt(int index) {
@@ -39,7 +40,7 @@ int edit_value(void** a, const int* templates, int count) {
   const int index = int_at(a, 0), mode = int_at(a, 1);
   if (index < 1 || index > count || mode < 0 || mode > 1) ErrMes(kRange);
   T value = *reinterpret_cast<T*>(&at(a, 2));
-  const int r = zor_edit_params(mode, templates[index - 1], &value);
+  const int r = edit_params2d(mode, templates[index - 1], &value);
   if (r < 0) ErrMes(kCancelled);
   if (r > 0) *reinterpret_cast<T*>(&at(a, 2)) = value;
   int_at(a, 3) = r > 0 ? 0 : 1;

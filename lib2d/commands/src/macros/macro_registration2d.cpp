@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "lib2d/macros2d.h"
+#include "lib2d/messages2d.h"
 #include "macro_args2d.h"
 #include "modelling/macro3d.h"
 #include "zsl/messages.h"
@@ -164,7 +165,7 @@ const ZslCallEntry kCallTable[] = {
 constexpr int kRows = static_cast<int>(sizeof kCallTable / sizeof kCallTable[0]);
 
 int print_string(int, int, const char* text) {
-  zor_message(0);
+  message2d(0);
   if (text) _SB_Message(text);
   return 0;
 }

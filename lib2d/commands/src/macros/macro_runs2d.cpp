@@ -17,6 +17,7 @@
 #include "utils/file_utils.h"
 #include "utils/program_runner.h"
 #include "zsl/zsl.h"
+#include "lib2d/messages2d.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +35,7 @@ std::string choose_script() {
   std::vector<char*> pointers;
   for (std::string& r : rows) pointers.push_back(r.data());
   ListDialogState state;
-  const int chosen = GetList(kListTitle, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &state);
+  const int chosen = get_list2d(kListTitle, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &state);
   if (chosen < 1 || chosen > static_cast<int>(rows.size())) return {};
   std::string name = rows[static_cast<size_t>(chosen - 1)].substr(0, kNameLength);
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -57,7 +58,7 @@ int edit_script(const std::string& path) {
 
 int new_script() {
   char name[256] = {};
-  if (zor_edit_params(1, kNewName, name) < 1) return 0;
+  if (edit_params2d(1, kNewName, name) < 1) return 0;
   const std::string path = MacroScriptPath2D(name);
   if (path.empty()) return 0;
   return edit_script(path);
@@ -67,7 +68,7 @@ int delete_scripts() {
   for (;;) {
     const std::string name = choose_script();
     if (name.empty()) return 0;
-    const int answer = zor_message_wait(kDeleteScript, name.c_str());
+    const int answer = message_wait2d(kDeleteScript, name.c_str());
     if (answer < 0) return 0;
     if (answer == 1) DeleteFileByName(MacroScriptPath2D(name).c_str());
   }
@@ -119,7 +120,7 @@ std::vector<std::string> MacroList2D() {
     std::string name = e.path().filename().string();
     name.erase(name.find('.'));
     char row[kMessageSize];
-    std::snprintf(row, sizeof row, get_message(kListRow), name.c_str(), MacroDescription2D(e.path().string()).c_str());
+    std::snprintf(row, sizeof row, get_message2d(kListRow), name.c_str(), MacroDescription2D(e.path().string()).c_str());
     rows.emplace_back(row);
   }
   return rows;

@@ -19,6 +19,7 @@
 #include "utils/program_runner.h"
 #include "zsl/zsl.h"
 #include "zsldlg/zsldlg.h"
+#include "lib2d/messages2d.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ std::string choose_script() {
   std::vector<char*> pointers;
   for (std::string& r : rows) pointers.push_back(r.data());
   const int chosen =
-      GetList(kListTitle, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &list_state());
+      get_list2d(kListTitle, kListColumn, static_cast<int>(pointers.size()), pointers.data(), &list_state());
   if (chosen < 1 || chosen > static_cast<int>(rows.size())) return {};
   const std::string& row = rows[static_cast<size_t>(chosen - 1)];
   return row.substr(0, row.find('\r'));
@@ -67,7 +68,7 @@ int edit_script(const std::string& path) {
 
 int edit_by_name() {
   char name[256] = {};
-  if (zor_edit_params(1, kNewName, name) < 1) return 0;
+  if (edit_params2d(1, kNewName, name) < 1) return 0;
   const std::string path = ScriptPath3D(name);
   return path.empty() ? 0 : edit_script(path);
 }
@@ -76,7 +77,7 @@ int delete_scripts() {
   for (;;) {
     const std::string name = choose_script();
     if (name.empty()) return 0;
-    const int answer = zor_message_wait(kDeleteScript, name.c_str());
+    const int answer = message_wait2d(kDeleteScript, name.c_str());
     if (answer < 0) return 0;
     if (answer == 1) DeleteFileByName(ScriptPath3D(name).c_str());
   }

@@ -23,6 +23,7 @@
 #include "shell/param_dialogs.h"
 #include "shell/table_dialog.h"
 #include "../named_commands2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -77,18 +78,18 @@ double LineTableDirection2D(const Element2D* e) {
 int ShowElementTable2D(const Element2D* e) {
   const double sx = e->start->x, sy = e->start->y, ex = e->end->x, ey = e->end->y, len = contour_length(e);
   switch (e->type) {
-    case kElemMarker: return zor_show_table(kPointTable, rd(sx), rd(sy), e->level);
+    case kElemMarker: return show_table2d(kPointTable, rd(sx), rd(sy), e->level);
     case kElemLine:
-      return zor_show_table(kLineTable, rd(sx), rd(sy), rd(ex), rd(ey), rd(len), rd(LineTableDirection2D(e)),
+      return show_table2d(kLineTable, rd(sx), rd(sy), rd(ex), rd(ey), rd(len), rd(LineTableDirection2D(e)),
                             e->level);
     case kElemArc: {
       const ArcData2D& g = e->geom.arc;
-      return zor_show_table(kArcTable, rd(sx), rd(sy), rd(angle_of(sy - g.cy, sx - g.cx)), rd(ex), rd(ey),
+      return show_table2d(kArcTable, rd(sx), rd(sy), rd(angle_of(sy - g.cy, sx - g.cx)), rd(ex), rd(ey),
                             rd(angle_of(ey - g.cy, ex - g.cx)), rd(g.cx), rd(g.cy), rd(g.r), rd(len), e->level);
     }
     case kElemSpline: {
       const SplineData2D& s = e->geom.spline;
-      return zor_show_table(kSplineTable, rd(sx), rd(sy), rd(s.first_param), rd(ex), rd(ey), rd(s.last_param),
+      return show_table2d(kSplineTable, rd(sx), rd(sy), rd(s.first_param), rd(ex), rd(ey), rd(s.last_param),
                             s.node_count - 1, rd(len), e->level);
     }
     default: return 1;  // a circle has no table
@@ -101,16 +102,16 @@ int ShowObjectInfo2D(const ObjectRef2D* ref) {
     case kKindElement: return ShowElementTable2D(static_cast<const Element2D*>(ref->object));
     case kKindText: {
       const Text2D* t = static_cast<const Text2D*>(ref->object);
-      return zor_show_table(kTextTable, font_file_name(*t).c_str(), rd(t->x), rd(t->y), t->level);
+      return show_table2d(kTextTable, font_file_name(*t).c_str(), rd(t->x), rd(t->y), t->level);
     }
     case kKindDimension: {
       const Dimension2D* d = static_cast<const Dimension2D*>(ref->object);
-      return zor_show_table(kDimensionTable, font_file_name(d->text).c_str(), d->text.height, d->level);
+      return show_table2d(kDimensionTable, font_file_name(d->text).c_str(), d->text.height, d->level);
     }
     case kKindContour: {
       const Contour2D* c = static_cast<const Contour2D*>(ref->object);
       if (!c->first) return 1;
-      return zor_show_table(kContourTable, rd(c->start->x), rd(c->start->y), rd(c->end->x), rd(c->end->y),
+      return show_table2d(kContourTable, rd(c->start->x), rd(c->start->y), rd(c->end->x), rd(c->end->y),
                             contour_member_count(c), c->level);
     }
     default: return 1;
@@ -128,7 +129,7 @@ void ObjectInfoCommand(int summary) {
     Contour2D* c = static_cast<Contour2D*>(ref.object);
     const AttachedRecord2D* r = c->record;
     if (r && r->record_kind == kRecPrimitive && r->type == kPrimCircle) {
-      if (zor_show_table(kCircleTable, r->d[4], r->d[5], 2 * r->d[2], 6.283185307179586 * r->d[2], c->level) < 1)
+      if (show_table2d(kCircleTable, r->d[4], r->d[5], 2 * r->d[2], 6.283185307179586 * r->d[2], c->level) < 1)
         return;
       continue;
     }
@@ -151,7 +152,7 @@ void MeasurePointCommand() {
     double x, y;
     if (pick_point(kPointPrompt, &x, &y) < 1) return;
     AddTempPoint2D(x, y);
-    zor_show_table(kCoordinates, rd(x), rd(y));
+    show_table2d(kCoordinates, rd(x), rd(y));
   }
 }
 
@@ -163,7 +164,7 @@ void MeasureTwoPointsCommand() {
     AddTempPoint2D(x1, y1);
     if (pick_point(kPointPrompt, &x2, &y2) < 1) return;
     AddTempPoint2D(x2, y2);
-    if (zor_show_table(kTwoPoints, rd(std::hypot(x2 - x1, y2 - y1)), rd(x2 - x1), rd(y2 - y1), x1, y1, x2, y2) < 1)
+    if (show_table2d(kTwoPoints, rd(std::hypot(x2 - x1, y2 - y1)), rd(x2 - x1), rd(y2 - y1), x1, y1, x2, y2) < 1)
       return;
   }
 }
@@ -188,7 +189,7 @@ void MeasurePointObjectCommand() {
     }
     get_nearest_point(&nx, &ny, &t);
     AddTempPoint2D(nx, ny);
-    if (zor_show_table(kPointObject, rd(std::hypot(nx - x, ny - y)), rd(nx - x), rd(ny - y), x, y, nx, ny) < 1)
+    if (show_table2d(kPointObject, rd(std::hypot(nx - x, ny - y)), rd(nx - x), rd(ny - y), x, y, nx, ny) < 1)
       return;
   }
 }
@@ -210,7 +211,7 @@ void MeasureLineAngleCommand() {
     if (PickObject2D(0, kLines, &a) < 1 || PickObject2D(0, kLines, &b) < 1) return;
     const double angle =
         LineAngle2D(static_cast<const Element2D*>(a.object), static_cast<const Element2D*>(b.object));
-    if (zor_show_table(kAngle, rd(angle)) < 1) return;
+    if (show_table2d(kAngle, rd(angle)) < 1) return;
   }
 }
 
@@ -239,7 +240,7 @@ bool show_joint(double qx, double qy, double angle, bool* shown) {
   int answer;
   {
     ToleranceScope2D fine(0.001);
-    answer = zor_show_table(kAngle, round_to_tolerance(angle));
+    answer = show_table2d(kAngle, round_to_tolerance(angle));
   }
   EndCommand2D();
   return answer >= 1;
@@ -275,7 +276,7 @@ void MeasureJointAnglesCommand() {
       }
       if (!show_joint(px, py, turn_degrees(d1, d2), &shown)) return;
     }
-    if (!shown) zor_show_table(kSmooth);
+    if (!shown) show_table2d(kSmooth);
   }
 }
 
@@ -283,7 +284,7 @@ void ShortMembersCommand() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(kObjectPrompt, kContours, &ref) < 1) return;
-    if (ZorEditParams_u(0, kLimitForm, &short_limit()) < 1) return;
+    if (edit_params_u2d(0, kLimitForm, &short_limit()) < 1) return;
     Contour2D* c = static_cast<Contour2D*>(ref.object);
     if (ref.kind != kKindContour || !c->first) continue;
     bool found = false;
@@ -296,7 +297,7 @@ void ShortMembersCommand() {
       if (answer == 0) break;
       if (ShowElementTable2D(l->element) < 1) return;
     }
-    if (!found) zor_show_table(kShortNone);
+    if (!found) show_table2d(kShortNone);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "base/messages.h"
 #include "shell/param_dialogs.h"
 #include "base/entry_table.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -71,11 +72,11 @@ void points_along(int value_template, double* value, bool percent) {
     ObjectRef2D ref{};
     if (PickObject2D(kObjectPrompt, 14, &ref) < 1) return;
     const auto* e = static_cast<const Element2D*>(ref.object);
-    while (zor_edit_params(0, value_template, value) == 1) {
+    while (edit_params2d(0, value_template, value) == 1) {
       double x, y;
       const int r = percent ? point_at_percent_from_pick(e, ref.x, ref.y, *value, &x, &y)
                             : point_at_distance_from_pick(e, ref.x, ref.y, *value, &x, &y);
-      if (r == kMsgTooLong2D) zor_error_message(kMsgTooLong2D);
+      if (r == kMsgTooLong2D) error_message2d(kMsgTooLong2D);
       else if (r == 1) point_in_own_step(x, y);
     }
   }
@@ -122,7 +123,7 @@ void points_at_tangent_angle() {
   for (;;) {
     ObjectRef2D ref{};
     if (PickObject2D(kArcSplinePrompt, 12, &ref) < 1) return;
-    if (zor_edit_params(0, kAngleValue, &V().angle) != 1) return;
+    if (edit_params2d(0, kAngleValue, &V().angle) != 1) return;
     if (!tangent_angle_candidates(static_cast<Element2D*>(ref.object), V().angle)) return;
   }
 }
@@ -134,7 +135,7 @@ void points_between() {
     AddTempPoint2D(a.x, a.y);
     if (pick_point(kSecondPoint, &b.x, &b.y) < 1) return;
     AddTempPoint2D(b.x, b.y);
-    while (zor_edit_params(0, kPercentValue, &V().between) == 1) {
+    while (edit_params2d(0, kPercentValue, &V().between) == 1) {
       const Point2D p = point_between(a, b, V().between);
       point_in_own_step(p.x, p.y);
     }
@@ -217,11 +218,11 @@ Element2D* contour_as_spline(const Contour2D* c) {
 bool division_values() {
   PointCommandValues& v = V();
   for (;;) {
-    if (zor_edit_params(0, kCountValue, &v.count) != 1) return false;
+    if (edit_params2d(0, kCountValue, &v.count) != 1) return false;
     if (v.count >= 2 && v.count <= 2000) break;
-    zor_error_message(kMsgCountRange2D);
+    error_message2d(kMsgCountRange2D);
   }
-  return zor_edit_params(0, kOffsetsValue, &v.first_offset, &v.last_offset) == 1;
+  return edit_params2d(0, kOffsetsValue, &v.first_offset, &v.last_offset) == 1;
 }
 
 // Shows the points until they are taken or given up; false when the
@@ -232,7 +233,7 @@ bool divide_one(const Element2D* e) {
   for (;;) {
     std::vector<Point2D> pts;
     if (division_points(e, v.count, first, last, &pts) == kMsgOutOfMemory2D) {
-      zor_error_message(kMsgOutOfMemory2D);
+      error_message2d(kMsgOutOfMemory2D);
       return false;
     }
     for (const Point2D& p : pts) AddTempPoint2D(p.x, p.y);

@@ -14,6 +14,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "base/messages.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void box_centre(double x, double y, double w, double h, int mode, double* cx, do
 Contour2D* contour_of(const Outline2D& pieces) {
   Contour2D* c = new_contour();
   if (!c) {
-    zor_error_message(kOutOfMemory);
+    error_message2d(kOutOfMemory);
     return nullptr;
   }
   for (const OutlinePiece2D& p : pieces) {
@@ -65,7 +66,7 @@ Contour2D* finish(Contour2D* c, int kind, int mode, int option, const double val
   AttachedRecord2D* r = new_primitive(kind, mode, option, values);
   if (!r) {
     delete_contour(c);
-    zor_error_message(kOutOfMemory);
+    error_message2d(kOutOfMemory);
     return nullptr;
   }
   attach_record(&c->record, r);
@@ -224,13 +225,13 @@ Contour2D* create_elprim(double x, double y, double width, double height, int mo
   Element2D* spline = n > 0 ? create_spline_nodraw(n, xs, ys) : nullptr;
   std::free(xs), std::free(ys);
   if (!spline) {
-    zor_error_message(kOutOfMemory);
+    error_message2d(kOutOfMemory);
     return nullptr;
   }
   Contour2D* c = new_contour();
   if (!c) {
     delete_element(spline);
-    zor_error_message(kOutOfMemory);
+    error_message2d(kOutOfMemory);
     return nullptr;
   }
   add_contour_element(c, spline);

@@ -21,6 +21,7 @@
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
 #include "shell/file_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -307,7 +308,7 @@ class PointFileReader {
 int ImportPointFile(const char* path, int mode, int spline) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
-    zor_error_message(110, path);
+    error_message2d(110, path);
     return 110;
   }
   if (mode == 3) {
@@ -315,7 +316,7 @@ int ImportPointFile(const char* path, int mode, int spline) {
     if (fit != 1) {
       std::fclose(f);
       const int error = fit == -2 ? 305 : 402;
-      zor_error_message(error);
+      error_message2d(error);
       return error;
     }
     const PointFilePlane& pl = state().plane;
@@ -335,7 +336,7 @@ int ImportPointFile(const char* path, int mode, int spline) {
 extern "C" int ReadCoordinateTextFile2D(int) {
   char buf[260] = {};  // the file dialogs' path size
   if (const Detail* d = current_detail()) std::snprintf(buf, sizeof buf, "%s.txt", d->name);
-  if (ZorFileOpenDlg(buf, nullptr, 1, 1, kTextFilter) < 1) return 0;
+  if (file_open_dialog2d(buf, nullptr, 1, 1, kTextFilter) < 1) return 0;
   PointImportState& s = state();
   int mode = s.mode, spline = s.spline;
   if (!TableDialog(&mode, &spline)) return 0;

@@ -22,6 +22,7 @@
 #include "lib2d/view2d.h"
 #include "shell/file_dialogs.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -101,7 +102,7 @@ bool ask_placement(Placement* p) {
     *p->angle = anchor_angle(e);
   } else {
     if (pick_point(kCentrePrompt, &p->cx, &p->cy) < 1) return false;
-    if (zor_edit_params(0, kArcValues, p->angle, p->radius) < 1 || *p->radius < kEps) return false;
+    if (edit_params2d(0, kArcValues, p->angle, p->radius) < 1 || *p->radius < kEps) return false;
   }
   place_on_arc(p);
   return true;
@@ -210,7 +211,7 @@ bool ask_string(bool numbered, std::string* text) {
     return !text->empty();
   }
   char buf[256] = {};
-  if (zor_edit_params(0, kTextValue, buf) < 1) return false;
+  if (edit_params2d(0, kTextValue, buf) < 1) return false;
   *text = buf;
   return !text->empty();
 }

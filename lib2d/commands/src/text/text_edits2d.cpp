@@ -23,6 +23,7 @@
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -57,7 +58,7 @@ bool ask_new_string(Text2D* t, std::string* s) {
   }
   char buf[256] = {};
   std::strncpy(buf, t->string ? t->string : "", sizeof buf - 1);
-  if (zor_edit_params(0, kTextValue, buf) < 1) return false;
+  if (edit_params2d(0, kTextValue, buf) < 1) return false;
   *s = buf;
   return true;
 }
@@ -123,7 +124,7 @@ void MoveTextCommand() {
     if (status == 0) cx = t->arc_cx, cy = t->arc_cy;
     double angle = std::atan2(t->y - t->arc_cy, t->x - t->arc_cx) / 0.017453292519943;
     double radius = t->arc_r;
-    if (zor_edit_params(0, 172, &angle, &radius) < 1 || radius < 1.1920929e-7) return EndCommand2D();
+    if (edit_params2d(0, 172, &angle, &radius) < 1 || radius < 1.1920929e-7) return EndCommand2D();
     place[0] = cx + radius * std::cos(angle * 0.017453292519943);
     place[1] = cy + radius * std::sin(angle * 0.017453292519943);
     place[2] = cx, place[3] = cy, place[4] = radius;
@@ -194,8 +195,8 @@ void label_characters(const Text2D* t, const std::vector<Point2D>& starts) {
 void TextsToGeometryCommand() {
   ObjectList2D* list = nullptr;
   if (SelectObjects2D(kSelectTexts, 64, &list) < 1) return FreeSelection2D(&list);
-  const int fate = zor_get_alternative(kSourceQuestion, kSourceChoices, 3, 1);
-  const int labels = fate > 0 ? zor_confirm_pw(GethWndGW(), kLabelQuestion) : -1;
+  const int fate = get_alternative2d(kSourceQuestion, kSourceChoices, 3, 1);
+  const int labels = fate > 0 ? confirm_pw2d(GethWndGW(), kLabelQuestion) : -1;
   if (fate <= 0 || labels < 0) return FreeSelection2D(&list);
   Undo_beginStep();
   for (ObjectList2D* n = list; n; n = n->next) {

@@ -19,6 +19,7 @@
 #include "lib2d/view2d.h"
 #include "shell/file_dialogs.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -66,7 +67,7 @@ class TextFileWriter {
   int Line(std::string line) {
     for (char c : line)
       if (c >= 1 && c <= 19) {
-        zor_error_message(103);
+        error_message2d(103);
         return 103;
       }
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -138,7 +139,7 @@ bool ask_start(double* x, double* y, double arc[3], bool* alongArc) {
   if (!*alongArc) return pick_point(kStartPrompt, x, y) >= 1;
   FilePlacement& p = held();
   if (pick_point(kCentrePrompt, &arc[0], &arc[1]) < 1) return false;
-  if (zor_edit_params(0, kArcValues, &p.angle, &p.radius) < 1 || p.radius < kEps) return false;
+  if (edit_params2d(0, kArcValues, &p.angle, &p.radius) < 1 || p.radius < kEps) return false;
   arc[2] = p.radius;
   *x = arc[0] + p.radius * std::cos(p.angle * kDegree);
   *y = arc[1] + p.radius * std::sin(p.angle * kDegree);
@@ -150,7 +151,7 @@ bool ask_start(double* x, double* y, double arc[3], bool* alongArc) {
 int WriteTextFile(const char* path, double x, double y, const double* arc) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) {
-    zor_error_message(110, path);
+    error_message2d(110, path);
     return 110;
   }
   TextFileWriter writer(x, y, arc);
@@ -166,7 +167,7 @@ int WriteTextFile(const char* path, double x, double y, const double* arc) {
 void TextFileCommand() {
   char buf[260] = {};
   if (const Detail* d = current_detail()) std::snprintf(buf, sizeof buf, "%s.txt", d->name);
-  if (ZorFileOpenDlg(buf, nullptr, 1, 1, kTextFilter) < 1) return;
+  if (file_open_dialog2d(buf, nullptr, 1, 1, kTextFilter) < 1) return;
   double x = 0, y = 0, arc[3] = {0, 0, 0};
   bool alongArc = false;
   if (!ask_start(&x, &y, arc, &alongArc)) return;

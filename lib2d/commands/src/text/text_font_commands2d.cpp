@@ -17,6 +17,7 @@
 #include "lib2d/text_fonts.h"
 #include "lib2d/text_params_dialog2d.h"
 #include "lib2d/view2d.h"
+#include "lib2d/messages2d.h"
 
 namespace zor2d {
 
@@ -45,7 +46,7 @@ void ChooseFontCommand() {
     if (ChooseStrokeFont2D(path) < 1) return;
     SetFontPreview2D(path, settings2d().font_truetype);
     RedrawDetail();
-    const int answer = zor_get_alternative_u(kConfirm, 0, 1, 1);
+    const int answer = get_alternative_u2d(kConfirm, 0, 1, 1);
     SetFontPreview2D(nullptr, 0);
     RedrawDetail();
     if (answer == 1) {

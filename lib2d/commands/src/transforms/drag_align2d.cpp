@@ -12,6 +12,7 @@
 #include "lib2d/transform_commands2d.h"
 #include "lib2d/view2d.h"
 #include "shell/param_dialogs.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void drag_command(bool rotate, int* count) {
     D().list = list, D().rotate = rotate;
     bool in_place = false;
     for (;;) {
-      if (ZorEditParams_u(0, kCountDialog, count) < 1) break;
+      if (edit_params_u2d(0, kCountDialog, count) < 1) break;
       in_place = *count < 1;
       if (pick_point(kBasePrompt, &D().bx, &D().by) < 1) break;
       AddTempPoint2D(D().bx, D().by);

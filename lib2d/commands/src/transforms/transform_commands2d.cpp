@@ -12,6 +12,7 @@
 #include "base/entry_table.h"
 #include "shell/param_dialogs.h"
 #include "../named_commands2d.h"
+#include "lib2d/messages2d.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int select(int kinds, ObjectList2D** list) {
 // 0 back, -1 end.
 int ask_count(int* count, bool* in_place_mode) {
   if (*in_place_mode) return 1;
-  const int r = ZorEditParams_u(0, kCountDialog, count);
+  const int r = edit_params_u2d(0, kCountDialog, count);
   if (r < 1) return r < 0 ? -1 : 0;
   if (*count <= 0) *in_place_mode = true, *count = 0;
   return 1;
@@ -103,7 +104,7 @@ void copies_command(int kinds, int centre_prompt, int dialog, double* v1, double
     }
     int answer;
     for (;;) {
-      answer = v2 ? ZorEditParams_u(0, dialog, v1, v2) : ZorEditParams_u(0, dialog, v1);
+      answer = v2 ? edit_params_u2d(0, dialog, v1, v2) : edit_params_u2d(0, dialog, v1);
       if (answer < 1) break;
       if (set == scale_step && std::fabs(*v1) < kZero) {
         answer = 0;
@@ -153,7 +154,7 @@ int pick_line(Line* l) {
 // The count dialog of mirror and stretch: one copy above 0, in place
 // otherwise; its status.
 int one_copy_or_in_place(int* count) {
-  const int r = ZorEditParams_u(0, kCountDialog, count);
+  const int r = edit_params_u2d(0, kCountDialog, count);
   if (r < 1) return r;
   if (*count > 0) *count = 1;
   return 1;
@@ -188,7 +189,7 @@ void StretchToLineCommand() {
   for (;;) {
     Line l{};
     if (pick_line(&l) < 1) break;
-    if (ZorEditParams_u(0, kFactorDialog, &V().stretch) < 1 || std::fabs(V().stretch) < kZero) break;
+    if (edit_params_u2d(0, kFactorDialog, &V().stretch) < 1 || std::fabs(V().stretch) < kZero) break;
     l.k = V().stretch;
     if (one_copy_or_in_place(&V().stretch_count) < 1) break;
     if (!ApplyTransformCopies2D(list, V().stretch_count, stretch_step, &l)) break;
@@ -269,7 +270,7 @@ void MoveByPointsCommand(int mode) {
       AddTempPoint2D(t2x, t2y);
     }
     if (V().points_count <= 0) V().points_count = 0;
-    const int r = ZorEditParams_u(0, kCountDialog, &V().points_count);
+    const int r = edit_params_u2d(0, kCountDialog, &V().points_count);
     if (r < 0) break;
     if (r == 0) {
       EndCommand2D();

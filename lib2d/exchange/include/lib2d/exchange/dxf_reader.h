@@ -7,10 +7,12 @@
 // algorithm of entity extrusions and the DXF colour numbers mapped to the
 // 16-colour palette.
 //
-// One reader serves one import: the blocks, frames and layers of a file
-// never reach the next. Every bound a hostile file could push (file size,
-// nesting, copies, groups read, vertices) is checked and ends the import
-// with a DxfError naming what was wrong.
+// One reader serves one import: the blocks and frames of a file never
+// reach the next. The layer names and the levels they went to are kept
+// while the library is loaded (DxfLayerLevels), so that a layer keeps its
+// level in every later import. Every bound a hostile file could push (file
+// size, nesting, copies, groups read, vertices, layers) is checked and ends
+// the import with a DxfError naming what was wrong.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -29,6 +31,10 @@ struct DxfLimits {
   int64_t max_copies = 1'000'000;        // columns × rows of one INSERT
   int64_t max_groups = 500'000'000;      // groups read in one import, replays included
   int64_t max_vertices = 4'000'000;      // vertices, control points or knots of one entity
+  int max_new_layers = 4096;             // layer names one import adds
+  // Control points of the splines one import makes, replays included: an
+  // ellipse or a NURBS curve makes more of them than it has groups.
+  int64_t max_spline_points = 16'000'000;
 };
 
 // A fault of the file that ends the import: the message number (an error
@@ -111,11 +117,6 @@ class DxfReader {
   // INSERT once the last copy was read.
   void DxfEndBlock();
 
-  // The level a layer name goes to (the LAYER table's level when it named
-  // one, else the next number after the highest given).
-  int DxfLayerLevel(const std::string& name);
-  void name_layer(const std::string& name, int level);
-
   const DxfLimits& limits() const { return limits_; }
   [[noreturn]] void fail(int error, const std::string& what) const;
 
@@ -130,8 +131,16 @@ class DxfReader {
   };
   std::unordered_map<std::string, DxfBlockEntry> blocks_;
   std::vector<DxfInsertFrame> frames_;
-  std::unordered_map<std::string, int> layers_;
-  int highest_level_ = 0;
 };
+
+// The layers the imports met: each name with its level, and the level the
+// next new name takes (1 when the library is loaded).
+struct DxfLayerLevels {
+  std::unordered_map<std::string, int> levels;
+  int next = 1;
+};
+DxfLayerLevels& dxf_layer_levels();
+// Forgets every layer (the library's state when it is loaded).
+void reset_dxf_layer_levels();
 
 }  // namespace zor2d
