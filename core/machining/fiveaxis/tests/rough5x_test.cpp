@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "contour5x_fixture.h"
 #include "fiveaxis/dialogs5x.h"
@@ -50,15 +51,20 @@ class Rough5x : public ModelTest {
     p.radius = 3, p.allowance = 0.5, p.step = 10, p.rows = 3;
     return p;
   }
+  // The points of the ball's one-way rows over the band in `layers` layers
+  // above the last, 1 apart.
+  std::vector<Path5xPoint> layered(int layers) {
+    RoughInput5x in = band();
+    RoughParams5x p = ball();
+    p.layers = layers, p.spacing_first = 1, p.spacing_last = 1;
+    PointList list;
+    EXPECT_EQ(rough_5x_points(in, p, &list.head), kDone5x);
+    return list.all();
+  }
 };
 
 TEST_F(Rough5x, RowsAcrossTheBandInLayersDownToTheAllowance) {
-  RoughInput5x in = band();
-  RoughParams5x p = ball();
-  p.layers = 2, p.spacing_first = 1, p.spacing_last = 1;
-  PointList list;
-  ASSERT_EQ(rough_5x_points(in, p, &list.head), kDone5x);
-  const auto all = list.all();
+  const auto all = layered(2);
   // 9 stations a row, 3 rows a layer, layers 2, 1, 0; between two rows a
   // link of two points.
   ASSERT_EQ(all.size(), 81u + 8 * 2);
@@ -77,12 +83,7 @@ TEST_F(Rough5x, RowsAcrossTheBandInLayersDownToTheAllowance) {
 // layers, and comes down onto the next row's start; never straight across
 // the floor.
 TEST_F(Rough5x, OneWayRowsWithoutALeadAreLinkedAboveThePart) {
-  RoughInput5x in = band();
-  RoughParams5x p = ball();
-  p.layers = 1, p.spacing_first = 1, p.spacing_last = 1;
-  PointList list;
-  ASSERT_EQ(rough_5x_points(in, p, &list.head), kDone5x);
-  const auto all = list.all();
+  const auto all = layered(1);
   ASSERT_EQ(all.size(), 54u + 5 * 2);
   EXPECT_EQ(all.front().code, 4);
   EXPECT_EQ(all.back().code, 4);
