@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "base/command_queries.h"
 #include "fiveaxis/axis_rules5x.h"
@@ -53,11 +55,21 @@ struct Worker {
   std::vector<Station> stations;
   AxisRules5x shared;  // the axis curve or point both guides follow
 
+  // Every tip of the layers: the links between rows pass above them all.
+  std::vector<Point3d> tips;
+  // The end of the last row when no lead-out left it: the next row that
+  // does not carry straight on from it starts with a link.
+  bool open_end = false;
+  Point3d end_tip, end_axis;
+
   Worker(const RoughInput5x& i, const RoughParams5x& q, Path5xPoint** h)
       : in(i), p(q), head(h), shared(i.axis1, i.shared_curve ? kRuleSecondCurve : kRuleAxisLines) {}
 
   int build_stations(const CurveSamples5x& c1, const CurveSamples5x& c2);
-  int row(double v, bool lead_in, bool lead_out, bool reversed, double d_first, double d_last);
+  void tool(double v, size_t k, bool reversed, double d_first, double d_last, Point3d& tip, Point3d& axis) const;
+  double link_clearance(const Point3d& tip1, const Point3d& axis1, const Point3d& tip2, const Point3d& axis2) const;
+  int link(const Point3d& tip, const Point3d& axis, bool lead_in);
+  int row(double v, bool lead_in, bool lead_out, bool reversed, double d_first, double d_last, bool carries_on);
   int layers();
 };
 
@@ -89,36 +101,73 @@ int Worker::build_stations(const CurveSamples5x& c1, const CurveSamples5x& c2) {
   return stations.empty() ? kNoPoints5x : kDone5x;
 }
 
-// One row at its fraction across the band, its stand-off growing from
-// d_first at its first station to d_last at its last.
-int Worker::row(double v, bool lead_in, bool lead_out, bool reversed, double d_first, double d_last) {
+// The tool at station k of the row at fraction v across the band, its
+// stand-off growing from d_first at the row's first station to d_last at
+// its last.
+void Worker::tool(double v, size_t k, bool reversed, double d_first, double d_last, Point3d& tip,
+                  Point3d& axis) const {
   const double f = p.rows > 1 ? (v - 1) / (p.rows - 1) : 0.5;
   const double side = in.side < 0 ? -1.0 : 1.0;
   const size_t n = stations.size();
-  auto tool = [&](size_t k, Point3d& tip, Point3d& axis) {
-    const Station& st = stations[reversed ? n - 1 - k : k];
-    const double d = n > 1 ? d_first + double(k) * (d_last - d_first) / double(n - 1) : d_first;
-    const SurfaceFrame5x fr =
-        surface_frame_5x(in.surface, st.u1 + f * (st.u2 - st.u1), st.v1 + f * (st.v2 - st.v1));
-    const Point3d C = fr.S + (d + p.allowance + p.radius) * side * fr.N;
-    if (in.shared_point)
-      axis = unit_or(in.axis1.point - C, {0, 0, 1});
-    else if (in.shared_curve)
-      axis = unit_or(shared.second.point_at(shared.pairs.empty() ? st.t1 : sync_map(st.t1, shared.pairs)) - C,
-                     {0, 0, 1});
-    else
-      axis = unit_or(st.a1 + f * (st.a2 - st.a1), {0, 0, 1});
-    tip = C - p.radius * axis;
-  };
+  const Station& st = stations[reversed ? n - 1 - k : k];
+  const double d = n > 1 ? d_first + double(k) * (d_last - d_first) / double(n - 1) : d_first;
+  const SurfaceFrame5x fr = surface_frame_5x(in.surface, st.u1 + f * (st.u2 - st.u1), st.v1 + f * (st.v2 - st.v1));
+  const Point3d C = fr.S + (d + p.allowance + p.radius) * side * fr.N;
+  if (in.shared_point)
+    axis = unit_or(in.axis1.point - C, {0, 0, 1});
+  else if (in.shared_curve)
+    axis = unit_or(shared.second.point_at(shared.pairs.empty() ? st.t1 : sync_map(st.t1, shared.pairs)) - C,
+                   {0, 0, 1});
+  else
+    axis = unit_or(st.a1 + f * (st.a2 - st.a1), {0, 0, 1});
+  tip = C - p.radius * axis;
+}
+
+// How far along their axes both ends of a link rise, so that the straight
+// move between the raised points keeps a tool diameter above every tip of
+// the layers, measured along the mean of the two axes.
+double Worker::link_clearance(const Point3d& tip1, const Point3d& axis1, const Point3d& tip2,
+                              const Point3d& axis2) const {
+  const Point3d up = unit_or(axis1 + axis2, axis1);
+  double top = -1e300;
+  for (const Point3d& t : tips) top = std::max(top, vec3_dot(t, up));
+  const double above = top + 2 * p.radius;
+  double clearance = 2 * p.radius;
+  for (const auto& [tip, axis] : {std::pair{tip1, axis1}, std::pair{tip2, axis2}})
+    clearance = std::max(clearance, (above - vec3_dot(tip, up)) / std::max(vec3_dot(axis, up), 0.1));
+  return clearance;
+}
+
+// The link from the open end of the last row to a row starting at tip:
+// up the tool axis, over, and (unless a lead-in takes the tool down) down
+// the next axis onto the row.
+int Worker::link(const Point3d& tip, const Point3d& axis, bool lead_in) {
+  const double clearance = link_clearance(end_tip, end_axis, tip, axis);
+  const double none[3] = {0, 0, 0};
+  open_end = false;
+  if (append_lead_at_5x(end_tip, end_axis, end_tip, 1, 0, none, clearance, head)) return kNoMemory5x;
+  if (!lead_in && append_lead_at_5x(tip, axis, tip, 0, 0, none, clearance, head)) return kNoMemory5x;
+  return kDone5x;
+}
+
+// One row at its fraction across the band, its stand-off growing from
+// d_first at its first station to d_last at its last; carries_on when it
+// turns back from the end of the row before (zigzag) and needs no link.
+int Worker::row(double v, bool lead_in, bool lead_out, bool reversed, double d_first, double d_last,
+                bool carries_on) {
+  const size_t n = stations.size();
+  lead_in = lead_in && lead_wanted_5x(p.lead_in, p.lead_in_clearance);
+  lead_out = lead_out && lead_wanted_5x(p.lead_out, p.lead_out_clearance);
   Point3d last_tip, last_axis, before_tip;
   size_t written = 0;
   for (size_t k = 0; k < n; ++k) {
     if (zor_esc_hit()) return kEsc5x;
     Point3d tip, axis;
-    tool(k, tip, axis);
-    if (k == 0 && lead_in && lead_wanted_5x(p.lead_in, p.lead_in_clearance)) {
+    tool(v, k, reversed, d_first, d_last, tip, axis);
+    if (k == 0 && open_end && !carries_on && link(tip, axis, lead_in) != kDone5x) return kNoMemory5x;
+    if (k == 0 && lead_in) {
       Point3d next = tip, next_axis;
-      if (n > 1) tool(1, next, next_axis);
+      if (n > 1) tool(v, 1, reversed, d_first, d_last, next, next_axis);
       if (append_lead_at_5x(tip, axis, next, 0, p.lead_in_kind, p.lead_in, p.lead_in_clearance, head))
         return kNoMemory5x;
     }
@@ -128,7 +177,10 @@ int Worker::row(double v, bool lead_in, bool lead_out, bool reversed, double d_f
       last_tip = tip, last_axis = axis, ++written;
     }
   }
-  if (lead_out && written && lead_wanted_5x(p.lead_out, p.lead_out_clearance) &&
+  if (!written) return kDone5x;
+  open_end = !lead_out;
+  end_tip = last_tip, end_axis = last_axis;
+  if (lead_out &&
       append_lead_at_5x(last_tip, last_axis, before_tip, 1, p.lead_out_kind, p.lead_out, p.lead_out_clearance, head))
     return kNoMemory5x;
   return kDone5x;
@@ -139,6 +191,13 @@ int Worker::layers() {
   std::vector<double> order;
   for (const RowRange5x& r : ranges)
     for (double v : rows_of(r)) order.push_back(v);
+  for (int L = p.layers; L >= 0; --L)
+    for (double v : order)
+      for (size_t k = 0; k < stations.size(); ++k) {
+        Point3d tip, axis;
+        tool(v, k, false, L * p.spacing_first, L * p.spacing_last, tip, axis);
+        tips.push_back(tip);
+      }
   for (int L = p.layers; L >= 0; --L) {
     if (zor_esc_hit()) return kEsc5x;
     const double dF = L * p.spacing_first, dL = L * p.spacing_last;
@@ -146,11 +205,11 @@ int Worker::layers() {
       const bool last = i + 1 == order.size();
       int result = kDone5x;
       if (!p.zigzag)
-        result = row(order[i], true, true, false, dF, dL);
+        result = row(order[i], true, true, false, dF, dL, false);
       else if (i % 2 == 0)
-        result = row(order[i], i == 0, last, false, dF, dL);
+        result = row(order[i], i == 0, last, false, dF, dL, i > 0);
       else
-        result = row(order[i], false, last, true, dL, dF);  // each station keeps its stand-off
+        result = row(order[i], false, last, true, dL, dF, true);  // each station keeps its stand-off
       if (result != kDone5x) return result;
     }
   }

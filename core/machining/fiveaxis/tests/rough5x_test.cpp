@@ -1,8 +1,10 @@
 // Roughing between two guides: the row selection, rows across the band,
-// layers, the repeated tips and the default axis.
+// layers, the links between rows, the repeated tips and the default axis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "contour5x_fixture.h"
 #include "fiveaxis/dialogs5x.h"
@@ -49,23 +51,61 @@ class Rough5x : public ModelTest {
     p.radius = 3, p.allowance = 0.5, p.step = 10, p.rows = 3;
     return p;
   }
+  // The points of the ball's one-way rows over the band in `layers` layers
+  // above the last, 1 apart.
+  std::vector<Path5xPoint> layered(int layers) {
+    RoughInput5x in = band();
+    RoughParams5x p = ball();
+    p.layers = layers, p.spacing_first = 1, p.spacing_last = 1;
+    PointList list;
+    EXPECT_EQ(rough_5x_points(in, p, &list.head), kDone5x);
+    return list.all();
+  }
 };
 
 TEST_F(Rough5x, RowsAcrossTheBandInLayersDownToTheAllowance) {
-  RoughInput5x in = band();
-  RoughParams5x p = ball();
-  p.layers = 2, p.spacing_first = 1, p.spacing_last = 1;
-  PointList list;
-  ASSERT_EQ(rough_5x_points(in, p, &list.head), kDone5x);
-  const auto all = list.all();
-  // 9 stations a row, 3 rows a layer, layers 2, 1, 0.
-  ASSERT_EQ(all.size(), 81u);
-  for (size_t k = 0; k < all.size(); ++k) {
-    const int layer = 2 - int(k / 27), row = int(k % 27) / 9;
+  const auto all = layered(2);
+  // 9 stations a row, 3 rows a layer, layers 2, 1, 0; between two rows a
+  // link of two points.
+  ASSERT_EQ(all.size(), 81u + 8 * 2);
+  for (size_t k = 0, cut = 0; k < all.size(); ++k) {
+    EXPECT_NEAR(all[k].k, 1, 1e-12);
+    if (all[k].code != 4) continue;
+    const int layer = 2 - int(cut / 27), row = int(cut % 27) / 9;
     EXPECT_NEAR(all[k].z, 0.5 + layer, 1e-9) << k;
     EXPECT_NEAR(all[k].y, 20 + 30 * row, 1e-4) << k;
-    EXPECT_NEAR(all[k].k, 1, 1e-12);
+    ++cut;
   }
+}
+
+// One-way rows without a lead: the tool leaves each row's end up its axis
+// (a rapid move), crosses a tool diameter above the highest tip of the
+// layers, and comes down onto the next row's start; never straight across
+// the floor.
+TEST_F(Rough5x, OneWayRowsWithoutALeadAreLinkedAboveThePart) {
+  const auto all = layered(1);
+  ASSERT_EQ(all.size(), 54u + 5 * 2);
+  EXPECT_EQ(all.front().code, 4);
+  EXPECT_EQ(all.back().code, 4);
+  int links = 0;
+  for (size_t k = 1; k + 2 < all.size(); ++k) {
+    if (all[k].code != 6) continue;
+    ++links;
+    // up from the row's end, over, down onto the next row's start
+    ASSERT_EQ(all[k + 1].code, 6) << k;
+    EXPECT_EQ(all[k - 1].code, 4);
+    EXPECT_EQ(all[k + 2].code, 4);
+    EXPECT_NEAR(all[k].x, all[k - 1].x, 1e-9);
+    EXPECT_NEAR(all[k].y, all[k - 1].y, 1e-9);
+    EXPECT_NEAR(all[k + 1].x, all[k + 2].x, 1e-9);
+    EXPECT_NEAR(all[k + 1].y, all[k + 2].y, 1e-9);
+    // both ends raised alike, the lower a diameter above the highest tip
+    // (1.5, layer 1)
+    EXPECT_NEAR(all[k].z - all[k - 1].z, all[k + 1].z - all[k + 2].z, 1e-9);
+    EXPECT_NEAR(std::min(all[k].z, all[k + 1].z), 1.5 + 6, 1e-9);
+    ++k;
+  }
+  EXPECT_EQ(links, 5);
 }
 
 TEST_F(Rough5x, OneRowRunsMidwayWhateverItsNumber) {

@@ -2,6 +2,7 @@
 // with the cutter's positions and axes, an approach and a retract.
 #include "strategies/surface_follow.h"
 
+#include <cmath>
 #include <vector>
 
 #include "base/entry_table.h"
@@ -142,6 +143,39 @@ bool FollowPiece(Obj3D* surface, const std::vector<MeshPoint>& p, CurveOnSurface
 
 }  // namespace
 
+// The stretches of a piece between its gaps. Where points of the curve
+// cannot be projected the trace leaves them out (or, near a degenerate
+// edge of the surface, lands far off the curve), and the straight move
+// across such a gap would cut through the part: a step longer than the
+// cutter's diameter ends the cut, and the next point starts a new stretch
+// with its own approach. A point alone between two gaps is left out. The
+// plain projection's tips (three axes) step across the vertical axis as
+// the curve does in plan, so their steps are measured in plan (a tip may
+// rise or fall steeply where the surface does); the parameter mode's
+// points by their surface points.
+std::vector<std::vector<MeshPoint>> PieceStretches(const SurfaceData* s, const std::vector<MeshPoint>& p, bool uv) {
+  const double gap = std::fmax(surface_cutter().D, 1.0);
+  auto at = [&](const MeshPoint& q) {
+    if (!uv || !s) return MeshPoint{q.x, q.y, 0.0};
+    double P[3] = {0.0, 0.0, 0.0}, N[3] = {0.0, 0.0, 1.0};
+    SurfaceNormalEval(s, q.x, q.y, P, N);
+    return MeshPoint{P[0], P[1], P[2]};
+  };
+  std::vector<std::vector<MeshPoint>> out(1);
+  MeshPoint last{0.0, 0.0, 0.0};
+  for (const MeshPoint& q : p) {
+    const MeshPoint Q = at(q);
+    if (!out.back().empty() && Vec3Length(MeshPoint{Q.x - last.x, Q.y - last.y, Q.z - last.z}) > gap) {
+      if (out.back().size() < 2) out.back().clear();
+      else out.emplace_back();
+    }
+    out.back().push_back(q);
+    last = Q;
+  }
+  if (out.back().size() < 2) out.pop_back();
+  return out;
+}
+
 int MillCurveOnSurface(Obj3D* surface, Obj3D* curve, CurveOnSurfaceRun& run) {
   if (run.mode < 0 && (run.mode = ChooseMode()) < 0) return 0;
   const auto& settings = toolpath::path_writer_settings();
@@ -152,9 +186,10 @@ int MillCurveOnSurface(Obj3D* surface, Obj3D* curve, CurveOnSurfaceRun& run) {
   std::vector<Obj3D*> ordered;
   for (EntListNode* n = pieces; n; n = n->next) ordered.insert(ordered.begin(), n->entity);
   for (Obj3D* piece : ordered) {
-    const std::vector<MeshPoint> p = ChainPoints(piece);
-    if (p.size() < 2 || run.cancelled) continue;
-    if (!FollowPiece(surface, p, run)) run.cancelled = true;
+    for (const std::vector<MeshPoint>& p : PieceStretches(SurfaceOf(surface), ChainPoints(piece), run.mode == 1)) {
+      if (run.cancelled) break;
+      if (!FollowPiece(surface, p, run)) run.cancelled = true;
+    }
   }
   for (Obj3D* piece : ordered) Obj3D_Delete(piece);
   EntList_Free(&pieces);

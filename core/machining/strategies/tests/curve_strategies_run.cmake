@@ -13,10 +13,11 @@
 #    run's accuracy (0.1, the contours 0.05; the allowance is 0). With all
 #    three cutters, the moves between the positions too, within the same
 #    accuracy and the 0.01 the checker's triangles may lie off the
-#    surfaces: the curve on the hemisphere, the contours and the milling
-#    between boundaries (the path on the hemisphere is left out: where the
-#    old passes run off the hemisphere its projected trace ends on a point
-#    far from the curve).
+#    surfaces: the curve on the hemisphere, the path on it (1 deeper;
+#    where the old passes run off the hemisphere the cut ends and the tool
+#    leaves up to the safe height, never straight across to the next
+#    point that projects), the contours and the milling between
+#    boundaries.
 # 3. The program job of PROGRAM_SCRIPT (the sample) over the 3D contour,
 #    as the toolpath part.7 of part.dsw: APT and NC equal to the expected
 #    files, and each move of both on the toolpath's positions.
@@ -34,6 +35,7 @@ strategy_check(${DIR} "a toolpath cuts into the model" hemisphere.dsw
   cut:0:0.1:hemisphere.22 cut:0:0.1:hemisphere.23)
 strategy_check(${DIR} "a move between the positions cuts into the model" hemisphere.dsw
   moves:2:0.11:hemisphere.2 moves:2:0.11:hemisphere.10 moves:2:0.11:hemisphere.11
+  deepmoves:2:0.11:hemisphere.3 deepmoves:2:0.11:hemisphere.12 deepmoves:2:0.11:hemisphere.13
   moves:0:0.06:hemisphere.5 moves:0:0.06:hemisphere.14 moves:0:0.06:hemisphere.15
   moves:0:0.06:hemisphere.6 moves:0:0.06:hemisphere.16 moves:0:0.06:hemisphere.17
   moves:0:0.11:hemisphere.7 moves:0:0.11:hemisphere.18 moves:0:0.11:hemisphere.19

@@ -1,7 +1,8 @@
 // A line followed on the plane z = 5 by a ball of D 6 in three axes, in
 // the surface's parameters and by the plain projection: the cut on the
 // plane, the approach from the entry point and the retract to the safe
-// plane; Esc at the choice of the mode; a curve beside the plane.
+// plane; the gaps of a traced piece; Esc at the choice of the mode; a
+// curve beside the plane.
 #include "strategies/surface_follow.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,33 @@ TEST_F(SurfaceFollow, EscAtTheChoiceAndACurveBesideThePlane) {
   EXPECT_TRUE(again.first);
   Obj3D_Delete(spline);
   Obj3D_Delete(away);
+}
+
+// A traced piece is cut only between its gaps: a step longer than the
+// cutter's diameter (6) ends a stretch and a point alone between two gaps
+// is left out; the tips of the plain projection step in plan (a steep drop
+// is no gap), the (u, v) points of the parameter mode by their points on
+// the plane (u, v in [0, 1] over [0, 20]).
+TEST_F(SurfaceFollow, APieceIsCutOnlyBetweenItsGaps) {
+  const struct {
+    bool uv;
+    std::vector<MeshPoint> p;
+    std::vector<size_t> sizes;
+  } cases[] = {
+      {false, {{0, 0, 0}, {1, 0, 0}, {2, 0, -9}, {12, 0, 0}, {22, 0, 0}, {23, 0, 0}, {24, 1, 0}}, {3, 3}},
+      {false, {{0, 0, 0}, {5.9, 0, 0}, {5.9, 0, 30}}, {3}},
+      {false, {{0, 0, 0}, {7, 0, 0}}, {}},
+      {false, {}, {}},
+      {true, {{0.1, 0.5, 0}, {0.15, 0.5, 0}, {0.6, 0.5, 0}, {0.62, 0.5, 0}, {0.64, 0.5, 0}}, {2, 3}},
+      {true, {{0.1, 0.5, 0}, {0.1, 0.75, 0}, {0.1, 0.9, 0}}, {3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.p.size());
+    const auto stretches = PieceStretches(SurfaceOf(plane_), c.p, c.uv);
+    std::vector<size_t> sizes;
+    for (const auto& s : stretches) sizes.push_back(s.size());
+    EXPECT_EQ(sizes, c.sizes);
+  }
 }
 
 // An old toolpath of two level passes at z = -1 joined by a rapid move:
