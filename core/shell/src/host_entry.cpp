@@ -85,10 +85,12 @@ LRESULT graphic_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       set_graphic_size(w, h);
       const bool first = take_first_size();
       const int mode = IsMode2D();
-      if (mode == 0)
+      if (mode == 0) {
         ViewFitWindow();
-      else if (!first)
-        call_entry("zor_resize_window_2D", 0);
+      } else if (!first) {
+        // The 2D resize takes no argument: it is called through its own type.
+        if (auto resize = entry<int()>("zor_resize_window_2D")) resize();
+      }
       // The first size opens the model the host named, or starts the
       // 2D-only mode on a new plane.
       if (first) {
