@@ -78,14 +78,13 @@ struct PaletteEntry {
   char code;
   COLORREF colour;
 };
-constexpr COLORREF rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
 constexpr PaletteEntry kPalette[] = {
-    {'.', kTransparentPixel},  {'k', rgb(0, 0, 0)},       {'w', rgb(255, 255, 255)}, {'l', rgb(192, 192, 192)},
-    {'g', rgb(128, 128, 128)}, {'d', rgb(64, 64, 64)},    {'r', rgb(224, 32, 32)},   {'R', rgb(128, 0, 0)},
-    {'o', rgb(255, 140, 0)},   {'y', rgb(240, 208, 0)},   {'Y', rgb(128, 128, 0)},   {'G', rgb(0, 128, 0)},
-    {'e', rgb(48, 192, 48)},   {'b', rgb(32, 96, 224)},   {'B', rgb(0, 0, 128)},     {'c', rgb(0, 160, 192)},
-    {'C', rgb(128, 216, 240)}, {'m', rgb(192, 0, 192)},   {'p', rgb(144, 96, 192)},  {'n', rgb(139, 90, 43)},
-    {'s', rgb(240, 216, 176)}, {'t', rgb(208, 224, 240)},
+    {'.', kTransparentPixel},  {'k', RGB(0, 0, 0)},       {'w', RGB(255, 255, 255)}, {'l', RGB(192, 192, 192)},
+    {'g', RGB(128, 128, 128)}, {'d', RGB(64, 64, 64)},    {'r', RGB(224, 32, 32)},   {'R', RGB(128, 0, 0)},
+    {'o', RGB(255, 140, 0)},   {'y', RGB(240, 208, 0)},   {'Y', RGB(128, 128, 0)},   {'G', RGB(0, 128, 0)},
+    {'e', RGB(48, 192, 48)},   {'b', RGB(32, 96, 224)},   {'B', RGB(0, 0, 128)},     {'c', RGB(0, 160, 192)},
+    {'C', RGB(128, 216, 240)}, {'m', RGB(192, 0, 192)},   {'p', RGB(144, 96, 192)},  {'n', RGB(139, 90, 43)},
+    {'s', RGB(240, 216, 176)}, {'t', RGB(208, 224, 240)},
 };
 
 // Reads one resource script into a scratch set, then merges it under the
@@ -364,7 +363,7 @@ class ScriptReader {
       if (toks_.size() != 3 || toks_[1].text.size() != 1 || toks_[1].text[0] == '.' || std::isdigit(static_cast<unsigned char>(toks_[1].text[0])) ||
           toks_[2].text.size() != 6 || !parse_int("0x" + toks_[2].text, v))
         return fail("expected: colour C RRGGBB (C one character, not a digit or '.')");
-      const COLORREF c = rgb(static_cast<unsigned>(v >> 16) & 0xFF, static_cast<unsigned>(v >> 8) & 0xFF, static_cast<unsigned>(v) & 0xFF);
+      const COLORREF c = RGB(static_cast<unsigned>(v >> 16) & 0xFF, static_cast<unsigned>(v >> 8) & 0xFF, static_cast<unsigned>(v) & 0xFF);
       const char code = toks_[1].text[0];
       auto it = std::find_if(palette_.begin(), palette_.end(), [&](const PaletteEntry& e) { return e.code == code; });
       if (it != palette_.end()) it->colour = c;

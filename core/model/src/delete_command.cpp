@@ -123,8 +123,9 @@ extern "C" int DeleteEntity3D(Obj3D* entity) {
   EntListNode* group = nullptr;
   if (!EntList_Append(&group, entity)) return 0;
   take_group_out(&group);
-  const int deleted = group ? 1 : 0;
-  if (group) redraw_view();
-  record_deleted(&group, deleted);
-  return deleted;
+  // A text or dimension that stays in the 2D detail leaves nothing to undo.
+  if (!group) return 0;
+  redraw_view();
+  record_deleted(&group, 1);
+  return 1;
 }

@@ -208,11 +208,9 @@ Obj3D* GlEntityAt(int x, int y) {
 
 void HoverTrackSwitch(int on) {
   if (GetPickMode() == 0) return;
-  // The display changed under a running pick: the other display's marks go.
-  if (on)
-    wire_unmark();
-  else
-    remove_marks();
+  // The display changed under a running pick: the other display's marks go
+  // (the wire display's go as the marks are installed again).
+  if (!on) remove_marks();
   install(true);
 }
 

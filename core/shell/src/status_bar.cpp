@@ -270,7 +270,7 @@ void StatusBarShowCursor(int x, int y) {
   if (fn) {
     if (!fn(x, y, &u, &v)) return;
   } else if (mode2d) {
-    auto locate = reinterpret_cast<void (*)(double*, double*)>(find_entry("request_locator_2D"));
+    auto locate = entry<void(double*, double*)>("request_locator_2D");
     if (!locate) return;
     u = x, v = y;
     locate(&u, &v);

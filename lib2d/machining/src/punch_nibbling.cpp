@@ -333,9 +333,8 @@ namespace {
 // drawn: a hit count read from a damaged file never stalls the drawing.
 int shown_hits(int n, double length) {
   constexpr double kMostShown = 65536;
-  const View2D& v = view2d();
-  const double pixel = v.pixel_width > 0 && v.width > 0 ? v.width / v.pixel_width : 0;
-  double most = pixel > 0 ? length / pixel + 2 : kMostShown;
+  const double pixels_per_unit = view2d().scale_x;
+  double most = pixels_per_unit > 0 ? length * pixels_per_unit + 2 : kMostShown;
   if (!(most < kMostShown)) most = kMostShown;
   return n < most ? n : static_cast<int>(most);
 }
