@@ -8,6 +8,9 @@
 //   down (ZLevelSectionsAt);
 // - BM_PassBatchThreads: 200 zigzag passes across the part at accuracy
 //   0.01 (RunPassBatch, the drop-cutter along each pass).
+// - BM_GridBuildThreads: the drop queries' grid alone (the facet tables
+//   and the cells with their facets), the part of the Z-level grid that
+//   comes before its drops;
 // Each runs the job with ZOR_THREADS=1 and with the machine's count (or
 // range 1 when given) and reports both wall times, their ratio
 // ("speedup"), the threads and whether the results are byte for byte the
@@ -24,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "mesh/mesh_grid.h"
 #include "mesh/pass_engine.h"
 #include "mesh/zlevel.h"
 #include "mesh_models.h"
@@ -106,6 +110,53 @@ void BM_ZlevelGridThreads(benchmark::State& state) {
   }
   unsetenv("ZOR_THREADS");
   state.counters["facets"] = model.FacetOffsets[model.MeshCount];
+  Report(state, one, many, threads, same, load);
+  ResetMeshMachining();
+}
+
+bool SameDropGrid(const MeshGrid& a, const MeshGrid& b) {
+  if (a.Columns != b.Columns || a.Rows != b.Rows || a.EdgeBase != b.EdgeBase || a.MeshCount != b.MeshCount ||
+      a.MostFacetPoints != b.MostFacetPoints)
+    return false;
+  for (int m = 0; m < a.MeshCount; ++m) {
+    const std::size_t n = static_cast<std::size_t>(a.FacetPlaneZ[m].count);
+    if (std::memcmp(a.FacetPlaneZ[m].data, b.FacetPlaneZ[m].data, n * sizeof(double)) ||
+        std::memcmp(a.FacetNormalXY[m].data, b.FacetNormalXY[m].data, n * sizeof(double)) ||
+        std::memcmp(a.FacetBounds[m].data, b.FacetBounds[m].data, 5 * n * sizeof(double)))
+      return false;
+  }
+  for (int i = 0; i < a.Columns; ++i)
+    for (int j = 0; j < a.Rows; ++j) {
+      const GridInfo &p = a.Cells[i][j], &q = b.Cells[i][j];
+      const std::size_t n = static_cast<std::size_t>(p.Count);
+      if (p.Count != q.Count || (n && (std::memcmp(p.MeshIndex, q.MeshIndex, n * sizeof(int)) ||
+                                       std::memcmp(p.FacetIndex, q.FacetIndex, n * sizeof(int)) ||
+                                       std::memcmp(p.TopZ, q.TopZ, n * sizeof(float)))))
+        return false;
+    }
+  return true;
+}
+
+// The grid the Z-level grid builds for its drops (accuracy 0.05 as above).
+void BM_GridBuildThreads(benchmark::State& state) {
+  const int threads = ManyThreads(state);
+  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  const double load = Load();
+  double one = 0, many = 0;
+  bool same = true;
+  for (auto _ : state) {
+    MeshGrid a, b;
+    UseThreads(1);
+    Clock::time_point t = Clock::now();
+    if (a.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0) != 0) state.SkipWithError("build");
+    one = Seconds(t);
+    UseThreads(threads);
+    t = Clock::now();
+    if (b.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0) != 0) state.SkipWithError("build");
+    many = Seconds(t);
+    same = same && SameDropGrid(a, b);
+  }
+  unsetenv("ZOR_THREADS");
   Report(state, one, many, threads, same, load);
   ResetMeshMachining();
 }
@@ -223,8 +274,22 @@ void BM_PassBatchThreads(benchmark::State& state) {
   ResetMeshMachining();
 }
 
-// 707 cells per side: about 10^6 facets; 224: 10^5 (quicker runs).
-BENCHMARK(BM_ZlevelGridThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+// 707 cells per side: about 10^6 facets; 224: 10^5 (quicker runs). The
+// grid and its build also on 2 and 4 threads, for the speed-up curve.
+BENCHMARK(BM_ZlevelGridThreads)
+    ->Args({707, 0})
+    ->Args({707, 2})
+    ->Args({707, 4})
+    ->Args({224, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridBuildThreads)
+    ->Args({707, 0})
+    ->Args({707, 2})
+    ->Args({707, 4})
+    ->Args({224, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlevelSectionsThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassBatchThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 

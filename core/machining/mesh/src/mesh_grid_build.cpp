@@ -3,11 +3,15 @@
 // meet them, highest facet first; and the plan predicates it uses.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "grid_scan.h"
+#include "mesh/machining_threads.h"
 #include "mesh/mesh_grid.h"
+#include "platform/work_pool.h"
 
 namespace zor::mesh {
 
@@ -17,9 +21,6 @@ struct CellEntry {
   int mesh, facet;
   float top;
 };
-
-// The facets of every cell while the grid is built (column-major).
-using TempGrid = std::vector<std::vector<CellEntry>>;
 
 struct FacetShape {
   double xmin, xmax, ymin, ymax, zmax;
@@ -104,12 +105,55 @@ int MeshGrid::MeshGridBuild(const EntMeshes* model, double accuracy, double allo
   return PrepareQuery(Query);
 }
 
+namespace {
+
+// The facets are shared out over the threads in runs of this many, in the
+// model's order, so that merging the runs in order gives what one thread
+// gives.
+constexpr int kFacetRun = 4096;
+// The cells are filled in at most this many bands of whole columns.
+constexpr int kColumnBands = 64;
+
+// item(k, worker) for every k in [0, count) on the machining threads; the
+// first nonzero code of an item in item order, 1 when memory ran out.
+int RunItems(int count, int threads, const std::function<int(int item, int worker)>& item) {
+  try {
+    std::vector<int> codes(static_cast<std::size_t>(count), 0);
+    int rc = 0;
+    plat::WorkCalls calls;
+    calls.finished = [&](int k) { return (rc = codes[static_cast<std::size_t>(k)]) == 0; };
+    plat::run_work(count, threads, [&](int k, int worker) { codes[static_cast<std::size_t>(k)] = item(k, worker); },
+                   calls);
+    return rc;
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+}
+
+// f(mesh, facet, running facet number) for the running numbers [g0, g1).
+template <class F>
+void ForFacets(const std::vector<int>& base, int g0, int g1, F&& f) {
+  if (g0 >= g1) return;
+  int m = static_cast<int>(std::upper_bound(base.begin(), base.end(), g0) - base.begin()) - 1;
+  for (int g = g0; g < g1; ++g) {
+    while (g >= base[static_cast<std::size_t>(m) + 1]) ++m;
+    f(m, g - base[static_cast<std::size_t>(m)], g);
+  }
+}
+
+// A facet entered in the cell (column, row).
+struct Placed {
+  int column, row;
+  CellEntry entry;
+};
+
+}  // namespace
+
 int MeshGrid::BuildFacetTables() {
   FacetPlaneZ = new (std::nothrow) DoubleArray[MeshCount];
   FacetNormalXY = new (std::nothrow) DoubleArray[MeshCount];
   FacetBounds = new (std::nothrow) DoubleArray[MeshCount];
   if (!FacetPlaneZ || !FacetNormalXY || !FacetBounds) return 1;
-  PointArray FacetPoints;
   try {
     FacetBase.assign(static_cast<std::size_t>(MeshCount) + 1, 0);
     for (int m = 0; m < MeshCount; ++m) FacetBase[m + 1] = FacetBase[m] + Model->Meshes[m]->FacetCount;
@@ -118,18 +162,36 @@ int MeshGrid::BuildFacetTables() {
     return 1;
   }
   for (int m = 0; m < MeshCount; ++m) {
-    const SurfaceMesh& mesh = *Model->Meshes[m];
-    const int facets = mesh.FacetCount;
+    const int facets = Model->Meshes[m]->FacetCount;
     if (DoubleArrayResize(FacetPlaneZ[m], facets) || DoubleArrayResize(FacetNormalXY[m], facets) ||
         DoubleArrayResize(FacetBounds[m], 5 * facets))
       return 1;
-    for (int t = 0; t < facets; ++t) {
+  }
+  const int total = FacetBase.back();
+  const int runs = (total + kFacetRun - 1) / kFacetRun;
+  const int threads = MachiningThreads();
+  std::unique_ptr<PointArray[]> scratch;
+  std::vector<int> most;
+  try {
+    scratch = std::make_unique<PointArray[]>(static_cast<std::size_t>(threads));
+    most.assign(static_cast<std::size_t>(runs), 0);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  // Each facet's corner count goes into EdgeBase first; the running sum
+  // follows once every facet is done.
+  const int rc = RunItems(runs, threads, [&](int run, int worker) {
+    PointArray& points = scratch[worker];
+    int fail = 0;
+    int& largest = most[static_cast<std::size_t>(run)];
+    ForFacets(FacetBase, run * kFacetRun, std::min(total, (run + 1) * kFacetRun), [&](int m, int t, int g) {
+      const SurfaceMesh& mesh = *Model->Meshes[m];
       const int corners = mesh.Facets && mesh.Facets[t] ? mesh.Facets[t]->count : 0;
-      if (corners > FacetPoints.count && PointArrayResize(FacetPoints, corners)) return 1;
-      if (corners > MostFacetPoints) MostFacetPoints = corners;
-      const int k = GatherFacet(mesh, t, FacetPoints);
-      const std::size_t g = static_cast<std::size_t>(FacetBase[m] + t);
-      EdgeBase[g + 1] = EdgeBase[g] + (k > 0 ? k : 0);
+      if (corners > points.count && PointArrayResize(points, corners)) fail = 1;
+      if (fail) return;
+      largest = std::max(largest, corners);
+      const int k = GatherFacet(mesh, t, points);
+      EdgeBase[static_cast<std::size_t>(g) + 1] = k > 0 ? k : 0;
       MeshPoint n = t < mesh.FacetNormals.count
                         ? MeshPoint{mesh.FacetNormals[t].x, mesh.FacetNormals[t].y, mesh.FacetNormals[t].z}
                         : MeshPoint{0.0, 0.0, 0.0};
@@ -137,12 +199,12 @@ int MeshGrid::BuildFacetTables() {
       if (n.z < 0.0) n = MeshPoint{-n.x, -n.y, -n.z};
       double cx = 0.0, cy = 0.0, cz = 0.0;
       for (int v = 0; v < k; ++v) {
-        cx += FacetPoints[v].x;
-        cy += FacetPoints[v].y;
-        cz += FacetPoints[v].z;
+        cx += points[v].x;
+        cy += points[v].y;
+        cz += points[v].z;
       }
       if (k > 0) cx /= k, cy /= k, cz /= k;
-      const FacetShape b = ShapeOf(FacetPoints.data, k);
+      const FacetShape b = ShapeOf(points.data, k);
       double* bounds = &FacetBounds[m][5 * t];
       bounds[0] = b.xmin, bounds[1] = b.xmax, bounds[2] = b.ymin, bounds[3] = b.ymax, bounds[4] = b.zmax;
       if (k < 3 || ((b.xmax - b.xmin) + (b.ymax - b.ymin)) * n.z < Eps) {
@@ -152,65 +214,103 @@ int MeshGrid::BuildFacetTables() {
         FacetPlaneZ[m][t] = (n.x * cx + n.y * cy) / n.z + cz;
         FacetNormalXY[m][t] = std::sqrt(n.x * n.x + n.y * n.y);
       }
-    }
-  }
+    });
+    return fail;
+  });
+  if (rc) return rc;
+  for (int g = 0; g < total; ++g) EdgeBase[static_cast<std::size_t>(g) + 1] += EdgeBase[static_cast<std::size_t>(g)];
+  for (const int k : most) MostFacetPoints = std::max(MostFacetPoints, k);
   return 0;
 }
 
+// The facets are placed in runs on the threads, each run's entries kept by
+// band of columns; then each band gathers its cells from the runs in order,
+// so that every cell lists its facets in the model's order before they are
+// sorted by top, as on one thread.
 int MeshGrid::BuildCells() {
-  TempGrid temp;
+  const int total = FacetBase.back();
+  const int runs = (total + kFacetRun - 1) / kFacetRun;
+  const int bandColumns = (Columns + kColumnBands - 1) / kColumnBands;
+  const int bands = (Columns + bandColumns - 1) / bandColumns;
+  const int threads = MachiningThreads();
   // Sized up front: a facet left out for want of memory would let the
   // cutter through it.
-  PointArray FacetPoints;
-  if (MostFacetPoints > 0 && PointArrayResize(FacetPoints, MostFacetPoints)) return 1;
+  std::unique_ptr<PointArray[]> scratch;
+  std::vector<std::vector<std::vector<Placed>>> placed;
   try {
-    temp.resize(static_cast<size_t>(Columns) * static_cast<size_t>(Rows));
-    for (int m = 0; m < MeshCount; ++m) {
-      const SurfaceMesh& mesh = *Model->Meshes[m];
-      for (int t = 0; t < mesh.FacetCount; ++t) {
-        const int k = GatherFacet(mesh, t, FacetPoints);
-        if (k < 1) continue;
-        // The facet's plan box and top as BuildFacetTables stored them.
-        const double* bounds = &FacetBounds[m][5 * t];
-        const FacetShape b{bounds[0], bounds[1], bounds[2], bounds[3], bounds[4]};
-        const int i0 = ClampCell(std::trunc((b.xmin - OriginX) * InvCellSize), Columns);
-        const int i1 = ClampCell(std::trunc((b.xmax - OriginX) * InvCellSize), Columns);
-        const int j0 = ClampCell(std::trunc((b.ymin - OriginY) * InvCellSize), Rows);
-        const int j1 = ClampCell(std::trunc((b.ymax - OriginY) * InvCellSize), Rows);
-        for (int j = j0; j <= j1; ++j)
-          for (int i = i0; i <= i1; ++i) {
-            const double x0 = OriginX + i * CellSize, x1 = x0 + CellSize;
-            const double y0 = OriginY + j * CellSize, y1 = y0 + CellSize;
-            if (x0 + Eps > b.xmax || x1 - Eps < b.xmin || y0 + Eps > b.ymax || y1 - Eps < b.ymin) continue;
-            if (!FacetMeetsCell(FacetPoints, k, x0, x1, y0, y1, Eps)) continue;
-            temp[static_cast<size_t>(i) * Rows + j].push_back(CellEntry{m, t, static_cast<float>(b.zmax)});
-          }
-      }
-    }
+    scratch = std::make_unique<PointArray[]>(static_cast<std::size_t>(threads));
+    placed.resize(static_cast<std::size_t>(runs));
   } catch (const std::bad_alloc&) {
     return 1;
   }
+  for (int w = 0; w < threads; ++w)
+    if (MostFacetPoints > 0 && PointArrayResize(scratch[w], MostFacetPoints)) return 1;
+  int rc = RunItems(runs, threads, [&](int run, int worker) {
+    PointArray& pts = scratch[worker];
+    std::vector<std::vector<Placed>>& out = placed[static_cast<std::size_t>(run)];
+    out.resize(static_cast<std::size_t>(bands));
+    ForFacets(FacetBase, run * kFacetRun, std::min(total, (run + 1) * kFacetRun), [&](int m, int t, int) {
+      const int k = GatherFacet(*Model->Meshes[m], t, pts);
+      if (k < 1) return;
+      // The facet's plan box and top as BuildFacetTables stored them.
+      const double* bounds = &FacetBounds[m][5 * t];
+      const FacetShape b{bounds[0], bounds[1], bounds[2], bounds[3], bounds[4]};
+      const int i0 = ClampCell(std::trunc((b.xmin - OriginX) * InvCellSize), Columns);
+      const int i1 = ClampCell(std::trunc((b.xmax - OriginX) * InvCellSize), Columns);
+      const int j0 = ClampCell(std::trunc((b.ymin - OriginY) * InvCellSize), Rows);
+      const int j1 = ClampCell(std::trunc((b.ymax - OriginY) * InvCellSize), Rows);
+      for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+          const double x0 = OriginX + i * CellSize, x1 = x0 + CellSize;
+          const double y0 = OriginY + j * CellSize, y1 = y0 + CellSize;
+          if (x0 + Eps > b.xmax || x1 - Eps < b.xmin || y0 + Eps > b.ymax || y1 - Eps < b.ymin) continue;
+          if (!FacetMeetsCell(pts, k, x0, x1, y0, y1, Eps)) continue;
+          out[static_cast<std::size_t>(i / bandColumns)].push_back(
+              Placed{i, j, CellEntry{m, t, static_cast<float>(b.zmax)}});
+        }
+    });
+    return 0;
+  });
+  if (rc) return rc;
   Cells = detail::AllocBlock<GridInfo*>(Columns);
   if (!Cells) return 1;
   for (int i = 0; i < Columns; ++i) Cells[i] = nullptr;
-  for (int i = 0; i < Columns; ++i) {
-    Cells[i] = new (std::nothrow) GridInfo[Rows];
-    if (!Cells[i]) return 1;
-    for (int j = 0; j < Rows; ++j) {
-      std::vector<CellEntry>& list = temp[static_cast<size_t>(i) * Rows + j];
-      if (list.empty()) continue;
-      std::stable_sort(list.begin(), list.end(), [](const CellEntry& a, const CellEntry& b) { return a.top > b.top; });
-      GridInfo& cell = Cells[i][j];
-      if (GridInfoResize(cell, static_cast<int>(list.size())) != 0) return 1;
-      for (int e = 0; e < cell.Count; ++e) {
-        cell.MeshIndex[e] = list[static_cast<size_t>(e)].mesh;
-        cell.FacetIndex[e] = list[static_cast<size_t>(e)].facet;
-        cell.TopZ[e] = list[static_cast<size_t>(e)].top;
-      }
-      std::vector<CellEntry>().swap(list);
+  return RunItems(bands, threads, [&](int band, int) {
+    const int c0 = band * bandColumns, c1 = std::min(Columns, c0 + bandColumns);
+    const std::size_t rows = static_cast<std::size_t>(Rows);
+    auto at = [&](const Placed& p) { return static_cast<std::size_t>(p.column - c0) * rows + p.row; };
+    // Each cell's entries one after another, from the runs in order.
+    std::vector<int> first(static_cast<std::size_t>(c1 - c0) * rows + 1, 0);
+    for (const auto& run : placed)
+      for (const Placed& p : run[static_cast<std::size_t>(band)]) ++first[at(p) + 1];
+    for (std::size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
+    std::vector<CellEntry> entries(static_cast<std::size_t>(first.back()));
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (auto& run : placed) {
+      for (const Placed& p : run[static_cast<std::size_t>(band)])
+        entries[static_cast<std::size_t>(next[at(p)]++)] = p.entry;
+      std::vector<Placed>().swap(run[static_cast<std::size_t>(band)]);
     }
-  }
-  return 0;
+    for (int i = c0; i < c1; ++i) {
+      Cells[i] = new (std::nothrow) GridInfo[Rows];
+      if (!Cells[i]) return 1;
+      for (int j = 0; j < Rows; ++j) {
+        const std::size_t c = static_cast<std::size_t>(i - c0) * rows + j;
+        CellEntry* list = entries.data() + first[c];
+        const int count = first[c + 1] - first[c];
+        if (count == 0) continue;
+        std::stable_sort(list, list + count, [](const CellEntry& a, const CellEntry& b) { return a.top > b.top; });
+        GridInfo& cell = Cells[i][j];
+        if (GridInfoResize(cell, count) != 0) return 1;
+        for (int e = 0; e < count; ++e) {
+          cell.MeshIndex[e] = list[e].mesh;
+          cell.FacetIndex[e] = list[e].facet;
+          cell.TopZ[e] = list[e].top;
+        }
+      }
+    }
+    return 0;
+  });
 }
 
 int PointInPolygonXY(double x, double y, int count, const PointArray& polygon, double tol) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mesh/machining_threads.h"
+#include "mesh/mesh_grid.h"
 #include "mesh/pass_engine.h"
 #include "mesh/rest_machining.h"
 #include "mesh/zlevel.h"
@@ -151,6 +152,46 @@ TEST_F(MeshThreads, ZlevelGridIsTheSameOnOneThreadAndOnFourAndItsBarMovesForward
   int samples = 0;
   for (int i = 0; i <= four.NX; ++i) samples += four.XLineS[i].count;
   EXPECT_GT(samples, four.NX);
+}
+
+// Two overlapping meshes of more facets than one run of the build and more
+// columns than bands: every cell lists the facets of both meshes in the
+// order one thread gives, highest first.
+TEST_F(MeshThreads, DropGridBuildIsTheSameOnOneThreadAndOnThree) {
+  EntMeshes& model = test::GlobalModelOf(test::HeightGrid(30, 60, Wave));
+  test::AddTriangleMesh(test::Shifted(test::HeightGrid(12, 50, [](double x, double y) { return 1 + x * y / 100; }), 5, -3));
+  ASSERT_EQ(model.MeshCount, 2);
+  ThreadsScope threads(1);
+  MeshGrid one;
+  ASSERT_EQ(one.MeshGridBuild(&model, 0.01, 0.2, 6, 3, 0, 0, 30, 1.0), 0);
+  threads.Set(3);
+  MeshGrid three;
+  ASSERT_EQ(three.MeshGridBuild(&model, 0.01, 0.2, 6, 3, 0, 0, 30, 1.0), 0);
+  ASSERT_GT(model.FacetOffsets[2], 8192);
+  ASSERT_GT(one.Columns, 64);
+  ASSERT_EQ(one.Columns, three.Columns);
+  ASSERT_EQ(one.Rows, three.Rows);
+  EXPECT_EQ(one.MostFacetPoints, three.MostFacetPoints);
+  EXPECT_EQ(one.EdgeBase, three.EdgeBase);
+  EXPECT_EQ(one.EdgeBase.back(), 3 * model.FacetOffsets[2]);
+  for (int m = 0; m < 2; ++m) {
+    const int n = model.Meshes[m]->FacetCount;
+    EXPECT_TRUE(SameBytes(one.FacetPlaneZ[m].data, three.FacetPlaneZ[m].data, n)) << m;
+    EXPECT_TRUE(SameBytes(one.FacetNormalXY[m].data, three.FacetNormalXY[m].data, n)) << m;
+    EXPECT_TRUE(SameBytes(one.FacetBounds[m].data, three.FacetBounds[m].data, 5 * n)) << m;
+  }
+  int shared = 0;
+  for (int i = 0; i < one.Columns; ++i)
+    for (int j = 0; j < one.Rows; ++j) {
+      const GridInfo &a = one.Cells[i][j], &b = three.Cells[i][j];
+      ASSERT_EQ(a.Count, b.Count) << i << " " << j;
+      EXPECT_TRUE(SameBytes(a.MeshIndex, b.MeshIndex, a.Count) && SameBytes(a.FacetIndex, b.FacetIndex, a.Count) &&
+                  SameBytes(a.TopZ, b.TopZ, a.Count))
+          << i << " " << j;
+      for (int e = 1; e < a.Count; ++e) EXPECT_GE(a.TopZ[e - 1], a.TopZ[e]);
+      if (a.Count > 0 && a.MeshIndex[0] != a.MeshIndex[a.Count - 1]) ++shared;
+    }
+  EXPECT_GT(shared, 100);
 }
 
 TEST_F(MeshThreads, SectionsAtManyHeightsAreThoseOfOneThreadAndOfOneHeightAtATime) {
