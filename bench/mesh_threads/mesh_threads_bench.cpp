@@ -15,7 +15,10 @@
 // range 1 when given) and reports both wall times, their ratio
 // ("speedup"), the threads and whether the results are byte for byte the
 // same ("same" 1). The machine is shared: the load average when the run
-// began is reported too ("load").
+// began is reported too ("load"). The drop grid is built once on one
+// thread and once on every core before the timed runs: memory the
+// process has freed is faster to have than fresh pages, and the run that
+// came first would otherwise take what building the part freed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -63,6 +66,16 @@ EntMeshes& SheetModel(int cells) {
   return test::TriangulatedModelOf(test::HeightGrid(kHalf, cells, Wave));
 }
 
+// The heap of the calling thread and of the pool's workers as a
+// Z-level grid leaves it (see above).
+void WarmHeap(EntMeshes& model, int threads) {
+  for (const int n : {1, threads}) {
+    UseThreads(n);
+    MeshGrid g;
+    g.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0);
+  }
+}
+
 bool SameGrid(const Zlevel& a, const Zlevel& b) {
   if (a.NX != b.NX || a.NY != b.NY) return false;
   for (int i = 0; i <= a.NX; ++i) {
@@ -93,6 +106,7 @@ void Report(benchmark::State& state, double one, double many, int threads, bool 
 void BM_ZlevelGridThreads(benchmark::State& state) {
   const int threads = ManyThreads(state);
   EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  WarmHeap(model, threads);
   const double load = Load();
   double one = 0, many = 0;
   bool same = true;
@@ -141,6 +155,7 @@ bool SameDropGrid(const MeshGrid& a, const MeshGrid& b) {
 void BM_GridBuildThreads(benchmark::State& state) {
   const int threads = ManyThreads(state);
   EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  WarmHeap(model, threads);
   const double load = Load();
   double one = 0, many = 0;
   bool same = true;

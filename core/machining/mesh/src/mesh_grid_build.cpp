@@ -147,6 +147,13 @@ struct Placed {
   CellEntry entry;
 };
 
+// What one run of facets placed, band after band in the run's order:
+// band b's entries are [first[b], first[b + 1]).
+struct RunPlacement {
+  std::vector<Placed> entries;
+  std::vector<int> first;
+};
+
 }  // namespace
 
 int MeshGrid::BuildFacetTables() {
@@ -236,7 +243,7 @@ int MeshGrid::BuildCells() {
   // Sized up front: a facet left out for want of memory would let the
   // cutter through it.
   std::unique_ptr<PointArray[]> scratch;
-  std::vector<std::vector<std::vector<Placed>>> placed;
+  std::vector<RunPlacement> placed;
   try {
     scratch = std::make_unique<PointArray[]>(static_cast<std::size_t>(threads));
     placed.resize(static_cast<std::size_t>(runs));
@@ -247,8 +254,10 @@ int MeshGrid::BuildCells() {
     if (MostFacetPoints > 0 && PointArrayResize(scratch[w], MostFacetPoints)) return 1;
   int rc = RunItems(runs, threads, [&](int run, int worker) {
     PointArray& pts = scratch[worker];
-    std::vector<std::vector<Placed>>& out = placed[static_cast<std::size_t>(run)];
-    out.resize(static_cast<std::size_t>(bands));
+    // One block for the run, sized for a facet in four cells; then a
+    // stable pass by band.
+    std::vector<Placed> all;
+    all.reserve(4 * static_cast<std::size_t>(kFacetRun));
     ForFacets(FacetBase, run * kFacetRun, std::min(total, (run + 1) * kFacetRun), [&](int m, int t, int) {
       const int k = GatherFacet(*Model->Meshes[m], t, pts);
       if (k < 1) return;
@@ -265,10 +274,17 @@ int MeshGrid::BuildCells() {
           const double y0 = OriginY + j * CellSize, y1 = y0 + CellSize;
           if (x0 + Eps > b.xmax || x1 - Eps < b.xmin || y0 + Eps > b.ymax || y1 - Eps < b.ymin) continue;
           if (!FacetMeetsCell(pts, k, x0, x1, y0, y1, Eps)) continue;
-          out[static_cast<std::size_t>(i / bandColumns)].push_back(
-              Placed{i, j, CellEntry{m, t, static_cast<float>(b.zmax)}});
+          all.push_back(Placed{i, j, CellEntry{m, t, static_cast<float>(b.zmax)}});
         }
     });
+    RunPlacement& out = placed[static_cast<std::size_t>(run)];
+    out.first.assign(static_cast<std::size_t>(bands) + 1, 0);
+    for (const Placed& p : all) ++out.first[static_cast<std::size_t>(p.column / bandColumns) + 1];
+    for (std::size_t b = 1; b < out.first.size(); ++b) out.first[b] += out.first[b - 1];
+    std::vector<int> next(out.first.begin(), out.first.end() - 1);
+    out.entries.resize(all.size());
+    for (const Placed& p : all)
+      out.entries[static_cast<std::size_t>(next[static_cast<std::size_t>(p.column / bandColumns)]++)] = p;
     return 0;
   });
   if (rc) return rc;
@@ -281,16 +297,16 @@ int MeshGrid::BuildCells() {
     auto at = [&](const Placed& p) { return static_cast<std::size_t>(p.column - c0) * rows + p.row; };
     // Each cell's entries one after another, from the runs in order.
     std::vector<int> first(static_cast<std::size_t>(c1 - c0) * rows + 1, 0);
-    for (const auto& run : placed)
-      for (const Placed& p : run[static_cast<std::size_t>(band)]) ++first[at(p) + 1];
+    auto each = [&](auto&& f) {
+      for (const RunPlacement& run : placed)
+        for (int e = run.first[static_cast<std::size_t>(band)]; e < run.first[static_cast<std::size_t>(band) + 1]; ++e)
+          f(run.entries[static_cast<std::size_t>(e)]);
+    };
+    each([&](const Placed& p) { ++first[at(p) + 1]; });
     for (std::size_t c = 1; c < first.size(); ++c) first[c] += first[c - 1];
     std::vector<CellEntry> entries(static_cast<std::size_t>(first.back()));
     std::vector<int> next(first.begin(), first.end() - 1);
-    for (auto& run : placed) {
-      for (const Placed& p : run[static_cast<std::size_t>(band)])
-        entries[static_cast<std::size_t>(next[at(p)]++)] = p.entry;
-      std::vector<Placed>().swap(run[static_cast<std::size_t>(band)]);
-    }
+    each([&](const Placed& p) { entries[static_cast<std::size_t>(next[at(p)]++)] = p.entry; });
     for (int i = c0; i < c1; ++i) {
       Cells[i] = new (std::nothrow) GridInfo[Rows];
       if (!Cells[i]) return 1;
