@@ -226,8 +226,15 @@ int Zlevel::ComputeGrid() {
   } catch (const std::bad_alloc&) {
     return 1;
   }
-  for (auto& q : queries)
-    if (Grid.PrepareQuery(*q)) return 1;
+  // Each query's stamps (one per facet and per edge of the model) are
+  // cleared by a worker of its own: fresh pages cost as much as the drops
+  // of many columns.
+  std::vector<int> prepared(static_cast<std::size_t>(threads), 0);
+  plat::run_work(threads, threads, [&](int k, int) {
+    prepared[static_cast<std::size_t>(k)] = Grid.PrepareQuery(*queries[static_cast<std::size_t>(k)]);
+  });
+  for (const int code : prepared)
+    if (code) return 1;
   const int lines = (NX + 1) + (NY + 1);
   const int total = (NX + 1) + lines;
   std::vector<int> codes(static_cast<std::size_t>(std::max(NX + 1, lines)), 0);
