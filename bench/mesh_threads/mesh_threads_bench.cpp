@@ -7,18 +7,19 @@
 // - BM_ZlevelSectionsThreads: that grid cut at 64 heights from the top
 //   down (ZLevelSectionsAt);
 // - BM_PassBatchThreads: 200 zigzag passes across the part at accuracy
-//   0.01 (RunPassBatch, the drop-cutter along each pass).
+//   0.01 (RunPassBatch, the drop-cutter along each pass);
 // - BM_GridBuildThreads: the drop queries' grid alone (the facet tables
 //   and the cells with their facets), the part of the Z-level grid that
-//   comes before its drops;
+//   comes before its drops.
 // Each runs the job with ZOR_THREADS=1 and with the machine's count (or
 // range 1 when given) and reports both wall times, their ratio
 // ("speedup"), the threads and whether the results are byte for byte the
 // same ("same" 1). The machine is shared: the load average when the run
-// began is reported too ("load"). The drop grid is built once on one
-// thread and once on every core before the timed runs: memory the
-// process has freed is faster to have than fresh pages, and the run that
-// came first would otherwise take what building the part freed.
+// began is reported too ("load"), and the cores the run on many threads
+// had (its CPU time over its wall time, "cores"). The drop grid is built
+// once on one thread and once on every core before the timed runs: memory
+// the process has freed is faster to have than fresh pages, and the run
+// that came first would otherwise take what building the part freed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,7 +96,16 @@ bool SameGrid(const Zlevel& a, const Zlevel& b) {
   return true;
 }
 
-void Report(benchmark::State& state, double one, double many, int threads, bool same, double load) {
+// The CPU time of the whole process: over the run on every core, how many
+// cores the job had on the shared machine ("cores").
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+void Report(benchmark::State& state, double one, double many, int threads, bool same, double load, double cores) {
+  state.counters["cores"] = cores;
   state.counters["t1_s"] = one;
   state.counters["tN_s"] = many;
   state.counters["threads"] = threads;
@@ -108,7 +119,7 @@ void BM_ZlevelGridThreads(benchmark::State& state) {
   EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
   WarmHeap(model, threads);
   const double load = Load();
-  double one = 0, many = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0;
   bool same = true;
   for (auto _ : state) {
     Zlevel a, b;
@@ -117,14 +128,16 @@ void BM_ZlevelGridThreads(benchmark::State& state) {
     if (a.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
     one = Seconds(t);
     UseThreads(threads);
+    cpu = CpuSeconds();
     t = Clock::now();
     if (b.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
     many = Seconds(t);
+    cores = (CpuSeconds() - cpu) / many;
     same = same && SameGrid(a, b);
   }
   unsetenv("ZOR_THREADS");
   state.counters["facets"] = model.FacetOffsets[model.MeshCount];
-  Report(state, one, many, threads, same, load);
+  Report(state, one, many, threads, same, load, cores);
   ResetMeshMachining();
 }
 
@@ -157,7 +170,7 @@ void BM_GridBuildThreads(benchmark::State& state) {
   EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
   WarmHeap(model, threads);
   const double load = Load();
-  double one = 0, many = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0;
   bool same = true;
   for (auto _ : state) {
     MeshGrid a, b;
@@ -166,13 +179,15 @@ void BM_GridBuildThreads(benchmark::State& state) {
     if (a.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0) != 0) state.SkipWithError("build");
     one = Seconds(t);
     UseThreads(threads);
+    cpu = CpuSeconds();
     t = Clock::now();
     if (b.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0) != 0) state.SkipWithError("build");
     many = Seconds(t);
+    cores = (CpuSeconds() - cpu) / many;
     same = same && SameDropGrid(a, b);
   }
   unsetenv("ZOR_THREADS");
-  Report(state, one, many, threads, same, load);
+  Report(state, one, many, threads, same, load, cores);
   ResetMeshMachining();
 }
 
@@ -198,7 +213,7 @@ void BM_ZlevelSectionsThreads(benchmark::State& state) {
   std::vector<double> heights(kLevels);
   for (int k = 0; k < kLevels; ++k) heights[static_cast<std::size_t>(k)] = 9.5 - 18.0 * k / kLevels;
   const double load = Load();
-  double one = 0, many = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0;
   bool same = true;
   int lines = 0;
   for (auto _ : state) {
@@ -207,9 +222,11 @@ void BM_ZlevelSectionsThreads(benchmark::State& state) {
     Clock::time_point t = Clock::now();
     if (z.ZLevelSectionsAt(heights.data(), kLevels, 1, a.data(), ca.data()) != 0) state.SkipWithError("sections");
     one = Seconds(t);
+    cpu = CpuSeconds();
     t = Clock::now();
     if (z.ZLevelSectionsAt(heights.data(), kLevels, threads, b.data(), cb.data()) != 0) state.SkipWithError("sections");
     many = Seconds(t);
+    cores = (CpuSeconds() - cpu) / many;
     lines = 0;
     for (int k = 0; k < kLevels; ++k) {
       same = same && ca[static_cast<std::size_t>(k)] == cb[static_cast<std::size_t>(k)] &&
@@ -221,7 +238,7 @@ void BM_ZlevelSectionsThreads(benchmark::State& state) {
   }
   unsetenv("ZOR_THREADS");
   state.counters["lines"] = lines;
-  Report(state, one, many, threads, same, load);
+  Report(state, one, many, threads, same, load, cores);
   ResetMeshMachining();
 }
 
@@ -258,7 +275,7 @@ void BM_PassBatchThreads(benchmark::State& state) {
     passes.push_back(PassRequest{BatchEntry::kSegment, MeshPoint{x0, y, 0}, MeshPoint{x0, y, 0}, MeshPoint{-x0, y, 0}, 0});
   }
   const double load = Load();
-  double one = 0, many = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0;
   bool same = true;
   std::size_t points = 0;
   for (auto _ : state) {
@@ -270,6 +287,7 @@ void BM_PassBatchThreads(benchmark::State& state) {
         }) != 1)
       state.SkipWithError("passes");
     one = Seconds(t0);
+    cpu = CpuSeconds();
     t0 = Clock::now();
     if (RunPassBatch(passes, threads, [&](int i, PassOutcome& o) {
           b[static_cast<std::size_t>(i)] = std::move(o);
@@ -277,6 +295,7 @@ void BM_PassBatchThreads(benchmark::State& state) {
         }) != 1)
       state.SkipWithError("passes");
     many = Seconds(t0);
+    cores = (CpuSeconds() - cpu) / many;
     points = 0;
     for (int k = 0; k < kPasses; ++k) {
       same = same && SamePieces(a[static_cast<std::size_t>(k)], b[static_cast<std::size_t>(k)]);
@@ -285,7 +304,7 @@ void BM_PassBatchThreads(benchmark::State& state) {
   }
   state.counters["facets"] = static_cast<double>(t.size());
   state.counters["points"] = static_cast<double>(points);
-  Report(state, one, many, threads, same, load);
+  Report(state, one, many, threads, same, load, cores);
   ResetMeshMachining();
 }
 
