@@ -15,11 +15,12 @@
 // range 1 when given) and reports both wall times, their ratio
 // ("speedup"), the threads and whether the results are byte for byte the
 // same ("same" 1). The machine is shared: the load average when the run
-// began is reported too ("load"), and the cores the run on many threads
-// had (its CPU time over its wall time, "cores"). The drop grid is built
-// once on one thread and once on every core before the timed runs: memory
-// the process has freed is faster to have than fresh pages, and the run
-// that came first would otherwise take what building the part freed.
+// began is reported too ("load"), and the cores each run had (its CPU
+// time over its wall time, "t1_cores" and "tN_cores"). The drop grid is
+// built once on one thread and once on every core before the timed runs:
+// memory the process has freed is faster to have than fresh pages, and
+// the run that came first would otherwise take what building the part
+// freed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,49 +98,23 @@ bool SameGrid(const Zlevel& a, const Zlevel& b) {
   return true;
 }
 
-// The CPU time of the whole process: over the run on every core, how many
-// cores the job had on the shared machine ("cores").
+// The CPU time of the whole process, every thread.
 double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void Report(benchmark::State& state, double one, double many, int threads, bool same, double load, double cores) {
-  state.counters["cores"] = cores;
+void Report(benchmark::State& state, double one, double many, int threads, bool same, double load, double cores1,
+            double cores) {
+  state.counters["t1_cores"] = cores1;
+  state.counters["tN_cores"] = cores;
   state.counters["t1_s"] = one;
   state.counters["tN_s"] = many;
   state.counters["threads"] = threads;
   state.counters["speedup"] = many > 0 ? one / many : 0.0;
   state.counters["same"] = same ? 1 : 0;
   state.counters["load"] = load;
-}
-
-void BM_ZlevelGridThreads(benchmark::State& state) {
-  const int threads = ManyThreads(state);
-  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
-  WarmHeap(model, threads);
-  const double load = Load();
-  double one = 0, many = 0, cpu = 0, cores = 0;
-  bool same = true;
-  for (auto _ : state) {
-    Zlevel a, b;
-    UseThreads(1);
-    Clock::time_point t = Clock::now();
-    if (a.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
-    one = Seconds(t);
-    UseThreads(threads);
-    cpu = CpuSeconds();
-    t = Clock::now();
-    if (b.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1) != 0) state.SkipWithError("grid");
-    many = Seconds(t);
-    cores = (CpuSeconds() - cpu) / many;
-    same = same && SameGrid(a, b);
-  }
-  unsetenv("ZOR_THREADS");
-  state.counters["facets"] = model.FacetOffsets[model.MeshCount];
-  Report(state, one, many, threads, same, load, cores);
-  ResetMeshMachining();
 }
 
 bool SameDropGrid(const MeshGrid& a, const MeshGrid& b) {
@@ -164,30 +140,51 @@ bool SameDropGrid(const MeshGrid& a, const MeshGrid& b) {
   return true;
 }
 
-// The grid the Z-level grid builds for its drops (accuracy 0.05 as above).
-void BM_GridBuildThreads(benchmark::State& state) {
-  const int threads = ManyThreads(state);
-  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+// One object made on one thread and another on `threads` by the same
+// call (0 when it succeeds), both timed on a warmed heap, then reported
+// with whether they are the same.
+template <class T>
+void OneBesideMany(benchmark::State& state, int threads, EntMeshes& model, const std::function<int(T&)>& make,
+                   bool (*same_as)(const T&, const T&)) {
   WarmHeap(model, threads);
   const double load = Load();
-  double one = 0, many = 0, cpu = 0, cores = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0, cores1 = 0;
   bool same = true;
   for (auto _ : state) {
-    MeshGrid a, b;
+    T a, b;
     UseThreads(1);
+    const double cpu1 = CpuSeconds();
     Clock::time_point t = Clock::now();
-    if (a.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0) != 0) state.SkipWithError("build");
+    if (make(a) != 0) state.SkipWithError("one thread");
     one = Seconds(t);
+    cores1 = (CpuSeconds() - cpu1) / one;
     UseThreads(threads);
     cpu = CpuSeconds();
     t = Clock::now();
-    if (b.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0) != 0) state.SkipWithError("build");
+    if (make(b) != 0) state.SkipWithError("every core");
     many = Seconds(t);
     cores = (CpuSeconds() - cpu) / many;
-    same = same && SameDropGrid(a, b);
+    same = same && same_as(a, b);
   }
   unsetenv("ZOR_THREADS");
-  Report(state, one, many, threads, same, load, cores);
+  Report(state, one, many, threads, same, load, cores1, cores);
+}
+
+void BM_ZlevelGridThreads(benchmark::State& state) {
+  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  OneBesideMany<Zlevel>(state, ManyThreads(state), model, [&](Zlevel& z) {
+    return z.Calculate_Setka(nullptr, &model, 0.05, 0, 10, 5, 0, 0, 40, 1);
+  }, SameGrid);
+  state.counters["facets"] = model.FacetOffsets[model.MeshCount];
+  ResetMeshMachining();
+}
+
+// The grid the Z-level grid builds for its drops (accuracy 0.05 as above).
+void BM_GridBuildThreads(benchmark::State& state) {
+  EntMeshes& model = SheetModel(static_cast<int>(state.range(0)));
+  OneBesideMany<MeshGrid>(state, ManyThreads(state), model, [&](MeshGrid& g) {
+    return g.MeshGridBuild(&model, 0.05 * 2 / 3, 0, 10, 5, 5, 0, 40, 1.0);
+  }, SameDropGrid);
   ResetMeshMachining();
 }
 
@@ -213,15 +210,17 @@ void BM_ZlevelSectionsThreads(benchmark::State& state) {
   std::vector<double> heights(kLevels);
   for (int k = 0; k < kLevels; ++k) heights[static_cast<std::size_t>(k)] = 9.5 - 18.0 * k / kLevels;
   const double load = Load();
-  double one = 0, many = 0, cpu = 0, cores = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0, cores1 = 0;
   bool same = true;
   int lines = 0;
   for (auto _ : state) {
     std::vector<ZLevelLine*> a(kLevels), b(kLevels);
     std::vector<int> ca(kLevels), cb(kLevels);
+    const double cpu1 = CpuSeconds();
     Clock::time_point t = Clock::now();
     if (z.ZLevelSectionsAt(heights.data(), kLevels, 1, a.data(), ca.data()) != 0) state.SkipWithError("sections");
     one = Seconds(t);
+    cores1 = (CpuSeconds() - cpu1) / one;
     cpu = CpuSeconds();
     t = Clock::now();
     if (z.ZLevelSectionsAt(heights.data(), kLevels, threads, b.data(), cb.data()) != 0) state.SkipWithError("sections");
@@ -238,7 +237,7 @@ void BM_ZlevelSectionsThreads(benchmark::State& state) {
   }
   unsetenv("ZOR_THREADS");
   state.counters["lines"] = lines;
-  Report(state, one, many, threads, same, load, cores);
+  Report(state, one, many, threads, same, load, cores1, cores);
   ResetMeshMachining();
 }
 
@@ -275,11 +274,12 @@ void BM_PassBatchThreads(benchmark::State& state) {
     passes.push_back(PassRequest{BatchEntry::kSegment, MeshPoint{x0, y, 0}, MeshPoint{x0, y, 0}, MeshPoint{-x0, y, 0}, 0});
   }
   const double load = Load();
-  double one = 0, many = 0, cpu = 0, cores = 0;
+  double one = 0, many = 0, cpu = 0, cores = 0, cores1 = 0;
   bool same = true;
   std::size_t points = 0;
   for (auto _ : state) {
     std::vector<PassOutcome> a(kPasses), b(kPasses);
+    const double cpu1 = CpuSeconds();
     Clock::time_point t0 = Clock::now();
     if (RunPassBatch(passes, 1, [&](int i, PassOutcome& o) {
           a[static_cast<std::size_t>(i)] = std::move(o);
@@ -287,6 +287,7 @@ void BM_PassBatchThreads(benchmark::State& state) {
         }) != 1)
       state.SkipWithError("passes");
     one = Seconds(t0);
+    cores1 = (CpuSeconds() - cpu1) / one;
     cpu = CpuSeconds();
     t0 = Clock::now();
     if (RunPassBatch(passes, threads, [&](int i, PassOutcome& o) {
@@ -304,7 +305,7 @@ void BM_PassBatchThreads(benchmark::State& state) {
   }
   state.counters["facets"] = static_cast<double>(t.size());
   state.counters["points"] = static_cast<double>(points);
-  Report(state, one, many, threads, same, load, cores);
+  Report(state, one, many, threads, same, load, cores1, cores);
   ResetMeshMachining();
 }
 
