@@ -55,7 +55,8 @@ std::size_t context_part_slot2d() {
 template <bool kCopied>
 class ContextParts {
  public:
-  static constexpr std::size_t kMaxParts = 128;
+  // Kinds of part the whole library may use (a slot each in every context).
+  static constexpr std::size_t kMaxParts = 512;
 
   ContextParts() = default;
   ContextParts(const ContextParts& other) requires kCopied { copy_from(other); }
