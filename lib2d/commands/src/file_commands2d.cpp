@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib2d/context2d.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/numbering2d.h"
 #include "lib2d/object_ops2d.h"
@@ -43,8 +44,7 @@ struct FileState2D {
   std::string import_paths[4];  // by ImportKind2D
 };
 FileState2D& state() {
-  static FileState2D s;
-  return s;
+  return session_context2d().parts.get<FileState2D>();
 }
 
 namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 // The right-click popup of the 2D window.
 #include "lib2d/commands2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/settings2d.h"
@@ -21,8 +22,7 @@ struct Popup2D {
 };
 
 Popup2D& P() {
-  static Popup2D p;
-  return p;
+  return session_context2d().parts.get<Popup2D>();
 }
 
 // The object under a window pixel, of any kind and colour.

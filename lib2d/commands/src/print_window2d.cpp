@@ -7,6 +7,7 @@
 
 #include "base/entry_table.h"
 #include "lib2d/clipboard_text2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
@@ -25,8 +26,7 @@ struct PrintBand {
   PreviewImage2D image;
 };
 PrintBand& band() {
-  static PrintBand b;
-  return b;
+  return session_context2d().parts.get<PrintBand>();
 }
 void band_figure(double x, double y) { DrawRectangleBox2D(kBandColour, band().x, band().y, x, y); }
 void band_callback(int px, int py, int phase) { RunPreview2D(band().image, band_figure, px, py, phase); }

@@ -14,6 +14,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "contour/offset.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/engine_tolerance.h"
@@ -39,8 +40,7 @@ constexpr int kReadingDetail = 129;
 constexpr int kPure2D = 2;
 
 Mode2DState& state() {
-  static Mode2DState s;
-  return s;
+  return session_context2d().parts.get<Mode2DState>();
 }
 
 bool window_holds_area(const double w[4]) { return std::fabs(w[2]) > kTiny && std::fabs(w[3]) > kTiny; }
@@ -120,10 +120,11 @@ extern "C" int Begin_2D(void* detail, Obj3D* plane) {
     zor::model::DisplayLock lock;
     set_current_detail(d);
     if (!pure) zor2d::take_core_plane_frame(plane, d);
-    // The drawing is edited with its own settings (the core's grid and
-    // tolerance still come in below).
-    apply_kept_drawing_settings(d);
+    // The drawing is edited in its own context, with the settings its
+    // records were read or last written with (the core's grid and tolerance
+    // still come in below).
     set_edited_detail(d);
+    apply_kept_drawing_settings(d);
   }
   InitPath2D();
   zor::shell::call_if_registered("Read_UP_param", state().default_detail.c_str());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/engine_tolerance.h"
@@ -26,8 +27,7 @@ struct PlaneRun {
   Obj3D* plane = nullptr;
 };
 PlaneRun& run() {
-  static PlaneRun r;
-  return r;
+  return session_context2d().parts.get<PlaneRun>();
 }
 
 void window_to_detail(Detail* d) {

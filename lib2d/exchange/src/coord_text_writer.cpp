@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/exchange/drawing_walker.h"
 #include "lib2d/exchange/spline_spans.h"
@@ -30,8 +31,7 @@ struct CoordTextState {
   std::string text;
 };
 CoordTextState& state() {
-  static CoordTextState s;
-  return s;
+  return session_context2d().parts.get<CoordTextState>();
 }
 
 void put(const char* line) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib2d/bezier_nodes.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/plane_mapping.h"
@@ -31,8 +32,7 @@ struct Conversion {
   CoreTwinSink sink = kCoreEntries;
 };
 Conversion& C() {
-  static Conversion c;
-  return c;
+  return session_context2d().parts.get<Conversion>();
 }
 
 // (x, y, height) of the plane in model space.

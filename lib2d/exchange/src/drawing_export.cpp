@@ -1,5 +1,6 @@
 // The drawing export command and the sketch metafile of the APT front end.
 #include "lib2d/exchange/block_pick2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/exchange/drawing_export.h"
 
 #include <cstdio>
@@ -67,8 +68,7 @@ struct ExportState {
   char eskiz_name[kPathSize] = {};
 };
 ExportState& state() {
-  static ExportState s;
-  return s;
+  return session_context2d().parts.get<ExportState>();
 }
 
 const ExportFormat* format_of(int code) {

@@ -1,4 +1,5 @@
 #include "lib2d/exchange/dxf_reader.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -147,8 +148,7 @@ void DxfReader::DxfEndBlock() {
 }
 
 DxfLayerLevels& dxf_layer_levels() {
-  static DxfLayerLevels levels;
-  return levels;
+  return session_context2d().parts.get<DxfLayerLevels>();
 }
 
 void reset_dxf_layer_levels() { dxf_layer_levels() = DxfLayerLevels{}; }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "lib2d/context2d.h"
 #include "lib2d/exchange/curve_segments.h"
 #include "lib2d/exchange/view_arc_chords.h"
 
@@ -34,8 +35,7 @@ struct Metafile {
   uint8_t header[18] = {};
 };
 Metafile& M() {
-  static Metafile m;
-  return m;
+  return session_context2d().parts.get<Metafile>();
 }
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) {

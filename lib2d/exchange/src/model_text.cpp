@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib2d/bezier_nodes.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/exchange/spline_spans.h"
@@ -26,8 +27,7 @@ struct ModelTextState {
   int entities = 0;  // numbers the older form's entities
 };
 ModelTextState& T() {
-  static ModelTextState s;
-  return s;
+  return session_context2d().parts.get<ModelTextState>();
 }
 
 void ResetExtents() {

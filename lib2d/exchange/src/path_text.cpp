@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "lib2d/context2d.h"
 #include "lib2d/exchange/spline_spans.h"
 #include "platform/fault_injection.h"
 
@@ -15,8 +16,7 @@ struct PathTextState {
   bool failed = false;  // a line could not be added since the last reset
 };
 PathTextState& state() {
-  static PathTextState s;
-  return s;
+  return session_context2d().parts.get<PathTextState>();
 }
 std::string& buffer() { return state().text; }
 

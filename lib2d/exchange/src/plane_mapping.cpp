@@ -1,6 +1,7 @@
 // The detail plane's matrix and the mapping of detail points into model space.
 #include "lib2d/exchange/plane_mapping.h"
 
+#include "lib2d/context2d.h"
 #include "lib2d/detail_file.h"
 #include "model/entity_data.h"
 
@@ -11,8 +12,7 @@ struct PlaneMatrix {
   double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
 PlaneMatrix& M() {
-  static PlaneMatrix p;
-  return p;
+  return session_context2d().parts.get<PlaneMatrix>();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/exchange/curve_segments.h"
 #include "lib2d/exchange/view_arc_chords.h"
@@ -24,8 +25,7 @@ struct Plot {
   int penUp = 1;
 };
 Plot& P() {
-  static Plot p;
-  return p;
+  return session_context2d().parts.get<Plot>();
 }
 
 int ok(std::FILE* f, int r) { return r >= 0 && !std::ferror(f) ? 1 : 0; }

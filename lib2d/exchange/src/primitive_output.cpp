@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "lib2d/exchange/core_objects.h"
@@ -37,8 +38,7 @@ struct PrimitiveState {
 };
 
 PrimitiveState& S() {
-  static PrimitiveState state;
-  return state;
+  return session_context2d().parts.get<PrimitiveState>();
 }
 
 void Pen(double x, double y) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib2d/create2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/exchange/drawing_import.h"
 #include "lib2d/geometry2d.h"
 
@@ -19,8 +20,7 @@ struct SketchPaste {
 };
 
 SketchPaste& paste_state() {
-  static SketchPaste s;
-  return s;
+  return session_context2d().parts.get<SketchPaste>();
 }
 
 // The current contour while it is still one of the current detail's.

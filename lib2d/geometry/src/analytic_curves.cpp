@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib2d/bezier_nodes.h"
+#include "lib2d/context2d.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ struct AnalyticCurve {
 
 // The curve of the next fit_analytic_curve.
 AnalyticCurve& current_curve() {
-  static AnalyticCurve curve;
-  return curve;
+  return session_context2d().parts.get<AnalyticCurve>();
 }
 
 double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }

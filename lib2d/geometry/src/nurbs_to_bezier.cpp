@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fault_injection.h"
+#include "lib2d/context2d.h"
 
 namespace {
 
@@ -156,8 +157,7 @@ bool ConvertSpan(const Weighted& wp, double s, double end, double tolerance, std
 }  // namespace
 
 NurbsCurveInput& nurbs_curve_input() {
-  static NurbsCurveInput input;
-  return input;
+  return session_context2d().parts.get<NurbsCurveInput>();
 }
 
 int knot_interval(const double* t, int count, double x, int* index) {

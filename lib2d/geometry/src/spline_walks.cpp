@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 
 namespace {
@@ -51,8 +52,7 @@ struct SplineWalkState {
 };
 
 SplineWalkState& walk_state() {
-  static SplineWalkState state;
-  return state;
+  return session_context2d().parts.get<SplineWalkState>();
 }
 
 void segment_box(const Segment& s, double box[4]) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "contour/primitives.h"
+#include "lib2d/context2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
@@ -43,8 +44,7 @@ struct Handover {
   BCnt* contours = nullptr;  // while the script runs
 };
 Handover& H() {
-  static Handover h;
-  return h;
+  return session_context2d().parts.get<Handover>();
 }
 
 std::string trimmed_right(std::string s) {

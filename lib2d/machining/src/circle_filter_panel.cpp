@@ -5,6 +5,7 @@
 
 #include "cutter_dialog_state.h"
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/group_list2d.h"
 #include "lib2d/settings2d.h"
 #include "platform/dialog.h"
@@ -32,8 +33,7 @@ struct CircleFilter {
 };
 
 CircleFilter& P() {
-  static CircleFilter p;
-  return p;
+  return session_context2d().parts.get<CircleFilter>();
 }
 
 // The picking filters circles by the panel's values while it is open.

@@ -6,6 +6,7 @@
 
 #include "cutter_dialog_state.h"
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/settings2d.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -36,8 +37,7 @@ struct ConicalDialog {
 };
 
 ConicalDialog& G() {
-  static ConicalDialog g;
-  return g;
+  return detail_context2d().parts.get<ConicalDialog>();
 }
 
 ConeShape shape(const ConicalDialog& g) { return {g.min_diametr, g.radius, g.konus, g.length}; }

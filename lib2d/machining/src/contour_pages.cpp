@@ -3,6 +3,7 @@
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/operation_tab_dialog.h"
 #include "lib2d/machining/processing_page.h"
@@ -22,8 +23,7 @@ constexpr int kEntry[2] = {1249, 1250};
 constexpr int kCorrection[4] = {1251, 1231, 1232, 1233};
 
 MillContEqwParams& ceq() {
-  static MillContEqwParams p = DefaultMillContEqwParams();
-  return p;
+  return detail_context2d().parts.get<MillContEqwParams>([] { return DefaultMillContEqwParams(); });
 }
 
 void ceq_fields(FieldSpec (&f)[5]) {
@@ -61,8 +61,7 @@ constexpr int kRType[3] = {1257, 1256, 1255};
 constexpr int kOrder[2] = {1152, 1151};
 
 ConeEngravingStrategy& congr() {
-  static ConeEngravingStrategy p;
-  return p;
+  return detail_context2d().parts.get<ConeEngravingStrategy>();
 }
 
 void congr_fields(FieldSpec (&f)[6]) {
@@ -104,8 +103,7 @@ INT_PTR congr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }  // namespace
 
 OffsetAngles& OffsetCornerAngles() {
-  static OffsetAngles a;
-  return a;
+  return detail_context2d().parts.get<OffsetAngles>();
 }
 
 HWND CreateDlgCeqStr(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "CEQ_STR", parent, ceq_proc); }
@@ -167,8 +165,7 @@ struct EqwRun {
   Freza5Record* cutter = nullptr;
 };
 EqwRun& eqw_run() {
-  static EqwRun r;
-  return r;
+  return session_context2d().parts.get<EqwRun>();
 }
 
 

@@ -11,6 +11,7 @@
 #include "contour/signed_combine.h"
 #include "contour/tolerances.h"
 #include "contour_utility_run.h"
+#include "lib2d/context2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_list_services.h"
@@ -25,8 +26,7 @@
 namespace zor2d {
 
 UtilitySettings& utility_settings() {
-  static UtilitySettings s;
-  return s;
+  return detail_context2d().parts.get<UtilitySettings>();
 }
 
 int DrawBCntList(BCnt* list, int erase) {

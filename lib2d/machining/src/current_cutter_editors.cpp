@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lib2d/detail.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/settings2d.h"
 
@@ -15,8 +16,7 @@ struct CurrentCutterNames {
   char cylindrical[40] = "default";
 };
 CurrentCutterNames& names() {
-  static CurrentCutterNames n;
-  return n;
+  return session_context2d().parts.get<CurrentCutterNames>();
 }
 
 // A tool never set holds only zeros: its dialog then starts from its own

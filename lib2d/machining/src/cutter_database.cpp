@@ -11,6 +11,7 @@
 #include "shell/param_dialogs.h"
 #include "base/shell_state.h"
 #include "utils/file_utils.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_handover.h"
 #include "lib2d/machining/record_library.h"
 #include "lib2d/messages2d.h"
@@ -28,8 +29,7 @@ struct CutterDatabase {
 };
 
 CutterDatabase& D() {
-  static CutterDatabase d;
-  return d;
+  return session_context2d().parts.get<CutterDatabase>();
 }
 
 // A missing file becomes an empty library. The folder is made too: a new

@@ -12,6 +12,7 @@
 #include "shell/param_dialogs.h"
 #include "base/shell_state.h"
 #include "utils/file_utils.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/messages2d.h"
 
@@ -26,8 +27,7 @@ struct DatabaseDialog {
 };
 
 DatabaseDialog& G() {
-  static DatabaseDialog g;
-  return g;
+  return session_context2d().parts.get<DatabaseDialog>();
 }
 
 bool database_exists(const std::string& name) {

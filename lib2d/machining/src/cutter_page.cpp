@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cutter_page_rules.h"
+#include "lib2d/context2d.h"
 #include "lib2d/settings2d.h"
 #include "shell/command_handlers.h"
 #include "toolpath/cutter_record.h"
@@ -54,8 +55,7 @@ void copy_name(char* to, const char* from) {
 }  // namespace
 
 CutterPageState& CutterPage() {
-  static CutterPageState s = initial_state();
-  return s;
+  return detail_context2d().parts.get<CutterPageState>([] { return initial_state(); });
 }
 
 void ResetCutterPage() { CutterPage() = initial_state(); }

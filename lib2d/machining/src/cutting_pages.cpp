@@ -6,6 +6,7 @@
 #include "base/resources.h"
 #include "base/shell_state.h"
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/operation_tab_dialog.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -32,8 +33,7 @@ void read_checks(HWND dlg, const CheckBox* c, int n) {
 
 // ---- R_PO ----
 CuttingAppRet& po() {
-  static CuttingAppRet b;
-  return b;
+  return detail_context2d().parts.get<CuttingAppRet>();
 }
 
 void po_fields(FieldSpec (&f)[11]) {
@@ -68,8 +68,7 @@ constexpr int kYesNo[2] = {1396, 1401};
 constexpr int kNormTang[3] = {1397, 1398, 1403};
 
 CuttingCorrect& korr() {
-  static CuttingCorrect b;
-  return b;
+  return detail_context2d().parts.get<CuttingCorrect>();
 }
 
 void korr_fields(FieldSpec (&f)[6]) {
@@ -118,8 +117,7 @@ constexpr int kOrder[5] = {1401, 1402, 1403, 1407, 1408};
 constexpr int kSide[3] = {1322, 1323, 1324};
 
 CuttingPathtracing& seq() {
-  static CuttingPathtracing b;
-  return b;
+  return detail_context2d().parts.get<CuttingPathtracing>();
 }
 
 void seq_fields(FieldSpec (&f)[2]) {
@@ -169,8 +167,7 @@ constexpr int kVertSlope[3] = {1409, 1410, 1416};
 constexpr int kAutoHand[3] = {1412, 1413, 1414};
 
 CuttingTransitions& per() {
-  static CuttingTransitions b;
-  return b;
+  return detail_context2d().parts.get<CuttingTransitions>();
 }
 
 void per_fields(FieldSpec (&f)[2]) {

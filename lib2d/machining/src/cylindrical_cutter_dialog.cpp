@@ -9,6 +9,7 @@
 #include "base/dialog_framework.h"
 #include "base/shell_state.h"
 #include "tool_dialog.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_dialogs.h"
 
@@ -27,8 +28,7 @@ struct CylindricalDialog {
 };
 
 CylindricalDialog& G() {
-  static CylindricalDialog g;
-  return g;
+  return detail_context2d().parts.get<CylindricalDialog>();
 }
 
 void read_tool() {

@@ -8,6 +8,7 @@
 #include "base/dialog_framework.h"
 #include "base/shell_state.h"
 #include "tool_dialog.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_dialogs.h"
 
@@ -25,8 +26,7 @@ struct DrillDialog {
 };
 
 DrillDialog& G() {
-  static DrillDialog g;
-  return g;
+  return detail_context2d().parts.get<DrillDialog>();
 }
 
 void read_tool() {

@@ -9,6 +9,7 @@
 #include "base/entry_table.h"
 #include "base/input_wait.h"
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/machining/cutter_dialogs.h"
 #include "lib2d/machining/drill_tool_page.h"
@@ -32,8 +33,7 @@ constexpr int kFormRefused = 821;
 
 // The drill of the last dialog: its name goes into the toolpath.
 DrillTool& current_drill() {
-  static DrillTool t;
-  return t;
+  return detail_context2d().parts.get<DrillTool>();
 }
 
 // The drill's number, point angle, diameter and length as the detail's

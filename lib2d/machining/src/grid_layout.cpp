@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib2d/machining/sheet_layout.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -150,8 +151,7 @@ int Raskroy(double gap, double margin, double across, int count, const NestRect*
 }
 
 SheetLayoutSettings& SheetLayoutValues() {
-  static SheetLayoutSettings s;
-  return s;
+  return detail_context2d().parts.get<SheetLayoutSettings>();
 }
 
 }  // namespace zor2d

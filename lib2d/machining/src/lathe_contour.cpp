@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "contour/alloc.h"
 #include "contour_utility_run.h"
+#include "lib2d/context2d.h"
 #include "lib2d/direction_reversal.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -31,8 +32,7 @@ struct LatheContourSettings {
   double allowance = 0;
 };
 LatheContourSettings& settings() {
-  static LatheContourSettings s;
-  return s;
+  return session_context2d().parts.get<LatheContourSettings>();
 }
 
 // The direction question over the contour's arrows: 1 accepted, 0

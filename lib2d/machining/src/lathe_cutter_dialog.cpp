@@ -9,6 +9,7 @@
 #include "base/resources.h"
 #include "dialog_field_table.h"
 #include "tool_dialog.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_handover.h"
 #include "utils/dialog_fields.h"
@@ -34,8 +35,7 @@ struct Dialog {
   zor::shell::DialogPlace place;
 };
 Dialog& G() {
-  static Dialog g;
-  return g;
+  return detail_context2d().parts.get<Dialog>();
 }
 
 const char* picture(int index) { return index <= 2 ? "WRNAR" : index == 3 ? "WRLEV" : index == 4 ? "WRPR" : "WRIZN"; }

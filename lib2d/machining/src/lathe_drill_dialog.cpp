@@ -8,6 +8,7 @@
 #include "base/entry_table.h"
 #include "base/resources.h"
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/cutter_database.h"
 #include "lib2d/machining/cutter_handover.h"
 #include "lib2d/machining/operation_dialogs.h"
@@ -33,8 +34,7 @@ struct LatheDrill {
   zor::shell::DialogPlace place;
 };
 LatheDrill& G() {
-  static LatheDrill g;
-  return g;
+  return detail_context2d().parts.get<LatheDrill>();
 }
 
 // The fields in their reading order (the name and the switch between).

@@ -9,6 +9,7 @@
 #include "contour/chain_ops.h"
 #include "contour/point_relations.h"
 #include "contour_utility_run.h"
+#include "lib2d/context2d.h"
 #include "lib2d/copy2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/element_intersection2d.h"
@@ -40,8 +41,7 @@ struct RoughSettings {
   int r3 = 0, r4 = 0, r5 = 0, r6 = 3, r7 = 0, r11 = 0, c13 = 0;
 };
 RoughSettings& settings() {
-  static RoughSettings s;
-  return s;
+  return session_context2d().parts.get<RoughSettings>();
 }
 
 struct RoughContours {

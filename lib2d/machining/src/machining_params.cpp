@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "byte_order.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -288,13 +289,11 @@ int UpdateLocalIniMillContEqw(const char* path, MillContEqwParams* strategy, Fre
 }
 
 Engraving3dVariables& Engraving3dModuleVariables() {
-  static Engraving3dVariables v;
-  return v;
+  return detail_context2d().parts.get<Engraving3dVariables>();
 }
 
 MillContEqwVariables& MillContEqwModuleVariables() {
-  static MillContEqwVariables v;
-  return v;
+  return detail_context2d().parts.get<MillContEqwVariables>();
 }
 
 }  // namespace zor2d

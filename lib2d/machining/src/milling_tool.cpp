@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
 #include "lib2d/settings2d.h"
@@ -11,8 +12,7 @@
 namespace zor2d {
 
 MillingTool2D& DetailMillTool2D() {
-  static MillingTool2D tool;
-  return tool;
+  return detail_context2d().parts.get<MillingTool2D>();
 }
 
 void SetMillToolFromCutter2D(const Freza5Record& cutter) {

@@ -4,6 +4,7 @@
 
 #include "base/dialog_framework.h"
 #include "base/resources.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/operation_dialogs.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -23,8 +24,7 @@ struct MoveKindPanel {
   ModelessDialog descriptor{"GR2_TR", nullptr, -1, nullptr, nullptr};
 };
 MoveKindPanel& P() {
-  static MoveKindPanel p;
-  return p;
+  return session_context2d().parts.get<MoveKindPanel>();
 }
 
 void check_group(HWND dlg) {

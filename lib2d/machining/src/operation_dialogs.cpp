@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "base/shell_state.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -39,8 +40,7 @@ struct Prohod {
   SmallDialog d;
 };
 Prohod& prohod() {
-  static Prohod p;
-  return p;
+  return detail_context2d().parts.get<Prohod>();
 }
 constexpr int kProhodModes[3] = {165, 166, 167};
 
@@ -51,8 +51,7 @@ struct LatheCont {
   SmallDialog d;
 };
 LatheCont& lathe_cont() {
-  static LatheCont c;
-  return c;
+  return detail_context2d().parts.get<LatheCont>();
 }
 constexpr int kCont4[4] = {1193, 1194, 1195, 1196};
 constexpr int kCont2[2] = {1229, 1230};
@@ -64,8 +63,7 @@ struct LatheRough {
   SmallDialog d;
 };
 LatheRough& lathe_rough() {
-  static LatheRough r;
-  return r;
+  return detail_context2d().parts.get<LatheRough>();
 }
 constexpr int kRough3[4] = {1178, 1181, 1182, 1183};
 constexpr int kRough4[2] = {1192, 1191};
@@ -92,8 +90,7 @@ struct ToolpathDraw {
   SmallDialog d;
 };
 ToolpathDraw& tp_draw() {
-  static ToolpathDraw t;
-  return t;
+  return session_context2d().parts.get<ToolpathDraw>();
 }
 
 // ---- PROHODPAR ----
@@ -107,8 +104,7 @@ struct ToolpathStart {
   SmallDialog d;
 };
 ToolpathStart& tp_start() {
-  static ToolpathStart t;
-  return t;
+  return session_context2d().parts.get<ToolpathStart>();
 }
 constexpr int kLongFormFields[3] = {1438, 1055, 1054};
 

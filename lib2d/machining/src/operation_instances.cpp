@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/shell_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/contour_pages.h"
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/engraving_pages.h"
@@ -24,8 +25,7 @@ struct Run {
   const char* cutter_keys = nullptr;
 };
 Run& run() {
-  static Run r;
-  return r;
+  return session_context2d().parts.get<Run>();
 }
 template <class T>
 T& strategy() {

@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "shell/dialog_utils.h"
+#include "lib2d/context2d.h"
 #include "lib2d/messages2d.h"
 
 namespace zor2d {
@@ -22,8 +23,7 @@ struct OpenTabDialog {
   OperationTabState* state = nullptr;
 };
 OpenTabDialog& open_dialog() {
-  static OpenTabDialog d;
-  return d;
+  return session_context2d().parts.get<OpenTabDialog>();
 }
 
 void destroy_page(OperationTabState& s) {

@@ -5,6 +5,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -42,8 +43,7 @@ INT_PTR page_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }  // namespace
 
 PlungePageValues& PlungePage() {
-  static PlungePageValues v;
-  return v;
+  return detail_context2d().parts.get<PlungePageValues>();
 }
 
 const char* PlungePagePicture(const PlungePageValues& v) {

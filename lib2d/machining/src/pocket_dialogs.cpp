@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lib2d/machining/cutter_page.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/operation_tab_dialog.h"
 #include "lib2d/machining/plunge_page.h"
 #include "lib2d/machining/pocket_pages.h"
@@ -27,8 +28,7 @@ struct PocketRun {
   Freza5Record* cutter = nullptr;
 };
 PocketRun& run() {
-  static PocketRun r;
-  return r;
+  return session_context2d().parts.get<PocketRun>();
 }
 
 

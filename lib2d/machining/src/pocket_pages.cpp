@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -132,20 +133,16 @@ HWND create(const char* name, DLGPROC proc, HWND parent) { return ZorCreateDialo
 }  // namespace
 
 EqwStrValues& EqwStrPage() {
-  static EqwStrValues v;
-  return v;
+  return detail_context2d().parts.get<EqwStrValues>();
 }
 EqwParValues& EqwParPage() {
-  static EqwParValues v;
-  return v;
+  return detail_context2d().parts.get<EqwParValues>();
 }
 ShStrValues& ShStrPage() {
-  static ShStrValues v;
-  return v;
+  return detail_context2d().parts.get<ShStrValues>();
 }
 ShParValues& ShParPage() {
-  static ShParValues v;
-  return v;
+  return detail_context2d().parts.get<ShParValues>();
 }
 
 const char* ShStrPicture(const ShStrValues& v) {

@@ -6,6 +6,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -41,8 +42,7 @@ INT_PTR page_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
 }  // namespace
 
 ProcessingPageValues& ProcessingPage() {
-  static ProcessingPageValues v;
-  return v;
+  return detail_context2d().parts.get<ProcessingPageValues>();
 }
 
 HWND CreateDlgParobrc(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "PAROBRC", parent, page_proc); }

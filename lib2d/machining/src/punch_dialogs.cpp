@@ -14,6 +14,7 @@
 #include "contour/chain_edit.h"
 #include "contour_utility_run.h"
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/contour_pages.h"
@@ -84,8 +85,7 @@ struct PunchDialogState {
   bool shapeRequest = false;
 };
 PunchDialogState& st() {
-  static PunchDialogState s;
-  return s;
+  return session_context2d().parts.get<PunchDialogState>();
 }
 
 void enable(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on ? TRUE : FALSE); }

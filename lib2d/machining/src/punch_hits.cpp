@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_list_utilities.h"
 #include "lib2d/machining/path_element.h"
@@ -22,8 +23,7 @@ constexpr double kDegree = 0.017453292519943;
 }  // namespace
 
 PunchSettings& punch_settings() {
-  static PunchSettings s;
-  return s;
+  return session_context2d().parts.get<PunchSettings>();
 }
 
 double DerivedOverlap(double width, double height, double stepLength) {

@@ -10,6 +10,7 @@
 #include "platform/dialog.h"
 #include "platform/window.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -20,8 +21,7 @@ HWND create(const char* name, DLGPROC proc, HWND parent) { return ZorCreateDialo
 
 template <class T>
 T& copy_of() {
-  static T v;
-  return v;
+  return detail_context2d().parts.get<T>();
 }
 
 // ---- OBRCON1 ----

@@ -2,6 +2,7 @@
 
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/operation_tab_dialog.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -17,8 +18,7 @@ struct TabValues {
   int integer = 0;
 };
 TabValues& values() {
-  static TabValues v;
-  return v;
+  return detail_context2d().parts.get<TabValues>();
 }
 
 INT_PTR tab1_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
@@ -57,8 +57,7 @@ struct TabTest {
   OperationTabState state;
 };
 TabTest& tab_test() {
-  static TabTest t;
-  return t;
+  return session_context2d().parts.get<TabTest>();
 }
 
 void hand_to_pages() {

@@ -6,6 +6,7 @@
 #include "base/dialog_framework.h"
 #include "base/entry_table.h"
 #include "base/resources.h"
+#include "lib2d/context2d.h"
 #include "lib2d/font_combo2d.h"
 #include "base/shell_state.h"
 #include "platform/controls.h"
@@ -26,8 +27,7 @@ struct FontDialog {
   zor::shell::DialogPlace place;
 };
 FontDialog& G() {
-  static FontDialog d;
-  return d;
+  return session_context2d().parts.get<FontDialog>();
 }
 
 std::string combo_text(HWND dlg) { return FontComboChoice2D(dlg, kCombo); }

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "text_scan.h"
 #include "text_toolpath_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/text_toolpath.h"
 
 namespace zor2d {
@@ -32,8 +33,7 @@ struct PathHeaderSettings {
 };
 
 PathHeaderSettings& HeaderSettings() {
-  static PathHeaderSettings s;
-  return s;
+  return detail_context2d().parts.get<PathHeaderSettings>();
 }
 
 // Writes formatted text into the current file; a failure is kept so that the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/record_library.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
@@ -465,8 +466,7 @@ bool merge_record(int code, int previous, CopyRun& run) {
 }  // namespace
 
 ToolpathCopyState& ToolpathCopier() {
-  static ToolpathCopyState s;
-  return s;
+  return session_context2d().parts.get<ToolpathCopyState>();
 }
 
 void ResetToolpathCopier() {

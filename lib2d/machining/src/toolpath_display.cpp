@@ -3,6 +3,7 @@
 // and the redraw thread never share the reader's current file or the
 // drawing state, which lives in one record per call.
 #include "lib2d/machining/toolpath_display.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/operation_dialogs.h"
 
 #include <algorithm>
@@ -577,12 +578,10 @@ int punch_blocks(Drawing& d, int number, int* status, int* tool_int, PunchLine p
 }  // namespace
 
 ToolpathDisplayOptions& toolpath_display_options() {
-  static ToolpathDisplayOptions o;
-  return o;
+  return session_context2d().parts.get<ToolpathDisplayOptions>();
 }
 ShownToolpathSummary& shown_toolpath_summary() {
-  static ShownToolpathSummary s;
-  return s;
+  return session_context2d().parts.get<ShownToolpathSummary>();
 }
 std::atomic<int32_t>& DrawingActive() {
   static std::atomic<int32_t> a{0};

@@ -9,6 +9,7 @@
 
 #include "base/entry_table.h"
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/binary_toolpath_display.h"
@@ -125,8 +126,7 @@ bool append(const char* path, int position) {
 }  // namespace
 
 ToolpathTransformValues& TransformValues() {
-  static ToolpathTransformValues v;
-  return v;
+  return detail_context2d().parts.get<ToolpathTransformValues>();
 }
 
 }  // namespace zor2d

@@ -1,6 +1,7 @@
 // The dialogs of the contour utilities.
 #include "lib2d/machining/utility_dialogs.h"
 
+#include "lib2d/context2d.h"
 #include "lib2d/machining/sheet_layout.h"
 
 #include "base/dialog_framework.h"
@@ -32,8 +33,7 @@ struct Blank {
   SmallDialog d;
 };
 Blank& blank() {
-  static Blank b;
-  return b;
+  return detail_context2d().parts.get<Blank>();
 }
 constexpr int kBlankMethods[2] = {1205, 1206};
 
@@ -58,8 +58,7 @@ struct Eqds {
   SmallDialog d;
 };
 Eqds& eqds() {
-  static Eqds e;
-  return e;
+  return detail_context2d().parts.get<Eqds>();
 }
 constexpr int kEqdsSides[3] = {1070, 1071, 1072};
 int eqds_fields(FieldSpec (&f)[5]) {
@@ -79,15 +78,13 @@ struct Frez {
   SmallDialog d;
 };
 Frez& frez() {
-  static Frez f;
-  return f;
+  return detail_context2d().parts.get<Frez>();
 }
 
 }  // namespace
 
 SharedOffsetSettings& shared_offset_settings() {
-  static SharedOffsetSettings s;
-  return s;
+  return detail_context2d().parts.get<SharedOffsetSettings>();
 }
 
 int BlankDialog(double* dx, double* dy, int* method) {
@@ -249,8 +246,7 @@ struct Rasklad {
   SmallDialog d;
 };
 Rasklad& rasklad() {
-  static Rasklad r;
-  return r;
+  return detail_context2d().parts.get<Rasklad>();
 }
 constexpr int kLayoutMethods[2] = {1229, 1230};
 constexpr int kContourColourList = 1358;

@@ -8,6 +8,8 @@
 #include "platform/fault_injection.h"
 
 namespace {
+// Blocks of every detail and thread: a process-wide tally, atomic since
+// the machining threads allocate too.
 std::atomic<int64_t> g_live{0};
 }  // namespace
 

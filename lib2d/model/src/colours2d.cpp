@@ -1,5 +1,6 @@
 // Default colours of the seven object categories. A setting of 12 makes a
 // category cycle through the colours 0..11, one step per object made.
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "utils/dialog_fields.h"
 
@@ -7,17 +8,11 @@ namespace {
 
 enum Category { kDim, kText, kContour, kLine, kArc, kMarker, kSpline, kCategories };
 
-struct Colours {
-  int32_t setting[kCategories] = {11, 11, 8, 11, 11, 11, 11};
-  // running colours: dimension, text, contour, line, marker, arc, circle, spline
-  int32_t run_dim = -1, run_text = -1, run_contour = -1, run_line = -1, run_marker = -1, run_arc = -1,
-          run_circle = -1, run_spline = -1;
-};
+using Colours = ColourState2D;
+static_assert(sizeof Colours{}.setting / sizeof(int32_t) == kCategories);
 
-Colours& colours() {
-  static Colours c;
-  return c;
-}
+// The detail's colours.
+Colours& colours() { return detail_context2d().colours; }
 
 int32_t next_colour(int32_t* running, Category cat) {
   SetOrCycleIndex(running, colours().setting[cat]);

@@ -69,6 +69,8 @@ void report_coincide_points2d() {
 }
 
 CreationDrawHooks2D& creation_draw_hooks2d() {
+  // Process-wide wiring, not state: a higher layer fills it once when the
+  // library is loaded.
   static CreationDrawHooks2D h;
   return h;
 }

@@ -6,12 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail_file.h"
 
 namespace {
-std::FILE* g_read_file = nullptr;
-std::FILE* g_write_file = nullptr;
+// The model file the core reads or writes the drawings' records through,
+// while it does; the session's.
+struct ModelFileStreams {
+  std::FILE* read = nullptr;
+  std::FILE* write = nullptr;
+};
+ModelFileStreams& streams() { return session_context2d().parts.get<ModelFileStreams>(); }
 }  // namespace
 
 bool ModelFileDetInput::read(char* buf, int size) { return Readf(buf, size) != 0; }
@@ -94,10 +100,10 @@ bool is_list_end(const char* line) { return line[0] == '/'; }
 
 void cut_newline(char* line) { line[std::strcspn(line, "\r\n")] = 0; }
 
-std::FILE* det_read_file() { return g_read_file; }
-std::FILE* det_write_file() { return g_write_file; }
-void set_detail_read_file(std::FILE* f) { g_read_file = f; }
-void set_detail_write_file(std::FILE* f) { g_write_file = f; }
+std::FILE* det_read_file() { return streams().read; }
+std::FILE* det_write_file() { return streams().write; }
+void set_detail_read_file(std::FILE* f) { streams().read = f; }
+void set_detail_write_file(std::FILE* f) { streams().write = f; }
 
 bool LineScanner::i(int32_t& v) {
   if (!ok_ || scan_ints(p_, &v, 1) != 1) return ok_ = false;

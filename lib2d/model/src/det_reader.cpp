@@ -15,6 +15,7 @@
 #include "det_lines.h"
 #include "lib2d/alloc2d.h"
 #include "lib2d/core_link.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail_file.h"
 #include "lib2d/engine_tolerance.h"
 #include "lib2d/geometry2d.h"
@@ -31,9 +32,16 @@ constexpr int kTextLimit = 256;
 constexpr int kMaxLevelNumber = 65535;
 constexpr double kNudge = 2.384185791015625e-07;  // 2^-22
 
-int g_keep_levels = 0;
-std::string g_last_error;
+// What the reader keeps between calls: the keep-levels request for the
+// next read and the fault of the last one; the session's.
+struct ReaderState {
+  int keep_levels = 0;
+  std::string last_error;
+};
+ReaderState& reader() { return session_context2d().parts.get<ReaderState>(); }
 
+// Process-wide wiring, not state: the text layout fills it when the library
+// is loaded.
 DetailFileHooks g_hooks;
 
 void oem_to_ansi(char* s) {
@@ -876,10 +884,10 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
   DetReader r(in, file_form, merge);
   r.old_stream = old_stream;
   const bool ok = r.body();
-  const bool keep_levels = g_keep_levels != 0;
-  g_keep_levels = 0;
+  const bool keep_levels = reader().keep_levels != 0;
+  reader().keep_levels = 0;
   if (!ok) {
-    g_last_error = r.error();
+    reader().last_error = r.error();
     r.release_record_map();
     set_current_detail(d);
     undo.take_back_objects();
@@ -889,7 +897,7 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
     reset_lookup_cursors();
     return false;
   }
-  g_last_error.clear();
+  reader().last_error.clear();
   Detail* last = current_detail();
   r.release_record_map();
   r.release_merge_references(undo.points);
@@ -936,9 +944,9 @@ void move_content(Detail* from, Detail* to) {
 
 DetailFileHooks& detail_file_hooks() { return g_hooks; }
 
-void set_keep_levels(int flag) { g_keep_levels = flag; }
+void set_keep_levels(int flag) { reader().keep_levels = flag; }
 
-const std::string& last_detail_read_error() { return g_last_error; }
+const std::string& last_detail_read_error() { return reader().last_error; }
 
 Detail* read_detail(Detail* d, const char* path, int merge) {
   if (!d) return nullptr;
@@ -947,8 +955,8 @@ Detail* read_detail(Detail* d, const char* path, int merge) {
     Settings2D& st = settings2d();
     st.header_name.resize(39, ' ');
     set_detail_creation_date(today_date_text().c_str());
-    g_last_error = "the file cannot be opened";
-    g_keep_levels = 0;
+    reader().last_error = "the file cannot be opened";
+    reader().keep_levels = 0;
     return nullptr;
   }
   FileDetInput in(f);
@@ -964,7 +972,7 @@ Detail* read_detail(Detail* d, const char* path, int merge) {
       if (!staging) {
         std::fclose(f);
         error_message2d(201);
-        g_last_error = "out of memory";
+        reader().last_error = "out of memory";
         return nullptr;
       }
       std::memcpy(staging->plane, d->plane, sizeof d->plane);

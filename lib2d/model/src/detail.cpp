@@ -2,20 +2,23 @@
 #include <unordered_set>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/settings2d.h"
 #include "model_state.h"
 #include "lib2d/messages2d.h"
 
 ModelState2D& model2d() {
-  static ModelState2D s;
-  return s;
+  return session_context2d().parts.get<ModelState2D>();
 }
 
 Detail* current_detail() { return model2d().current; }
 void set_current_detail(Detail* d) { model2d().current = d; }
 Detail* edited_detail() { return model2d().edited; }
-void set_edited_detail(Detail* d) { model2d().edited = d; }
+void set_edited_detail(Detail* d) {
+  model2d().edited = d;
+  activate_detail_context2d(d);
+}
 
 void keep_drawing_settings(Detail* d) {
   if (!d) return;
@@ -31,6 +34,7 @@ void release_drawing_settings(Detail* d) {
   if (!d) return;
   delete d->drawing;
   d->drawing = nullptr;
+  release_detail_context2d(d);
   if (model2d().edited == d) model2d().edited = nullptr;
 }
 Detail* first_chain_detail() { return model2d().chain_first; }

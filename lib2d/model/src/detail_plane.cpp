@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "lib2d/detail_file.h"
+#include "lib2d/context2d.h"
 #include "lib2d/settings2d.h"
 
 namespace {
@@ -19,8 +20,7 @@ struct PlaneFrame {
 };
 
 PlaneFrame& frame() {
-  static PlaneFrame f;
-  return f;
+  return session_context2d().parts.get<PlaneFrame>();
 }
 
 // The two equations that do not hold w, as coefficient rows of (u, v) and

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "font_data.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/detail.h"
 #include "platform/paths.h"
@@ -24,8 +25,7 @@ struct FolderState {
   std::string folder;  // empty: FONTS beside the program folder
 };
 FolderState& folder_state() {
-  static FolderState s;
-  return s;
+  return session_context2d().parts.get<FolderState>();
 }
 
 // The name part of a path (after its last separator, before its extension).

@@ -1,5 +1,7 @@
 #pragma once
-// Module state shared by the sources of the detail model.
+// The 2D session's model state, shared by the sources of the detail model:
+// which detail is current and edited, the chain of blocks, the lookup
+// cursors and the font list. A part of the session's context.
 #include "lib2d/detail.h"
 #include "point_index.h"
 

@@ -3,11 +3,14 @@
 #include "lib2d/pick_state2d.h"
 
 #include "font_data.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 
 namespace {
 
 TextLayoutHooks& layout_hooks() {
+  // Process-wide wiring, not state: a higher layer fills it once when the
+  // library is loaded.
   static TextLayoutHooks hooks;
   return hooks;
 }
@@ -17,8 +20,7 @@ PickState2D& st() { return pick_state2d(); }
 }  // namespace
 
 PickState2D& pick_state2d() {
-  static PickState2D state;
-  return state;
+  return session_context2d().parts.get<PickState2D>();
 }
 
 void set_locator2d(double x, double y) {

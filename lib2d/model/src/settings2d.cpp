@@ -5,16 +5,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 
 namespace {
+// The clock tests fix for the whole process (not a setting of a detail).
 int g_today[3] = {0, 0, 0};  // year, month (1..12), day; 0 = the clock
 }
 
-Settings2D& settings2d() {
-  static Settings2D s;
-  return s;
-}
+Settings2D& settings2d() { return detail_context2d().settings; }
 
 DrawingSettings2D current_drawing_settings() {
   DrawingSettings2D d;

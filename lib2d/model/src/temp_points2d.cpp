@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
 #include "lib2d/geometry2d.h"
@@ -34,8 +35,7 @@ struct TempState2D {
 };
 
 TempState2D& T() {
-  static TempState2D t;
-  return t;
+  return session_context2d().parts.get<TempState2D>();
 }
 
 void draw_marker(int colour, const TempPoint2D* p) {
@@ -184,6 +184,8 @@ void each_control(const SplineData2D* s, F&& f) {
 }  // namespace
 
 TempPointDrawHooks2D& temp_point_draw_hooks2d() {
+  // Process-wide wiring, not state: a higher layer fills it once when the
+  // library is loaded.
   static TempPointDrawHooks2D h;
   return h;
 }

@@ -34,6 +34,8 @@ const TextStrokeOutput& output(int mode) { return ctx().outputs[mode < 0 ? 1 : m
 }  // namespace
 
 CurveHooks2D& curve_hooks2d() {
+  // Process-wide wiring, not state: a higher layer fills it once when the
+  // library is loaded.
   static CurveHooks2D hooks;
   return hooks;
 }

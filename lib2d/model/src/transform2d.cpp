@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/settings2d.h"
 
@@ -21,8 +22,7 @@ struct Transform2D {
 };
 
 Transform2D& T() {
-  static Transform2D t;
-  return t;
+  return session_context2d().parts.get<Transform2D>();
 }
 
 // The foot of the perpendicular from a point to the transform's line.

@@ -31,6 +31,7 @@ struct FreeTypeContext {
   }
 };
 FreeTypeContext& freetype() {
+  // One FreeType library for the process: its faces serve every detail.
   static FreeTypeContext context;
   return context;
 }

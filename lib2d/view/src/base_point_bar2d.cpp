@@ -10,6 +10,7 @@
 #include "base/command_queries.h"
 #include "base/dialog_framework.h"
 #include "base/resources.h"
+#include "lib2d/context2d.h"
 
 namespace {
 
@@ -35,12 +36,10 @@ struct ColourBar2D {
 };
 
 BasePoint2D& B() {
-  static BasePoint2D b;
-  return b;
+  return session_context2d().parts.get<BasePoint2D>();
 }
 ColourBar2D& C() {
-  static ColourBar2D c;
-  return c;
+  return session_context2d().parts.get<ColourBar2D>();
 }
 
 HINSTANCE resources() {

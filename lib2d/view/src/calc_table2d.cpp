@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/messages2d.h"
 
 namespace {
@@ -40,8 +41,7 @@ struct CalcTable2D {
 };
 
 CalcTable2D& T() {
-  static CalcTable2D t;
-  return t;
+  return session_context2d().parts.get<CalcTable2D>();
 }
 
 std::string value_text(double v) {

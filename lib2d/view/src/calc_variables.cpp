@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/dialog_buttons.h"
 #include "platform/fault_injection.h"
+#include "lib2d/context2d.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ struct CalcVariables {
   CalcVariable* head = nullptr;
 };
 CalcVariables& vars() {
-  static CalcVariables v;
-  return v;
+  return session_context2d().parts.get<CalcVariables>();
 }
 
 bool starts_identifier(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '$'; }
@@ -44,8 +44,7 @@ struct CalcValState {
   zor::shell::DialogPlace place;
 };
 CalcValState& calcval() {
-  static CalcValState s;
-  return s;
+  return session_context2d().parts.get<CalcValState>();
 }
 
 INT_PTR calcval_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {

@@ -33,6 +33,7 @@ struct PolyBuffer {
   int count = 0;
 };
 PolyBuffer& B() {
+  // A scratch buffer the drawing reuses (emptied by each polyline): no state.
   static PolyBuffer b;
   return b;
 }

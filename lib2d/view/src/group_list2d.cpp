@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/select2d.h"
@@ -18,8 +19,7 @@ struct LastSelection2D {
   int mode = 0, kinds = 0;
 };
 LastSelection2D& last() {
-  static LastSelection2D l;
-  return l;
+  return session_context2d().parts.get<LastSelection2D>();
 }
 
 bool colour_ok(int32_t colour, int mask) { return colour >= 0 && colour < 16 && (mask >> colour & 1); }
@@ -147,8 +147,7 @@ void collect_near(Collector& out, const Detail* d, int flags, int mask, double x
 }  // namespace
 
 HeightFilter2D& height_filter2d() {
-  static HeightFilter2D f;
-  return f;
+  return session_context2d().parts.get<HeightFilter2D>();
 }
 
 bool ContourPassesHeightFilter2D(const Contour2D* c) {
@@ -162,8 +161,7 @@ bool ContourPassesHeightFilter2D(const Contour2D* c) {
 }
 
 CircleFilter2D& circle_filter2d() {
-  static CircleFilter2D f;
-  return f;
+  return session_context2d().parts.get<CircleFilter2D>();
 }
 
 bool CircleRadiusAccepted2D(double r) {

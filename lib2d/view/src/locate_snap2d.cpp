@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/core_link.h"
+#include "lib2d/context2d.h"
 #include "lib2d/group_list2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/select2d.h"
@@ -25,8 +26,7 @@ struct Popup2DColour {
   int32_t saved = 0;
 };
 Popup2DColour& popup() {
-  static Popup2DColour p;
-  return p;
+  return session_context2d().parts.get<Popup2DColour>();
 }
 
 bool colour_in(int32_t colour, int mask) { return colour >= 0 && colour < 16 && (mask >> colour & 1); }

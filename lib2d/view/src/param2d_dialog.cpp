@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib2d/core_link.h"
+#include "lib2d/context2d.h"
 #include "lib2d/engine_tolerance.h"
 #include "lib2d/param2d.h"
 #include "lib2d/settings2d.h"
@@ -96,8 +97,7 @@ struct Dialog2D {
   zor::shell::DialogPlace place;
 };
 Dialog2D& D() {
-  static Dialog2D d;
-  return d;
+  return session_context2d().parts.get<Dialog2D>();
 }
 
 bool read_dialog(HWND dlg) {
@@ -167,21 +167,25 @@ INT_PTR param_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 Params2D& params2d() {
-  static Params2D p;
-  return p;
+  return session_context2d().parts.get<Params2D>();
 }
-int& text_code_page2d() {
-  static int page = 1;
-  return page;
-}
-EdmStrategy2D& edm2d_strategy() {
-  static EdmStrategy2D s;
-  return s;
-}
-EdmStrategy2D& edm4d_strategy() {
-  static EdmStrategy2D s;
-  return s;
-}
+namespace {
+struct TextCodePage2D {
+  int page = 1;
+};
+// The wire-EDM machining parameters belong to the detail, one set per
+// kind of machine.
+struct Edm2DStrategy {
+  EdmStrategy2D values;
+};
+struct Edm4DStrategy {
+  EdmStrategy2D values;
+};
+}  // namespace
+
+int& text_code_page2d() { return session_context2d().parts.get<TextCodePage2D>().page; }
+EdmStrategy2D& edm2d_strategy() { return detail_context2d().parts.get<Edm2DStrategy>().values; }
+EdmStrategy2D& edm4d_strategy() { return detail_context2d().parts.get<Edm4DStrategy>().values; }
 
 int StoreEdmStrategy2D(bool four_axes) {
   EdmStrategy2D& s = four_axes ? edm4d_strategy() : edm2d_strategy();

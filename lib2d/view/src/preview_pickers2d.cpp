@@ -9,6 +9,7 @@
 
 #include "contour/records.h"
 #include "lib2d/base_point_bar2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/rubber_band2d.h"
 #include "lib2d/select2d.h"
@@ -38,8 +39,7 @@ struct PreviewState {
   PrimitiveFigure2D primitive_figure;
 };
 PreviewState& P() {
-  static PreviewState s;
-  return s;
+  return session_context2d().parts.get<PreviewState>();
 }
 
 struct Frame {

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "shell/colour_lists.h"
 #include "utils/dialog_fields.h"
+#include "lib2d/context2d.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ struct PropertyState {
   double values[3] = {};
 };
 PropertyState& S() {
-  static PropertyState s;
-  return s;
+  return session_context2d().parts.get<PropertyState>();
 }
 
 void show(HWND dlg) {

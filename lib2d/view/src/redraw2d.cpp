@@ -167,6 +167,8 @@ bool draw_command_overlays(bool checks) {
 }  // namespace
 
 RedrawHooks2D& redraw_hooks2d() {
+  // Process-wide wiring, not state: a higher layer fills it once when the
+  // library is loaded.
   static RedrawHooks2D h;
   return h;
 }

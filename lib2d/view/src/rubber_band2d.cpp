@@ -9,6 +9,7 @@
 #include "lib2d/base_point_bar2d.h"
 #include "lib2d/bezier_nodes.h"
 #include "lib2d/canvas2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/temp_points2d.h"
@@ -47,8 +48,7 @@ struct RubberState {
   PreviewImage2D line_from_point, lines_from_points, spline_image, bezier_image;
 };
 RubberState& S() {
-  static RubberState s;
-  return s;
+  return session_context2d().parts.get<RubberState>();
 }
 
 void line_from_last(double x, double y) {

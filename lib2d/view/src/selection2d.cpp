@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/core_link.h"
+#include "lib2d/context2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/group_list2d.h"
 #include "lib2d/pick2d.h"
@@ -32,8 +33,7 @@ struct Selection2D {
 };
 
 Selection2D& S() {
-  static Selection2D s;
-  return s;
+  return session_context2d().parts.get<Selection2D>();
 }
 
 bool has_direction(int32_t kind) { return kind == kKindElement || kind == kKindContour; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/context2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
@@ -26,8 +27,7 @@ struct Remembered2D {
 };
 
 Remembered2D& R() {
-  static Remembered2D r;
-  return r;
+  return session_context2d().parts.get<Remembered2D>();
 }
 
 void marker(int colour, double x, double y) { gr_point(colour, 1, x, y); }

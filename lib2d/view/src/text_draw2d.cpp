@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/dimension_geometry2d.h"
 #include "lib2d/draw2d.h"
@@ -254,8 +255,7 @@ struct FontPreviewState2D {
 };
 
 FontPreviewState2D& font_preview_state() {
-  static FontPreviewState2D s;
-  return s;
+  return session_context2d().parts.get<FontPreviewState2D>();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/dialog_framework.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/copy2d.h"
 #include "lib2d/font_combo2d.h"
 #include "lib2d/pick_state2d.h"
@@ -64,8 +65,7 @@ struct TextDialog {
   std::string previewed;
 };
 TextDialog& D() {
-  static TextDialog d;
-  return d;
+  return session_context2d().parts.get<TextDialog>();
 }
 
 std::string upper(std::string s) {

@@ -148,6 +148,8 @@ void redraw_contents() {
 }  // namespace
 
 InteractionHooks2D& interaction_hooks2d() {
+  // Process-wide wiring, not state: a higher layer fills it once when the
+  // library is loaded.
   static InteractionHooks2D h;
   return h;
 }

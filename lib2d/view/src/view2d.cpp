@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "model/views.h"
 
@@ -60,8 +61,7 @@ void slide_end(double& ax, double& ay, double bx, double by, int axis) {
 }  // namespace
 
 View2D& view2d() {
-  static View2D v;
-  return v;
+  return session_context2d().parts.get<View2D>();
 }
 
 void reset_view2d() { view2d() = View2D{}; }

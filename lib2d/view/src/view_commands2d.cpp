@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib2d/core_link.h"
+#include "lib2d/context2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/undo2d.h"
@@ -26,8 +27,7 @@ struct ViewHistory2D {
 };
 
 ViewHistory2D& H() {
-  static ViewHistory2D h;
-  return h;
+  return session_context2d().parts.get<ViewHistory2D>();
 }
 
 Window2D current_window() {

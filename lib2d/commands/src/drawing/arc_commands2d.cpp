@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "drawing_steps2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/settings2d.h"
@@ -37,8 +38,7 @@ struct ArcValues {
   double two_point_radius = 10;
 };
 ArcValues& V() {
-  static ArcValues v;
-  return v;
+  return session_context2d().parts.get<ArcValues>();
 }
 
 // What follows the cursor while the points of an arc are picked: phase 2
@@ -51,8 +51,7 @@ struct ArcRubber {
   PreviewImage2D image;
 };
 ArcRubber& R() {
-  static ArcRubber r;
-  return r;
+  return session_context2d().parts.get<ArcRubber>();
 }
 
 }  // namespace

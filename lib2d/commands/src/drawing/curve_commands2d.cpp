@@ -8,6 +8,7 @@
 
 #include "drawing_steps2d.h"
 #include "lib2d/bezier_nodes.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/curve_fitting.h"
 #include "lib2d/drafting_dialogs2d.h"
@@ -44,8 +45,7 @@ struct CurveValues {
   int start_free = 1, end_free = 1;
 };
 CurveValues& V() {
-  static CurveValues v;
-  return v;
+  return session_context2d().parts.get<CurveValues>();
 }
 
 // The control polygon's arrays, freed on every exit.

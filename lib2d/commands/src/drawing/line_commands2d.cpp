@@ -6,6 +6,7 @@
 
 #include "drawing_steps2d.h"
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/drafting_solvers.h"
 #include "lib2d/drawing_commands2d.h"
@@ -47,8 +48,7 @@ struct LineValues {
   double along_length = 10, normal_length = 10;
 };
 LineValues& V() {
-  static LineValues v;
-  return v;
+  return session_context2d().parts.get<LineValues>();
 }
 
 zor2d::ArcGeom2D arc_geom(const Element2D* e) {

@@ -7,6 +7,7 @@
 
 #include "drawing_steps2d.h"
 #include "tangent_arc_steps2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/drafting_solvers.h"
 #include "lib2d/drawing_commands2d.h"
 #include "lib2d/element_edits2d.h"
@@ -101,8 +102,7 @@ struct TangentArcValues {
   int trim = 1;
 };
 TangentArcValues& V() {
-  static TangentArcValues v;
-  return v;
+  return session_context2d().parts.get<TangentArcValues>();
 }
 
 // One object of a pair: an element, or the picked point of the

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/copy2d.h"
 #include "lib2d/direction_reversal.h"
 #include "lib2d/element_edits2d.h"
@@ -35,8 +36,7 @@ struct ModifyValues {
   double extension = 10;
 };
 ModifyValues& V() {
-  static ModifyValues v;
-  return v;
+  return session_context2d().parts.get<ModifyValues>();
 }
 
 double dist(const DetailPoint* p, double x, double y) { return std::hypot(p->x - x, p->y - y); }

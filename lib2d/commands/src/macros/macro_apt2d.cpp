@@ -12,6 +12,7 @@
 #include "lib2d/macros2d.h"
 #include "macro_args2d.h"
 #include "platform/replace_file.h"
+#include "lib2d/context2d.h"
 
 namespace zor2d {
 namespace {
@@ -71,8 +72,7 @@ const char* text_or_empty(void** a, int k) { return text_at(a, k) ? text_at(a, k
 }  // namespace
 
 MacroParameterBlock2D& macro_parameters2d() {
-  static MacroParameterBlock2D b;
-  return b;
+  return session_context2d().parts.get<MacroParameterBlock2D>();
 }
 
 void SetMacroAptParameters2D(const char* path, const char* parameters, const char* start_point) {

@@ -10,6 +10,7 @@
 #include "../drawing/drawing_steps2d.h"
 #include "lib2d/alloc2d.h"
 #include "lib2d/bezier_nodes.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/macros2d.h"
 #include "lib2d/pick_state2d.h"
@@ -67,8 +68,7 @@ struct MacroTextParams {
   double height = 10.0, width = 10.0, spacing1 = 0.2, spacing2 = 0.1, slant = 10.0, angle = 0.0;
 };
 MacroTextParams& text_params() {
-  static MacroTextParams p;
-  return p;
+  return session_context2d().parts.get<MacroTextParams>();
 }
 
 int make_text(void** a, double x, double y, const double* arc, int text_arg) {

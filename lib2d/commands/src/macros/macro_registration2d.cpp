@@ -9,6 +9,7 @@
 #include "base/command_queries.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/macros2d.h"
 #include "lib2d/messages2d.h"
 #include "macro_args2d.h"
@@ -202,8 +203,7 @@ struct HandleRecords {
   }
 };
 HandleRecords& handle_records() {
-  static HandleRecords h;
-  return h;
+  return session_context2d().parts.get<HandleRecords>();
 }
 
 }  // namespace
@@ -228,8 +228,7 @@ void free_ref(ObjectRef2D* r) {
 namespace zor2d {
 
 MacroContourRows2D& macro_contour_rows2d() {
-  static MacroContourRows2D rows;
-  return rows;
+  return session_context2d().parts.get<MacroContourRows2D>();
 }
 
 ObjectRef2D* NewMacroRef2D(int kind, void* object) { return macro::new_ref(kind, object); }

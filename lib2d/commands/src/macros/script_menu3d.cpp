@@ -10,6 +10,7 @@
 #include "base/list_dialogs.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "lib2d/context2d.h"
 #include "lib2d/macros2d.h"
 #include "platform/paths.h"
 #include "platform/ui_driver.h"
@@ -33,8 +34,7 @@ constexpr std::streamsize kFirstLineLimit = 98;
 
 // The list starts from the row chosen last, while the program runs.
 ListDialogState& list_state() {
-  static ListDialogState s;
-  return s;
+  return session_context2d().parts.get<ListDialogState>();
 }
 
 // The chosen script's name (the row up to its carriage return); empty when

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/element_edits2d.h"
 #include "lib2d/element_intersection2d.h"
@@ -35,8 +36,7 @@ struct PointCommandValues {
   double angle = 0, distance = 0, percent = 50, between = 50;
 };
 PointCommandValues& V() {
-  static PointCommandValues v;
-  return v;
+  return session_context2d().parts.get<PointCommandValues>();
 }
 
 void make_point(double x, double y) {

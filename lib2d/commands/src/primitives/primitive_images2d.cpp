@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/draw2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/preview_pickers2d.h"
 #include "lib2d/primitive_commands2d.h"
 #include "lib2d/primitive_shapes2d.h"
@@ -72,8 +73,7 @@ void draw_ellipse_box(double x1, double y1, double x2, double y2) {
 }  // namespace
 
 PrimitiveRubberState& primitive_rubber_state() {
-  static PrimitiveRubberState s;
-  return s;
+  return session_context2d().parts.get<PrimitiveRubberState>();
 }
 
 void SetRubberRect2D(int phase, double a, double b, double angle) {

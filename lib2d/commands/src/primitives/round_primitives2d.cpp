@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/base_point_bar2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/drafting_dialogs2d.h"
 #include "lib2d/grip_edits2d.h"
@@ -42,8 +43,7 @@ struct RoundValues {
   ConeValues cone;
 };
 RoundValues& V() {
-  static RoundValues v;
-  return v;
+  return session_context2d().parts.get<RoundValues>();
 }
 
 int pick_with_image(RubberCallback2D image, double* x, double* y) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/spline_tangents2d.h"
 #include "span2d.h"
 #include "../solvers/solver_math2d.h"
@@ -23,8 +24,7 @@ struct ArcSolverState {
   int fillet_first = 0, fillet_second = 0, fillet_first_start = 0;
 };
 ArcSolverState& S() {
-  static ArcSolverState s;
-  return s;
+  return session_context2d().parts.get<ArcSolverState>();
 }
 
 

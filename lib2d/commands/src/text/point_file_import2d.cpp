@@ -13,6 +13,7 @@
 #include "../drawing/drawing_steps2d.h"
 #include "base/messages.h"
 #include "file_lines2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/drafting_dialogs2d.h"
@@ -38,8 +39,7 @@ struct PointImportState {
 };
 
 PointImportState& state() {
-  static PointImportState s;
-  return s;
+  return session_context2d().parts.get<PointImportState>();
 }
 
 int keyword_of(const char* line) {

@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/drafting_dialogs2d.h"
@@ -42,8 +43,7 @@ struct TextCommandState {
 };
 
 TextCommandState& state() {
-  static TextCommandState s;
-  return s;
+  return session_context2d().parts.get<TextCommandState>();
 }
 
 bool along_arc() { return settings2d().text.layout == 2; }

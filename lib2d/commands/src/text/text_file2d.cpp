@@ -9,6 +9,7 @@
 
 #include "base/messages.h"
 #include "file_lines2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/create2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/input2d.h"
@@ -35,8 +36,7 @@ struct FilePlacement {
 };
 
 FilePlacement& held() {
-  static FilePlacement p;
-  return p;
+  return session_context2d().parts.get<FilePlacement>();
 }
 
 bool rule_character(char c) {

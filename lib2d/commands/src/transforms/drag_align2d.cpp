@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib2d/drafting_dialogs2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/object_ops2d.h"
 #include "lib2d/primitive_commands2d.h"
 #include "lib2d/rubber_band2d.h"
@@ -31,8 +32,7 @@ struct DragState {
   int align_h = 0, align_v = 0;
 };
 DragState& D() {
-  static DragState d;
-  return d;
+  return session_context2d().parts.get<DragState>();
 }
 
 void drag_figure(double x, double y) { DrawDragPreview2D(x, y); }

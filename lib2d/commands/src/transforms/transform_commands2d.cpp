@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/input2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/temp_points2d.h"
@@ -29,8 +30,7 @@ struct TransformValues {
   int rotate_count = 0, move_count = 0, scale_count = 0, mirror_count = 0, stretch_count = 0, points_count = 0;
 };
 TransformValues& V() {
-  static TransformValues v;
-  return v;
+  return session_context2d().parts.get<TransformValues>();
 }
 
 struct Pivot {

@@ -186,6 +186,7 @@ struct Dimension2D {
 };
 
 struct DrawingSettings2D;
+struct DetailContext2D;
 
 struct Detail {
   char name[40];
@@ -210,6 +211,9 @@ struct Detail {
   // A plane's drawing: the settings its records were read with or it was
   // last edited with (owned; null until then). See DrawingSettings2D.
   DrawingSettings2D* drawing;
+  // The detail's own state while it is edited and after (owned; null until
+  // it is first edited). See lib2d/context2d.h.
+  DetailContext2D* context;
 };
 
 // A reference to any 2D object, as picking, the undo journal, the core and
