@@ -86,7 +86,7 @@ class CrossingGrid {
   size_t count_ = 0;
   CrossNode* few_[kFew];
   std::vector<CrossNode*> nodes_;  // a list of more than kFew
-  std::vector<Filed> filed_;      // sorted by cell, then number
+  std::vector<Filed> filed_;      // by cell, each cell's in number order
   std::vector<uint32_t> loose_;   // far out or not finite
   // Open addressing, probed on: each cell that holds nodes by the first of
   // them in filed_, and every node's number by its address. A search or a
