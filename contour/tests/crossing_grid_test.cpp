@@ -49,7 +49,20 @@ const std::vector<std::vector<Where>> kLayouts = {
     // All apart, just beyond the accuracy and at points not finite.
     {{7, 7}, {7 + 1.01 * kTa, 7}, {7, 7 + 1.01 * kTa}, {kNaN, 7}, {7 - 0.8 * kTa, 7 - 0.8 * kTa}},
     // All apart but the last, within the accuracy of the first only.
-    {{9, 9}, {9 + 1.5 * kTa, 9}, {9, 9 - 1.5 * kTa}, {9 + 0.6 * kTa, 9 + 0.6 * kTa}}};
+    {{9, 9}, {9 + 1.5 * kTa, 9}, {9, 9 - 1.5 * kTa}, {9 + 0.6 * kTa, 9 + 0.6 * kTa}},
+    // Pairs the accuracy apart across the cells' edges (cells of twice the
+    // accuracy), from points near the middle of their cells and near the
+    // edges, straight and diagonal: a search looks into the neighbours on
+    // one side only where the point lies well off the middle.
+    {{100 + 0.875 * kTa, 50},
+     {100 - 0.125 * kTa, 50},
+     {100 + 1.125 * kTa, 50 + 1.125 * kTa},
+     {100 + 2.125 * kTa, 50 + 0.125 * kTa},
+     {100 - 0.875 * kTa, 50 - 0.875 * kTa},
+     {100 - 0.175 * kTa, 50 - 1.575 * kTa},
+     {100 + 0.01 * kTa, 50 + 1.99 * kTa},
+     {100 - 0.99 * kTa, 50 + 1.99 * kTa},
+     {100 + 0.01 * kTa, 50 + 2.99 * kTa}}};
 
 // The layouts as they are, short lists the grid leaves unfiled, and each
 // with distinct points far off after its own, long enough to be filed.

@@ -239,7 +239,7 @@ int FindContainment(const NodeList& nodes, const EndList& ends, ContainmentList&
 // children (or itself, by the parity rule) since a contour inside one of
 // the same orientation adds no material boundary. A contour's state counts
 // the live contours that hold it.
-template <template <typename> class Ordered>
+template <typename Numbers, typename Counted>
 void PeelNestingWith(int parity, const NodeList& nodes, const ContainmentList& holds) {
   std::pmr::memory_resource* mem = nodes.get_allocator().resource();
   auto live = [](const CombineNode* n) { return n->state != kDropped && n->state != kFinished; };
@@ -260,8 +260,8 @@ void PeelNestingWith(int parity, const NodeList& nodes, const ContainmentList& h
   auto forHeld = [&](size_t i, auto fn) {
     for (size_t k = heldFrom[i]; k < heldFrom[i + 1]; ++k) fn(holds[k].inner);
   };
-  Ordered<size_t> freeOrKept(mem);
-  Ordered<std::pair<int, size_t>> byHolders(mem);
+  Numbers freeOrKept(mem);
+  Counted byHolders(mem);
   freeOrKept.Reserve(count);
   byHolders.Reserve(count);
   std::pmr::vector<size_t> touched(mem), recount(mem), free(mem), children(mem);
@@ -400,13 +400,15 @@ bool PeelApart(const NodeList& nodes, const ContainmentList& holds) {
 }
 
 // PeelNestingWith the ordered sets a node count calls for: a row serves up
-// to a few dozen nodes, whose moves cost less than a tree's nodes.
+// to a few dozen nodes, whose moves cost less than the bits and the heap
+// that serve many (a contour with thousands of islands is peeled an island
+// a pass, each pass taking the first of them).
 void PeelNesting(int parity, const NodeList& nodes, const ContainmentList& holds) {
   if (PeelApart(nodes, holds)) return;
   if (nodes.size() <= kRowNodes)
-    PeelNestingWith<OrderedRow>(parity, nodes, holds);
+    PeelNestingWith<OrderedRow<size_t>, OrderedRow<std::pair<int, size_t>>>(parity, nodes, holds);
   else
-    PeelNestingWith<OrderedTree>(parity, nodes, holds);
+    PeelNestingWith<OrderedIndexes, CountedIndexes>(parity, nodes, holds);
 }
 
 // Step 4: contours that were dropped or never placed are freed (drop mode

@@ -34,22 +34,42 @@ CrossingGrid::CrossingGrid(CrossNode* list, double reach) : cell_(2 * reach) {
     else
       loose_.push_back(index);
   }
-  std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) {
-    return a.kx != b.kx ? a.kx < b.kx : a.ky != b.ky ? a.ky < b.ky : a.index < b.index;
-  });
-  const auto sameCell = [this](size_t a, size_t b) {
-    return filed_[a].kx == filed_[b].kx && filed_[a].ky == filed_[b].ky;
-  };
-  size_t cellCount = 0;
-  for (size_t k = 0; k < filed_.size(); ++k) cellCount += k == 0 || !sameCell(k - 1, k);
-  cells_ = EmptyTable(cellCount);
+  // Each cell's nodes lie together in filed_, in list order: a counting
+  // sort over the cells numbered as first met, which costs a probe per node
+  // where sorting by cell would cost a logarithm. A search visits the cells
+  // about its point in a set order and each cell's nodes in list order, so
+  // the order of the cells within filed_ is never seen.
+  cells_ = EmptyTable(filed_.size());
   const size_t cellMask = cells_.size() - 1;
+  std::vector<uint32_t> cellOf(filed_.size());
+  std::vector<uint32_t> firstOfCell;  // the first of each cell's nodes in filed_
   for (size_t k = 0; k < filed_.size(); ++k) {
-    if (k > 0 && sameCell(k - 1, k)) continue;
-    size_t h = CellHash(filed_[k].kx, filed_[k].ky, cellMask);
-    while (cells_[h] != kEmpty) h = (h + 1) & cellMask;
-    cells_[h] = static_cast<uint32_t>(k);
+    const Filed& f = filed_[k];
+    size_t h = CellHash(f.kx, f.ky, cellMask);
+    for (;; h = (h + 1) & cellMask) {
+      const uint32_t c = cells_[h];
+      if (c == kEmpty) {
+        cells_[h] = static_cast<uint32_t>(firstOfCell.size());
+        firstOfCell.push_back(static_cast<uint32_t>(k));
+        break;
+      }
+      const Filed& g = filed_[firstOfCell[c]];
+      if (g.kx == f.kx && g.ky == f.ky) break;
+    }
+    cellOf[k] = cells_[h];
   }
+  // The nodes each cell holds, then where each cell starts.
+  std::vector<uint32_t> start(firstOfCell.size() + 1, 0);
+  for (uint32_t c : cellOf) ++start[c + 1];
+  for (size_t c = 0; c + 1 < start.size(); ++c) start[c + 1] += start[c];
+  std::vector<Filed> sorted(filed_.size());
+  {
+    std::vector<uint32_t> at(start.begin(), start.end() - 1);
+    for (size_t k = 0; k < filed_.size(); ++k) sorted[at[cellOf[k]]++] = filed_[k];
+  }
+  filed_.swap(sorted);
+  for (uint32_t& c : cells_)
+    if (c != kEmpty) c = start[c];
 }
 
 std::vector<uint32_t> CrossingGrid::EmptyTable(size_t entries) {

@@ -4,6 +4,7 @@
 // rather than by a walk over the whole list: merging the crossings of a
 // drawing with thousands of them pair by pair would take millions of
 // distance tests.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,8 +34,11 @@ class CrossingGrid {
       return;
     }
     for (uint32_t i : loose_) fn(static_cast<size_t>(i));
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
+    int64_t x0, x1, y0, y1;
+    Neighbours(x, kx, &x0, &x1);
+    Neighbours(y, ky, &y0, &y1);
+    for (int64_t dx = x0; dx <= x1; ++dx)
+      for (int64_t dy = y0; dy <= y1; ++dy) {
         const auto [from, to] = Cell(kx + dx, ky + dy);
         for (uint32_t k = from; k < to; ++k) fn(static_cast<size_t>(filed_[k].index));
       }
@@ -71,6 +75,16 @@ class CrossingGrid {
   // The nodes in list order: a few held here, without an allocation.
   CrossNode* const* Nodes() const { return Unfiled() ? few_ : nodes_.data(); }
   bool CellOf(double x, double y, int64_t* kx, int64_t* ky) const;
+  // The neighbours along one axis, -1 to 1 about cell k, that a point at
+  // coordinate v in that cell can reach: a point in the cell's far half
+  // (by a margin well above the rounding of v / cell) reaches no node in
+  // the cell on its other side. Mostly two cells a side rather than three.
+  void Neighbours(double v, int64_t k, int64_t* lo, int64_t* hi) const {
+    const double q = v / cell_, f = q - static_cast<double>(k);
+    const bool exact = std::fabs(q) < 1099511627776.0;  // 2^40: rounding below 2^-12
+    *lo = exact && f > 0.5625 ? 0 : -1;
+    *hi = exact && f < 0.4375 ? 0 : 1;
+  }
   // The range of filed_ in cell (kx, ky), empty for a cell without nodes.
   std::pair<uint32_t, uint32_t> Cell(int64_t kx, int64_t ky) const;
   // Hashes of a cell and of a node's address into a table of `mask` + 1
@@ -86,7 +100,7 @@ class CrossingGrid {
   size_t count_ = 0;
   CrossNode* few_[kFew];
   std::vector<CrossNode*> nodes_;  // a list of more than kFew
-  std::vector<Filed> filed_;      // sorted by cell, then number
+  std::vector<Filed> filed_;      // by cell, each cell's in number order
   std::vector<uint32_t> loose_;   // far out or not finite
   // Open addressing, probed on: each cell that holds nodes by the first of
   // them in filed_, and every node's number by its address. A search or a
