@@ -10,11 +10,11 @@
 #include "base/shell_state.h"
 #include "base/command_queries.h"
 #include "base/entry_table.h"
+#include "model_context.h"
 
 namespace zor::model {
 namespace {
 
-std::atomic<double> g_chord_tolerance{0.1};
 std::atomic<EscProbe> g_esc_probe{nullptr};
 std::atomic<MeshBuilder> g_mesh_builder{nullptr};
 
@@ -40,8 +40,8 @@ int spline_display_points() {
   return n;
 }
 
-double chord_tolerance() { return g_chord_tolerance.load(); }
-void set_chord_tolerance(double tolerance) { g_chord_tolerance = tolerance; }
+double chord_tolerance() { return model_context().eval.chord_tolerance.load(); }
+void set_chord_tolerance(double tolerance) { model_context().eval.chord_tolerance = tolerance; }
 
 int esc_pressed() {
   if (EscProbe probe = g_esc_probe.load()) return probe();

@@ -1,6 +1,7 @@
 // The model document: the header values the file carries, the model title,
 // and the File-menu commands of the 3D mode (new, open, insert, save, save
 // as, close, recent files, the model named at start-up, the crash save).
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "model/model_file.h"
 #include "model/model_services.h"
 #include "model/model_document.h"
+#include "model_context.h"
 #include "model/undo.h"
 #include "model/views.h"
 #include "platform/codepage.h"
@@ -31,7 +33,6 @@ namespace {
 constexpr int kMsgSaveQuestion = 242;
 constexpr int kMsgLossyReplace = 944;
 constexpr int kErrNoFile = 110;
-std::string g_title;
 
 ModelHeader default_header() {
   ModelHeader h;
@@ -50,14 +51,40 @@ ModelHeader default_header() {
 
 }  // namespace
 
-ModelHeader& model_header() {
-  static ModelHeader header = default_header();
-  return header;
+ModelDocument::ModelDocument() : context_(std::make_unique<ModelContext>()) {
+  context_->document.header = default_header();
 }
+ModelDocument::~ModelDocument() = default;
+
+namespace {
+// Which document is active: the one pointer the process keeps, atomic
+// because the redraw thread reads the model the window thread switches.
+// The first document lives as long as the process, so that no model call
+// made while the process ends finds it gone.
+std::atomic<ModelDocument*> g_active{nullptr};
+}  // namespace
+
+ModelDocument& active_document() {
+  if (ModelDocument* active = g_active.load()) return *active;
+  static ModelDocument* const first = new ModelDocument;
+  ModelDocument* expected = nullptr;
+  g_active.compare_exchange_strong(expected, first);
+  return *g_active.load();
+}
+
+ModelDocument& make_active(ModelDocument& document) {
+  ModelDocument& before = active_document();
+  g_active = &document;
+  return before;
+}
+
+ModelContext& model_context() { return active_document().context(); }
+
+ModelHeader& model_header() { return model_context().document.header; }
 void reset_model_header() { model_header() = default_header(); }
 
-const char* model_title() { return g_title.c_str(); }
-void set_model_title(const char* title) { g_title = title ? title : ""; }
+const char* model_title() { return model_context().document.title.c_str(); }
+void set_model_title(const char* title) { model_context().document.title = title ? title : ""; }
 
 }  // namespace zor::model
 

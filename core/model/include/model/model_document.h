@@ -20,3 +20,37 @@ void ShowDocumentCaption();
 void CreateBasePlanes();
 
 }  // extern "C"
+
+#include <memory>
+
+namespace zor::model {
+
+struct ModelContext;
+
+// An open model: it owns the state of the model (its entities, ids, levels,
+// undo journal, work planes, picks, attributes, display and evaluation
+// settings, header and title). Every model call works on the active
+// document; a new document starts as a new model does. A document's
+// entities, levels and undo steps are freed by closing the model while it
+// is active (ClearModel, FreeLevelTable, Undo_Free, IdPool_Reset,
+// reset_work_planes) before it is destroyed.
+class ZOR3D_API ModelDocument {
+ public:
+  ModelDocument();
+  ~ModelDocument();
+  ModelDocument(const ModelDocument&) = delete;
+  ModelDocument& operator=(const ModelDocument&) = delete;
+
+  ModelContext& context() { return *context_; }
+
+ private:
+  std::unique_ptr<ModelContext> context_;
+};
+
+// The document every model call works on: the process's first document
+// until another is made active.
+ZOR3D_API ModelDocument& active_document();
+// Makes document the active one; returns the one that was.
+ZOR3D_API ModelDocument& make_active(ModelDocument& document);
+
+}  // namespace zor::model
