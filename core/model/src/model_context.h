@@ -10,6 +10,7 @@
 #include "model/model_file.h"
 #include "model/obj3d.h"
 #include "model/undo.h"
+#include "model/views.h"
 #include "model/levels.h"
 #include "model/work_planes.h"
 
@@ -93,6 +94,16 @@ struct EvalState {
   std::atomic<double> chord_tolerance{0.1};
 };
 
+// The model's views: the current one, the window of each view and the one
+// before it, the arbitrary view's matrix and the view of the work plane.
+struct ViewState {
+  int current = 0;
+  ViewWindow table[4] = {{0, 190, 0, 170}, {0, 190, 0, 170}, {0, 190, 0, 170}, {0, 190, 0, 170}};
+  ViewWindow previous[4] = {};
+  double m[9] = {};
+  int work_view = 3;
+};
+
 struct ModelContext {
   DocumentState document;
   EntityListState entities;
@@ -104,6 +115,7 @@ struct ModelContext {
   AttributeState attributes;
   ShadeState shade;
   EvalState eval;
+  ViewState views;
 };
 
 // The context of the active document.

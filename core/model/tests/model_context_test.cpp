@@ -2,10 +2,13 @@
 // set stays with it while the other is active.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "model/eval_services.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
 #include "model/selection.h"
+#include "model/views.h"
 #include "model/work_planes.h"
 #include "model_fixture.h"
 
@@ -16,6 +19,8 @@ namespace {
 struct Settings {
   std::string title;
   int view;
+  std::array<double, 4> view_2_window;
+  std::array<double, 9> view_matrix;
   double scale;
   int levels;
   int working_level;
@@ -43,6 +48,10 @@ Settings read_active() {
   Settings s;
   s.title = model_title();
   s.view = model_header().view;
+  ViewWindow w;
+  GetViewRecord(&w, 2);
+  s.view_2_window = {w.x1, w.x2, w.y1, w.y2};
+  view_get_matrix(s.view_matrix.data());
   s.scale = model_header().scale;
   s.levels = GetMaxLevel();
   s.working_level = GetWorkingLevel();
@@ -70,6 +79,9 @@ void change_active() {
   set_model_title("Second");
   model_header().view = 2;
   model_header().scale = 4.0;
+  SetViewWindow(-5, 5, -2, 2, 2);
+  const double turned[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  view_set_matrix(turned);
   AddLevel(40, 1, "extra");
   SetLevelState(3, 0);
   SetWorkingLevel(3);
@@ -122,6 +134,8 @@ TEST_F(ModelContextTest, TwoModelsKeepTheirSettingsApart) {
     EXPECT_EQ(changed.entities, 4);  // the three planes and the line
     EXPECT_EQ(changed.pending, 1);
     EXPECT_EQ(changed.chord, 0.01);
+    EXPECT_NE(changed.view_2_window, fresh.view_2_window);
+    EXPECT_NE(changed.view_matrix, fresh.view_matrix);
     EXPECT_EQ(changed.undo_steps, 1);
 
     // The first model saw none of it.
