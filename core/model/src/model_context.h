@@ -13,6 +13,7 @@
 #include "model/views.h"
 #include "model/levels.h"
 #include "model/work_planes.h"
+#include "model_file_internal.h"
 
 namespace zor::model {
 
@@ -116,6 +117,8 @@ struct ModelContext {
   ShadeState shade;
   EvalState eval;
   ViewState views;
+  // What reading the model's file could not take over.
+  file::ReadLosses read_losses;
 };
 
 // The context of the active document.
