@@ -56,6 +56,15 @@ ModelDocument::ModelDocument() : context_(std::make_unique<ModelContext>()) {
 }
 ModelDocument::~ModelDocument() = default;
 
+void* ModelDocument::layer_slot(const std::type_info& type, void* (*make)(), void (*free)(void*)) {
+  LayerStates& layers = context_->layers;
+  std::lock_guard<std::mutex> hold(layers.lock);
+  auto it = layers.slots.find(std::type_index(type));
+  if (it == layers.slots.end())
+    it = layers.slots.emplace(std::type_index(type), std::unique_ptr<void, void (*)(void*)>(make(), free)).first;
+  return it->second.get();
+}
+
 namespace {
 // Which document is active: the one pointer the process keeps, atomic
 // because the redraw thread reads the model the window thread switches.

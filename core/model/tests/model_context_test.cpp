@@ -157,5 +157,22 @@ TEST_F(ModelContextTest, TwoModelsKeepTheirSettingsApart) {
   EXPECT_EQ(read_active(), first);
 }
 
+// A higher layer's state of each document, kept by its own type.
+struct Remembered {
+  int id = 0;
+};
+
+TEST_F(ModelContextTest, LayerStatesAreTheDocumentsOwn) {
+  ModelDocument first, second;
+  first.layer_state<Remembered>().id = 7;
+  EXPECT_EQ(second.layer_state<Remembered>().id, 0);
+  second.layer_state<Remembered>().id = 9;
+  EXPECT_EQ(first.layer_state<Remembered>().id, 7);
+  EXPECT_EQ(&first.layer_state<Remembered>(), &first.layer_state<Remembered>());
+  ModelDocument& was = make_active(second);
+  EXPECT_EQ(active_document().layer_state<Remembered>().id, 9);
+  make_active(was);
+}
+
 }  // namespace
 }  // namespace zor::model::test

@@ -22,6 +22,7 @@ void CreateBasePlanes();
 }  // extern "C"
 
 #include <memory>
+#include <typeinfo>
 
 namespace zor::model {
 
@@ -43,7 +44,17 @@ class ZOR3D_API ModelDocument {
 
   ModelContext& context() { return *context_; }
 
+  // The state a higher layer keeps for each document, by its own type,
+  // made (default-constructed) on first use and freed with the document.
+  template <typename T>
+  T& layer_state() {
+    return *static_cast<T*>(layer_slot(
+        typeid(T), [] { return static_cast<void*>(new T); }, [](void* p) { delete static_cast<T*>(p); }));
+  }
+
  private:
+  void* layer_slot(const std::type_info& type, void* (*make)(), void (*free)(void*));
+
   std::unique_ptr<ModelContext> context_;
 };
 
