@@ -4,11 +4,7 @@
 // document (model_context()), never through a variable of its own, so two
 // documents in one process keep their settings apart.
 #include <atomic>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <typeindex>
 
 #include "model/model_document.h"
 #include "model/model_file.h"
@@ -109,13 +105,6 @@ struct ViewState {
   int work_view = 3;
 };
 
-// The higher layers' states of the document (ModelDocument::layer_state),
-// by type; the lock guards the map, not the states.
-struct LayerStates {
-  std::mutex lock;
-  std::map<std::type_index, std::unique_ptr<void, void (*)(void*)>> slots;
-};
-
 struct ModelContext {
   DocumentState document;
   EntityListState entities;
@@ -130,7 +119,6 @@ struct ModelContext {
   ViewState views;
   // What reading the model's file could not take over.
   file::ReadLosses read_losses;
-  LayerStates layers;
 };
 
 // The context of the active document.

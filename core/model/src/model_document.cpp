@@ -1,7 +1,6 @@
 // The model document: the header values the file carries, the model title,
 // and the File-menu commands of the 3D mode (new, open, insert, save, save
 // as, close, recent files, the model named at start-up, the crash save).
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -55,37 +54,6 @@ ModelDocument::ModelDocument() : context_(std::make_unique<ModelContext>()) {
   context_->document.header = default_header();
 }
 ModelDocument::~ModelDocument() = default;
-
-void* ModelDocument::layer_slot(const std::type_info& type, void* (*make)(), void (*free)(void*)) {
-  LayerStates& layers = context_->layers;
-  std::lock_guard<std::mutex> hold(layers.lock);
-  auto it = layers.slots.find(std::type_index(type));
-  if (it == layers.slots.end())
-    it = layers.slots.emplace(std::type_index(type), std::unique_ptr<void, void (*)(void*)>(make(), free)).first;
-  return it->second.get();
-}
-
-namespace {
-// Which document is active: the one pointer the process keeps, atomic
-// because the redraw thread reads the model the window thread switches.
-// The first document lives as long as the process, so that no model call
-// made while the process ends finds it gone.
-std::atomic<ModelDocument*> g_active{nullptr};
-}  // namespace
-
-ModelDocument& active_document() {
-  if (ModelDocument* active = g_active.load()) return *active;
-  static ModelDocument* const first = new ModelDocument;
-  ModelDocument* expected = nullptr;
-  g_active.compare_exchange_strong(expected, first);
-  return *g_active.load();
-}
-
-ModelDocument& make_active(ModelDocument& document) {
-  ModelDocument& before = active_document();
-  g_active = &document;
-  return before;
-}
 
 ModelContext& model_context() { return active_document().context(); }
 

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "model/eval_services.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
 #include "model/selection.h"
+#include "model/session.h"
+#include "model/typed_states.h"
 #include "model/views.h"
 #include "model/work_planes.h"
 #include "model_fixture.h"
@@ -172,6 +175,33 @@ TEST_F(ModelContextTest, LayerStatesAreTheDocumentsOwn) {
   ModelDocument& was = make_active(second);
   EXPECT_EQ(active_document().layer_state<Remembered>().id, 9);
   make_active(was);
+}
+
+TEST_F(ModelContextTest, TheSessionsStatesAreNotTheDocuments) {
+  EXPECT_NE(&session().state<Remembered>(), &active_document().layer_state<Remembered>());
+  EXPECT_EQ(&session().active_document(), &active_document());
+}
+
+// States go last made first, so one may use another made before it.
+std::vector<int>* g_gone = nullptr;
+struct MadeFirst {
+  ~MadeFirst() { g_gone->push_back(1); }
+};
+struct MadeSecond {
+  ~MadeSecond() { g_gone->push_back(2); }
+};
+
+TEST(TypedStatesTest, StatesGoLastMadeFirst) {
+  std::vector<int> gone;
+  g_gone = &gone;
+  {
+    TypedStates states;
+    states.get<MadeFirst>();
+    states.get<MadeSecond>();
+    states.get<MadeFirst>();
+  }
+  EXPECT_EQ(gone, (std::vector<int>{2, 1}));
+  g_gone = nullptr;
 }
 
 }  // namespace

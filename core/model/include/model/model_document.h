@@ -22,7 +22,8 @@ void CreateBasePlanes();
 }  // extern "C"
 
 #include <memory>
-#include <typeinfo>
+
+#include "model/typed_states.h"
 
 namespace zor::model {
 
@@ -44,24 +45,20 @@ class ZOR3D_API ModelDocument {
 
   ModelContext& context() { return *context_; }
 
-  // The state a higher layer keeps for each document, by its own type,
-  // made (default-constructed) on first use and freed with the document.
+  // The state a higher layer keeps for the document, by its own type.
   template <typename T>
   T& layer_state() {
-    return *static_cast<T*>(layer_slot(
-        typeid(T), [] { return static_cast<void*>(new T); }, [](void* p) { delete static_cast<T*>(p); }));
+    return layers_.get<T>();
   }
 
  private:
-  void* layer_slot(const std::type_info& type, void* (*make)(), void (*free)(void*));
-
+  TypedStates layers_;
   std::unique_ptr<ModelContext> context_;
 };
 
-// The document every model call works on: the process's first document
-// until another is made active.
+// The session's active document (session().active_document()), and the
+// switch to another.
 ZOR3D_API ModelDocument& active_document();
-// Makes document the active one; returns the one that was.
 ZOR3D_API ModelDocument& make_active(ModelDocument& document);
 
 }  // namespace zor::model
