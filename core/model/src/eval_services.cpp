@@ -15,6 +15,9 @@
 namespace zor::model {
 namespace {
 
+// Hooks a higher layer fills once when the library is loaded (the layer
+// order lets the model call up only so): the same for every session and
+// document; atomic because the workers read them.
 std::atomic<EscProbe> g_esc_probe{nullptr};
 std::atomic<MeshBuilder> g_mesh_builder{nullptr};
 
@@ -58,6 +61,7 @@ int stock_block_box(double min[3], double max[3], int in_view) {
 
 void set_mesh_builder(MeshBuilder builder) { g_mesh_builder = builder; }
 namespace {
+// A hook as above.
 std::atomic<MeshWalker> g_mesh_walker{nullptr};
 }  // namespace
 void set_mesh_walker(MeshWalker walker) { g_mesh_walker = walker; }
