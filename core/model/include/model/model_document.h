@@ -36,7 +36,7 @@ struct ModelContext;
 // entities, levels and undo steps are freed by closing the model while it
 // is active (ClearModel, FreeLevelTable, Undo_Free, IdPool_Reset,
 // reset_work_planes) before it is destroyed.
-class ZOR3D_API ModelDocument {
+class ModelDocument {
  public:
   ModelDocument();
   ~ModelDocument();
@@ -58,7 +58,7 @@ class ZOR3D_API ModelDocument {
 
 // The session's active document (session().active_document()), and the
 // switch to another.
-ZOR3D_API ModelDocument& active_document();
-ZOR3D_API ModelDocument& make_active(ModelDocument& document);
+ModelDocument& active_document();
+ModelDocument& make_active(ModelDocument& document);
 
 }  // namespace zor::model

@@ -2,14 +2,13 @@
 // The session: what a run of the system keeps apart from any one model (the
 // windows' and dialogs' states, what the user chose last, the commands'
 // inputs), and which open model is the active one.
-#include "base/export.h"
 #include "model/typed_states.h"
 
 namespace zor::model {
 
 class ModelDocument;
 
-class ZOR3D_API Session {
+class Session {
  public:
   Session();
   ~Session();
@@ -36,6 +35,6 @@ class ZOR3D_API Session {
 
 // The session of the process. It lives as long as the process, so that no
 // call made while the process ends finds it or its first document gone.
-ZOR3D_API Session& session();
+Session& session();
 
 }  // namespace zor::model

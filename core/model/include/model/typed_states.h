@@ -5,11 +5,10 @@
 #include <memory>
 #include <typeinfo>
 
-#include "base/export.h"
 
 namespace zor::model {
 
-class ZOR3D_API TypedStates {
+class TypedStates {
  public:
   TypedStates();
   ~TypedStates();
