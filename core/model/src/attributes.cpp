@@ -3,6 +3,9 @@
 #include "model/model_services.h"
 #include "model/obj3d.h"
 #include "entity_internal.h"
+#include "model_context.h"
+
+using zor::model::AttributeCategory;
 
 namespace {
 
@@ -11,20 +14,12 @@ constexpr int kDefaultSettings[kCatCount] = {8, 6, 8, 12, 10};
 constexpr const char* kSettingNames[kCatCount] = {"Sys/Main/PntColor", "Sys/Main/LinColor", "Sys/Main/SplColor",
                                                   "Sys/Main/SrfColor", "Sys/Main/PlgColor"};
 
-struct AttributeCategory {
-  int current;
-  int setting;
-  int style;
-};
-
-AttributeCategory g_categories[kCatCount];
-int g_last_surface_colour = 0;
-bool g_initialised = false;
+zor::model::AttributeState& attributes() { return zor::model::model_context().attributes; }
 
 void ensure_defaults() {
-  if (g_initialised) return;
-  g_initialised = true;
-  for (int i = 0; i < kCatCount; ++i) g_categories[i] = {kCycle - 1, kDefaultSettings[i], 0};
+  if (attributes().initialised) return;
+  attributes().initialised = true;
+  for (int i = 0; i < kCatCount; ++i) attributes().categories[i] = {kCycle - 1, kDefaultSettings[i], 0};
 }
 
 int advance(AttributeCategory& c, bool store) {
@@ -35,7 +30,7 @@ int advance(AttributeCategory& c, bool store) {
 
 int next_colour(int category) {
   ensure_defaults();
-  return advance(g_categories[category], true);
+  return advance(attributes().categories[category], true);
 }
 
 bool valid(int category) { return category >= 0 && category < kCatCount; }
@@ -52,33 +47,33 @@ int NextPolylineColor() { return next_colour(kCatPolyline); }
 
 int PeekSurfaceColor() {
   ensure_defaults();
-  return advance(g_categories[kCatSurface], false);
+  return advance(attributes().categories[kCatSurface], false);
 }
 
-int GetLastSurfaceColor() { return g_last_surface_colour; }
-void SetLastSurfaceColor(int colour) { g_last_surface_colour = colour; }
+int GetLastSurfaceColor() { return attributes().last_surface_colour; }
+void SetLastSurfaceColor(int colour) { attributes().last_surface_colour = colour; }
 
 int GetCategoryColorSetting(int category) {
   ensure_defaults();
-  return valid(category) ? g_categories[category].setting : 0;
+  return valid(category) ? attributes().categories[category].setting : 0;
 }
 void SetCategoryColorSetting(int category, int setting) {
   ensure_defaults();
-  if (valid(category) && setting >= 0 && setting <= kCycle) g_categories[category].setting = setting;
+  if (valid(category) && setting >= 0 && setting <= kCycle) attributes().categories[category].setting = setting;
 }
 int GetCategoryStyle(int category) {
   ensure_defaults();
-  return valid(category) ? g_categories[category].style : 0;
+  return valid(category) ? attributes().categories[category].style : 0;
 }
 void SetCategoryStyle(int category, int style) {
   ensure_defaults();
-  if (valid(category) && style >= 0 && style <= 2) g_categories[category].style = style;
+  if (valid(category) && style >= 0 && style <= 2) attributes().categories[category].style = style;
 }
 
 void ResetAttributeCategories() {
-  g_initialised = false;
+  attributes().initialised = false;
   ensure_defaults();
-  g_last_surface_colour = 0;
+  attributes().last_surface_colour = 0;
 }
 
 void ReadAttributeSettings() {
@@ -91,7 +86,7 @@ void ReadAttributeSettings() {
 
 void WriteAttributeSettings() {
   ensure_defaults();
-  for (int i = 0; i < kCatCount; ++i) zor::model::param_set_int(kSettingNames[i], g_categories[i].setting);
+  for (int i = 0; i < kCatCount; ++i) zor::model::param_set_int(kSettingNames[i], attributes().categories[i].setting);
 }
 
 void Obj3D_SetType(Obj3D* entity, uint32_t type) {
@@ -99,7 +94,7 @@ void Obj3D_SetType(Obj3D* entity, uint32_t type) {
   entity->type = type;
   int category = zor::model::category_of(type);
   entity->colour = next_colour(category);
-  entity->style = g_categories[category].style;
+  entity->style = attributes().categories[category].style;
 }
 
 }  // extern "C"

@@ -5,16 +5,15 @@
 #include "model/levels.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "model_context.h"
 
 namespace zor::model {
 namespace {
-EntityList g_model;
-EntityList g_pending;
-std::atomic<int> g_model_changed{0};
+EntityListState& entity_state() { return model_context().entities; }
 }  // namespace
 
-EntityList& model_list() { return g_model; }
-EntityList& pending_list() { return g_pending; }
+EntityList& model_list() { return entity_state().model; }
+EntityList& pending_list() { return entity_state().pending; }
 
 }  // namespace zor::model
 
@@ -64,7 +63,7 @@ Obj3D* EntityList_Remove(Obj3D** head, Obj3D** tail, Obj3D* entity) {
 
 void Obj3D_AddPending(Obj3D* entity) {
   DisplayLock lock;
-  EntityList_Append(&g_pending.head, &g_pending.tail, entity);
+  EntityList_Append(&entity_state().pending.head, &entity_state().pending.tail, entity);
 }
 
 void Obj3D_Commit(Obj3D* entity) {
@@ -72,8 +71,8 @@ void Obj3D_Commit(Obj3D* entity) {
   {
     DisplayLock lock;
     if (entity->level == 0) entity->level = GetWorkingLevel();
-    if (EntityList_Remove(&g_pending.head, &g_pending.tail, entity))
-      EntityList_Append(&g_model.head, &g_model.tail, entity);
+    if (EntityList_Remove(&entity_state().pending.head, &entity_state().pending.tail, entity))
+      EntityList_Append(&entity_state().model.head, &entity_state().model.tail, entity);
   }
   SetModelChanged(1);
 }
@@ -81,13 +80,13 @@ void Obj3D_Commit(Obj3D* entity) {
 int ForEachEntity(EntityVisitor fn, void* arg, int progress_title) {
   double count = 0;
   if (progress_title) {
-    for (Obj3D* e = g_model.head; e; e = e->next) ++count;
-    for (Obj3D* e = g_pending.head; e; e = e->next) ++count;
+    for (Obj3D* e = entity_state().model.head; e; e = e->next) ++count;
+    for (Obj3D* e = entity_state().pending.head; e; e = e->next) ++count;
     init_progress(progress_title);
   }
   int index = 0;
   int complete = 1;
-  const EntityList* lists[2] = {&g_model, &g_pending};
+  const EntityList* lists[2] = {&entity_state().model, &entity_state().pending};
   for (int list_no = 0; list_no < 2 && complete; ++list_no) {
     for (Obj3D* e = lists[list_no]->head; e;) {
       Obj3D* next = e->next;
@@ -106,8 +105,8 @@ int ForEachEntity(EntityVisitor fn, void* arg, int progress_title) {
   return complete;
 }
 
-int GetModelChanged() { return g_model_changed; }
-void SetModelChanged(int changed) { g_model_changed = changed; }
-void ClearModelChanged() { g_model_changed = 0; }
+int GetModelChanged() { return entity_state().changed; }
+void SetModelChanged(int changed) { entity_state().changed = changed; }
+void ClearModelChanged() { entity_state().changed = 0; }
 
 }  // extern "C"

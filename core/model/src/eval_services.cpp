@@ -10,11 +10,14 @@
 #include "base/shell_state.h"
 #include "base/command_queries.h"
 #include "base/entry_table.h"
+#include "model_context.h"
 
 namespace zor::model {
 namespace {
 
-std::atomic<double> g_chord_tolerance{0.1};
+// Hooks a higher layer fills once when the library is loaded (the layer
+// order lets the model call up only so): the same for every session and
+// document; atomic because the workers read them.
 std::atomic<EscProbe> g_esc_probe{nullptr};
 std::atomic<MeshBuilder> g_mesh_builder{nullptr};
 
@@ -40,8 +43,8 @@ int spline_display_points() {
   return n;
 }
 
-double chord_tolerance() { return g_chord_tolerance.load(); }
-void set_chord_tolerance(double tolerance) { g_chord_tolerance = tolerance; }
+double chord_tolerance() { return model_context().eval.chord_tolerance.load(); }
+void set_chord_tolerance(double tolerance) { model_context().eval.chord_tolerance = tolerance; }
 
 int esc_pressed() {
   if (EscProbe probe = g_esc_probe.load()) return probe();
@@ -58,6 +61,7 @@ int stock_block_box(double min[3], double max[3], int in_view) {
 
 void set_mesh_builder(MeshBuilder builder) { g_mesh_builder = builder; }
 namespace {
+// A hook as above.
 std::atomic<MeshWalker> g_mesh_walker{nullptr};
 }  // namespace
 void set_mesh_walker(MeshWalker walker) { g_mesh_walker = walker; }

@@ -9,6 +9,7 @@
 #include "model/obj3d.h"
 #include "model/views.h"
 #include "base/shell_calls.h"
+#include "model/session.h"
 
 namespace zor::model {
 namespace {
@@ -24,10 +25,7 @@ struct Grid {
   bool image = false;
 };
 
-Grid& G() {
-  static Grid g;
-  return g;
-}
+Grid& G() { return zor::model::session().state<Grid>(); }
 
 void line(double x1, double y1, double x2, double y2) {
   const double xs[2] = {x1, x2}, ys[2] = {y1, y2};

@@ -2,25 +2,18 @@
 // counter gives a new one. Freed ids are kept in a stack of blocks of 128.
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "model_context.h"
 
 namespace zor::model {
 namespace {
 
-constexpr int kBlockIds = 128;
+constexpr int kBlockIds = kIdBlockIds;
 
-struct IdBlock {
-  int ids[kBlockIds];
-  IdBlock* below;
-};
-
-int g_counter = 0;
-int g_live = 0;
-IdBlock* g_top = nullptr;
-int g_fill = kBlockIds;
+IdPoolState& pool() { return model_context().ids; }
 
 }  // namespace
 
-int id_pool_fill_index() { return g_fill; }
+int id_pool_fill_index() { return pool().fill; }
 
 }  // namespace zor::model
 
@@ -30,51 +23,51 @@ extern "C" {
 
 int Obj3D_NewId() {
   int id;
-  if (!g_top) {
-    id = ++g_counter;
+  if (!pool().top) {
+    id = ++pool().counter;
   } else {
-    id = g_top->ids[--g_fill];
-    if (g_fill == 0) {
-      IdBlock* below = g_top->below;
-      model_free(g_top);
-      g_top = below;
-      g_fill = kBlockIds;
+    id = pool().top->ids[--pool().fill];
+    if (pool().fill == 0) {
+      IdBlock* below = pool().top->below;
+      model_free(pool().top);
+      pool().top = below;
+      pool().fill = kBlockIds;
     }
   }
-  ++g_live;
+  ++pool().live;
   return id;
 }
 
 int Obj3D_FreeId(int id) {
-  if (g_fill == kBlockIds) {
+  if (pool().fill == kBlockIds) {
     auto* block = static_cast<IdBlock*>(model_malloc(sizeof(IdBlock)));
     if (!block) return 0;
-    block->below = g_top;
-    g_top = block;
-    g_fill = 0;
+    block->below = pool().top;
+    pool().top = block;
+    pool().fill = 0;
   }
-  g_top->ids[g_fill++] = id;
-  --g_live;
+  pool().top->ids[pool().fill++] = id;
+  --pool().live;
   return 1;
 }
 
-int Obj3D_LiveIdCount() { return g_live; }
+int Obj3D_LiveIdCount() { return pool().live; }
 
 int IdPool_BlockCount() {
   int n = 0;
-  for (IdBlock* b = g_top; b; b = b->below) ++n;
+  for (IdBlock* b = pool().top; b; b = b->below) ++n;
   return n;
 }
 
 void IdPool_Reset() {
-  while (g_top) {
-    IdBlock* below = g_top->below;
-    model_free(g_top);
-    g_top = below;
+  while (pool().top) {
+    IdBlock* below = pool().top->below;
+    model_free(pool().top);
+    pool().top = below;
   }
-  g_counter = 0;
-  g_fill = kBlockIds;
-  g_live = 0;
+  pool().counter = 0;
+  pool().fill = kBlockIds;
+  pool().live = 0;
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include "model/levels.h"
 #include "model/model_services.h"
+#include "model/session.h"
 #include "platform/codepage.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -22,8 +23,11 @@ constexpr int kCommentSize = 256;
 constexpr int kErrNotInCodePage = 930;
 
 // Remembered between the dialogs of a run.
-int g_current_level = 1;
-bool g_used_only = false;
+struct Remembered {
+  int current_level = 1;
+  bool used_only = false;
+};
+Remembered& remembered() { return session().state<Remembered>(); }
 
 }  // namespace
 
@@ -38,17 +42,17 @@ LevelDialog::LevelDialog(Kind kind) : kind_(kind) {
     if (const char* c = GetLevelComment(level)) comments_[level] = c;
     counts_[level] = GetLevelEntityNumber(level);
   }
-  if (g_current_level < 1 || g_current_level > max_) g_current_level = 1;
-  field_ = g_current_level;
+  if (remembered().current_level < 1 || remembered().current_level > max_) remembered().current_level = 1;
+  field_ = remembered().current_level;
   fill();
 }
 
 void LevelDialog::reset_remembered() {
-  g_current_level = 1;
-  g_used_only = false;
+  remembered().current_level = 1;
+  remembered().used_only = false;
 }
 
-bool LevelDialog::used_only() const { return g_used_only; }
+bool LevelDialog::used_only() const { return remembered().used_only; }
 int LevelDialog::state(int level) const { return level >= 0 && level <= max_ ? states_[level] : 0; }
 const std::string* LevelDialog::comment(int level) const {
   return level >= 0 && level <= max_ && comments_[level] ? &*comments_[level] : nullptr;
@@ -71,11 +75,11 @@ void LevelDialog::fill() {
   rows_.clear();
   selected_.reset();
   for (int level = 1; level <= max_; ++level) {
-    if (g_used_only && counts_[level] == 0 && level != working_) continue;
+    if (remembered().used_only && counts_[level] == 0 && level != working_) continue;
     Row row{level, {}};
     set_row_cells(row);
     rows_.push_back(row);
-    if (level == g_current_level) selected_ = level;
+    if (level == remembered().current_level) selected_ = level;
   }
 }
 
@@ -139,13 +143,13 @@ void LevelDialog::switch_all(int how) {
 }
 
 void LevelDialog::toggle_used_only() {
-  if (selected_) g_current_level = *selected_;
-  g_used_only = !g_used_only;
+  if (selected_) remembered().current_level = *selected_;
+  remembered().used_only = !remembered().used_only;
   fill();
 }
 
 void LevelDialog::close(int result) {
-  g_current_level = selected_ ? *selected_ : 1;
+  remembered().current_level = selected_ ? *selected_ : 1;
   rows_.clear();
   open_ = false;
   result_ = result;
@@ -210,7 +214,7 @@ void LevelDialog::answer_from_driver() {
     plat::ui::DialogAnswer a = plat::ui::take_dialog(name);
     for (const FieldValue& f : a.fields) {
       if (f.id == kUsedOnly && f.kind == FieldValue::Kind::Check) {
-        if ((f.number != 0) != g_used_only) toggle_used_only();
+        if ((f.number != 0) != remembered().used_only) toggle_used_only();
         continue;
       }
       if (f.id != kList) plat::ui::fail_mismatch(std::string(name) + " has no control " + std::to_string(f.id) + " to fill");

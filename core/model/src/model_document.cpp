@@ -11,6 +11,7 @@
 #include "model/model_file.h"
 #include "model/model_services.h"
 #include "model/model_document.h"
+#include "model_context.h"
 #include "model/undo.h"
 #include "model/views.h"
 #include "platform/codepage.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kMsgSaveQuestion = 242;
 constexpr int kMsgLossyReplace = 944;
 constexpr int kErrNoFile = 110;
-std::string g_title;
 
 ModelHeader default_header() {
   ModelHeader h;
@@ -50,14 +50,18 @@ ModelHeader default_header() {
 
 }  // namespace
 
-ModelHeader& model_header() {
-  static ModelHeader header = default_header();
-  return header;
+ModelDocument::ModelDocument() : context_(std::make_unique<ModelContext>()) {
+  context_->document.header = default_header();
 }
+ModelDocument::~ModelDocument() = default;
+
+ModelContext& model_context() { return active_document().context(); }
+
+ModelHeader& model_header() { return model_context().document.header; }
 void reset_model_header() { model_header() = default_header(); }
 
-const char* model_title() { return g_title.c_str(); }
-void set_model_title(const char* title) { g_title = title ? title : ""; }
+const char* model_title() { return model_context().document.title.c_str(); }
+void set_model_title(const char* title) { model_context().document.title = title ? title : ""; }
 
 }  // namespace zor::model
 

@@ -23,6 +23,7 @@
 #include "model/spline_surface.h"
 #include "entity_internal.h"
 #include "model_file_internal.h"
+#include "model_context.h"
 #include "model/work_planes.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -1027,10 +1028,7 @@ void mark_losses(const char* path, int mode) {
 
 }  // namespace
 
-ReadLosses& read_losses() {
-  static ReadLosses state;
-  return state;
-}
+ReadLosses& read_losses() { return model_context().read_losses; }
 
 }  // namespace zor::model::file
 

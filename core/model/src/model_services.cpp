@@ -16,6 +16,7 @@
 #include "model/views.h"
 #include "model/work_planes.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/opengl_display.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -34,11 +35,16 @@
 namespace zor::model {
 namespace {
 
-std::atomic<int> g_last_error{0};
-std::atomic<int> g_error_count{0};
-
-int g_undo_enabled = 0;
-int g_redo_enabled = 0;
+// The session's last error and error count, and what the undo and redo
+// buttons show.
+struct ServiceState {
+  std::atomic<int> last_error{0};
+  std::atomic<int> error_count{0};
+  int undo_enabled = 0;
+  int redo_enabled = 0;
+};
+ServiceState& services() { return zor::model::session().state<ServiceState>(); }
+// A hook the mesh layer fills once when the library is loaded.
 MeshDeleter g_mesh_deleter = nullptr;
 
 bool allocation_fails() { return plat::fault::fails(plat::fault::Point::allocation); }
@@ -51,16 +57,16 @@ void enter_display() { EnterDisplay(); }
 void leave_display() { LeaveDisplay(); }
 
 void error_message(int error) {
-  g_last_error = error;
-  ++g_error_count;
+  services().last_error = error;
+  ++services().error_count;
   zor_error_message(error);
 }
 void status_message(int id) { zor_message(id); }
-int last_error() { return g_last_error; }
-int error_count() { return g_error_count; }
+int last_error() { return services().last_error; }
+int error_count() { return services().error_count; }
 void clear_errors() {
-  g_last_error = 0;
-  g_error_count = 0;
+  services().last_error = 0;
+  services().error_count = 0;
 }
 
 void* model_malloc(std::size_t size) { return allocation_fails() ? nullptr : std::malloc(size ? size : 1); }
@@ -110,15 +116,15 @@ void reset_services_store() { ZPRM_reset(); }
 
 int is_mode_2d() { return IsMode2D() != 0 ? 1 : 0; }
 void enable_undo(int on) {
-  g_undo_enabled = on != 0;
+  services().undo_enabled = on != 0;
   zor::base::enable_undo_button(on != 0);
 }
 void enable_redo(int on) {
-  g_redo_enabled = on != 0;
+  services().redo_enabled = on != 0;
   zor::base::enable_redo_button(on != 0);
 }
-int undo_enabled() { return g_undo_enabled; }
-int redo_enabled() { return g_redo_enabled; }
+int undo_enabled() { return services().undo_enabled; }
+int redo_enabled() { return services().redo_enabled; }
 
 void display_entity(Obj3D* e) { zor_display_entity(e); }
 void erase_entity(Obj3D* e) {
@@ -202,6 +208,7 @@ void free_mesh(Obj3D* e) {
 }
 void set_mesh_deleter(MeshDeleter deleter) { g_mesh_deleter = deleter; }
 namespace {
+// A hook the display fills once when the library is loaded.
 std::atomic<SurfaceDisplayBuilder> g_display_builder{nullptr};
 }  // namespace
 void set_surface_display_builder(SurfaceDisplayBuilder builder) { g_display_builder = builder; }

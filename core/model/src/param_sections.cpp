@@ -5,17 +5,22 @@
 
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "model/session.h"
 
 using namespace zor::model;
 
 namespace {
 
 constexpr std::size_t kMaxName = 1024;
-std::string g_section;
+// The section parameter names are taken in, for the session.
+struct SectionState {
+  std::string section;
+};
+SectionState& current() { return zor::model::session().state<SectionState>(); }
 
 bool name_of(const char* key, std::string& name) {
   if (!key || std::strlen(key) >= kMaxName) return false;
-  name = g_section + key;
+  name = current().section + key;
   return true;
 }
 
@@ -28,7 +33,7 @@ int ZprmSetSection(const char* prefix) {
   std::string s(prefix);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
   if (!s.empty() && s.back() != '/') s += '/';
-  g_section = s;
+  current().section = s;
   return 1;
 }
 

@@ -16,7 +16,9 @@ namespace {
 constexpr double kShort = 1.1920928955078125e-7;
 constexpr double kDiffStep = 1e-7;
 
+// The search state of each thread (the workers project in parallel).
 thread_local ProjectionState t_state;
+// A hook the machining layer fills once when the library is loaded.
 ProjectionCutterSource g_cutter_source = nullptr;
 
 // The reference point of a toroidal cutter (diameter D, corner radius r)

@@ -4,6 +4,7 @@
 #include "model/selection.h"
 
 #include <cmath>
+#include <atomic>
 #include <mutex>
 
 #include "entity_internal.h"
@@ -11,28 +12,21 @@
 #include "model/screen_image.h"
 #include "model/views.h"
 #include "base/input_wait.h"
+#include "model_context.h"
 
 using namespace zor::model;
 
 namespace {
 
-constexpr int kAllBits = 65535;
 constexpr int kQuestionAcceptEntity = 74;
 constexpr int kQuestionAcceptSelection = 66;
 constexpr double kWindowParam = 0.5;
 
-struct PickState {
-  int mode = 0;
-  int type_mask = 223;
-  int colour_mask = kAllBits;
-  Obj3D* marker = nullptr;  // the point input's current marker
-  zor::model::PickModeListener listener = nullptr;
-};
+PickState& pick_state() { return model_context().picks; }
 
-PickState& pick_state() {
-  static PickState s;
-  return s;
-}
+// The shell's listener to pick-mode changes: registered once for the
+// process, whichever document is active.
+std::atomic<zor::model::PickModeListener> g_pick_listener{nullptr};
 
 uint32_t selection_bit() { return GetSelectionColorMode() > 0 ? kStateSelColour : kStateSelected; }
 
@@ -150,7 +144,7 @@ Obj3D* marker_point(double x, double y, double z, int colour) {
 namespace zor::model {
 void set_pick_mode_listener(PickModeListener listener) {
   DisplayLock lock;
-  pick_state().listener = listener;
+  g_pick_listener = listener;
 }
 bool colour_in_pick_mask(int colour, int mask) {
   return (static_cast<unsigned>(mask) & (1u << (((colour % 32) + 32) % 32))) != 0;
@@ -163,7 +157,8 @@ int SetPickMode(int mode) {
   DisplayLock lock;
   const int old = pick_state().mode;
   pick_state().mode = mode;
-  if (pick_state().listener && old != mode) pick_state().listener(old, mode);
+  const PickModeListener listener = g_pick_listener.load();
+  if (listener && old != mode) listener(old, mode);
   return old;
 }
 int GetPickMode() { return pick_state().mode; }

@@ -55,6 +55,7 @@ struct CoonsState {
   long evaluations = 0;
 };
 
+// A cache of each thread: the last surface it evaluated.
 thread_local CoonsState t_state;
 
 int boundary_count(const SurfaceData* s) {

@@ -16,6 +16,7 @@ constexpr double kEps = kMinTolerance;
 constexpr double kEta = kZeroLength;
 constexpr int kMaxPasses = 16;
 
+// The last step direction of each thread, where its next step starts.
 thread_local double t_du = 1, t_dv = 0;
 
 bool inside(const SurfaceData* s, double u, double v) {

@@ -10,6 +10,7 @@
 #include "model/entity_ops.h"
 #include "model/model_services.h"
 #include "model/vec3.h"
+#include "model/session.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ struct TransformContext {
   ListState saved;
 };
 
-TransformContext& context() {
-  static TransformContext c;
-  return c;
-}
+TransformContext& context() { return zor::model::session().state<TransformContext>(); }
 ListState& list() { return context().list; }
 
 void translate(const TransformStep& s, double* p) {

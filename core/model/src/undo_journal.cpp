@@ -5,6 +5,7 @@
 #include "model/entity_ops.h"
 #include "model/model_services.h"
 #include "model/undo.h"
+#include "model_context.h"
 
 using namespace zor::model;
 
@@ -13,10 +14,7 @@ namespace {
 constexpr int kGrowSteps = 256;
 constexpr int kShellStep = 1;
 
-UndoStep* g_steps = nullptr;
-int g_current = 0;
-int g_top = 0;
-int g_capacity = 0;
+UndoState& journal() { return model_context().undo; }
 
 // ---- The 2D twin of an entity the journal takes out of the model ----
 
@@ -93,25 +91,25 @@ void discard_done(UndoStep& s) { discard(s.kind, s.added, s.removed, kStateUndoA
 
 // Without room for a new step the journal is left as it was: error 201, 0.
 int open_step(int kind) {
-  if (g_current >= g_capacity) {
-    auto* grown = static_cast<UndoStep*>(model_realloc(g_steps, sizeof(UndoStep) * (g_capacity + kGrowSteps)));
+  if (journal().current >= journal().capacity) {
+    auto* grown = static_cast<UndoStep*>(model_realloc(journal().steps, sizeof(UndoStep) * (journal().capacity + kGrowSteps)));
     if (!grown) {
       error_message(kErrNoMemory);
       return 0;
     }
-    g_steps = grown;
-    g_capacity += kGrowSteps;
+    journal().steps = grown;
+    journal().capacity += kGrowSteps;
   }
   Undo_DropRedoSteps();
-  g_steps[g_current] = UndoStep{kind, nullptr, nullptr};
-  g_top = ++g_current;
+  journal().steps[journal().current] = UndoStep{kind, nullptr, nullptr};
+  journal().top = ++journal().current;
   return 1;
 }
 
 // Every node naming the entity, in every step, is cleared.
 void forget_entity(Obj3D* e) {
-  for (int i = 0; i < g_top; ++i)
-    for (EntListNode* lists : {g_steps[i].removed, g_steps[i].added})
+  for (int i = 0; i < journal().top; ++i)
+    for (EntListNode* lists : {journal().steps[i].removed, journal().steps[i].added})
       for (EntListNode* n = lists; n; n = n->next)
         if (n->entity == e) n->entity = nullptr;
   clear_bits(e, kStateUndoAdded | kStateUndoRestored);
@@ -125,13 +123,13 @@ int Undo_NewStep() { return open_step(0); }
 int Undo_NewShellStep() { return open_step(kShellStep); }
 
 int Undo_AddEntity(Obj3D* entity) {
-  if (g_current < 1 || !EntList_Prepend(&g_steps[g_current - 1].added, entity)) return 0;
+  if (journal().current < 1 || !EntList_Prepend(&journal().steps[journal().current - 1].added, entity)) return 0;
   Obj3D_SetFlags(entity, kStateUndoAdded);
   return 1;
 }
 
 int Undo_RemoveEntity(Obj3D* entity) {
-  if (g_current < 1 || !EntList_Prepend(&g_steps[g_current - 1].removed, entity)) return 0;
+  if (journal().current < 1 || !EntList_Prepend(&journal().steps[journal().current - 1].removed, entity)) return 0;
   take_out(entity);
   return 1;
 }
@@ -142,20 +140,20 @@ void Undo_CommitEntity(Obj3D* entity, int new_step) {
   update_extent(entity);
   Obj3D_Commit(entity);
   display_entity(entity);
-  if (g_current >= 1) Undo_AddEntity(entity);
+  if (journal().current >= 1) Undo_AddEntity(entity);
 }
 
 void Undo_DropEmptyStep() {
-  if (g_current < 1) return;
-  const UndoStep& s = g_steps[g_current - 1];
+  if (journal().current < 1) return;
+  const UndoStep& s = journal().steps[journal().current - 1];
   if (s.removed || s.added) return;
   Undo_DropRedoSteps();  // undone steps beyond go properly, never leak
-  g_top = --g_current;
+  journal().top = --journal().current;
 }
 
 int Undo_Undo() {
-  if (g_current < 1) return 0;
-  UndoStep& s = g_steps[--g_current];
+  if (journal().current < 1) return 0;
+  UndoStep& s = journal().steps[--journal().current];
   bool any = false;
   for (EntListNode* n = s.added; n; n = n->next) {
     if (!n->entity) continue;
@@ -174,8 +172,8 @@ int Undo_Undo() {
 }
 
 int Undo_Redo() {
-  if (g_current >= g_top) return 0;
-  UndoStep& s = g_steps[g_current++];
+  if (journal().current >= journal().top) return 0;
+  UndoStep& s = journal().steps[journal().current++];
   for (EntListNode* n = s.added; n; n = n->next)
     if (n->entity) put_back(n->entity);
   bool any = false;
@@ -194,8 +192,8 @@ void Undo_DropRedoSteps() {
   // The steps leave the journal before their entities are freed, so that a
   // deletion the freeing runs into finds a consistent journal.
   std::vector<UndoStep> dropped;
-  for (int i = g_top - 1; i >= g_current; --i) dropped.push_back(g_steps[i]);
-  g_top = g_current;
+  for (int i = journal().top - 1; i >= journal().current; --i) dropped.push_back(journal().steps[i]);
+  journal().top = journal().current;
   for (UndoStep& s : dropped) discard_undone(s);
 }
 
@@ -203,8 +201,8 @@ int Undo_Clear() {
   Undo_DropRedoSteps();
   // Done steps go from the first on: an entity a later step removed was
   // added by an earlier one, which must let go of it before it is freed.
-  std::vector<UndoStep> dropped(g_steps, g_steps + g_current);
-  g_current = g_top = 0;
+  std::vector<UndoStep> dropped(journal().steps, journal().steps + journal().current);
+  journal().current = journal().top = 0;
   for (UndoStep& s : dropped) discard_done(s);
   enable_undo(0);
   enable_redo(0);
@@ -213,8 +211,8 @@ int Undo_Clear() {
 
 int Undo_InterceptDelete(Obj3D* entity) {
   if (entity->state & kStateUndoRestored) {
-    for (int i = g_top - 1; i >= g_current; --i) {
-      for (EntListNode* n = g_steps[i].removed; n; n = n->next) {
+    for (int i = journal().top - 1; i >= journal().current; --i) {
+      for (EntListNode* n = journal().steps[i].removed; n; n = n->next) {
         if (n->entity != entity) continue;
         n->entity = nullptr;
         clear_bits(entity, kStateUndoRestored);
@@ -226,8 +224,8 @@ int Undo_InterceptDelete(Obj3D* entity) {
   if (!(entity->state & kStateUndoAdded)) return 0;
   // Out of the model because a step that added it was undone: deleting it
   // only takes it out of the journal.
-  for (int i = g_current; i < g_top; ++i) {
-    for (EntListNode* n = g_steps[i].added; n; n = n->next) {
+  for (int i = journal().current; i < journal().top; ++i) {
+    for (EntListNode* n = journal().steps[i].added; n; n = n->next) {
       if (n->entity != entity) continue;
       forget_entity(entity);
       return 0;
@@ -235,7 +233,7 @@ int Undo_InterceptDelete(Obj3D* entity) {
   }
   // When the removal cannot be recorded the entity leaves the journal
   // altogether and is freed, never left named by a step.
-  if (!open_step(0) || !EntList_Prepend(&g_steps[g_current - 1].removed, entity)) {
+  if (!open_step(0) || !EntList_Prepend(&journal().steps[journal().current - 1].removed, entity)) {
     forget_entity(entity);
     return 0;
   }
@@ -244,25 +242,25 @@ int Undo_InterceptDelete(Obj3D* entity) {
 }
 
 void Undo_UpdateButtons() {
-  enable_undo(g_current >= 1);
-  enable_redo(g_current < g_top);
+  enable_undo(journal().current >= 1);
+  enable_redo(journal().current < journal().top);
 }
 
 void Undo_Free() {
   Undo_Clear();
-  model_free(g_steps);
-  g_steps = nullptr;
-  g_capacity = 0;
+  model_free(journal().steps);
+  journal().steps = nullptr;
+  journal().capacity = 0;
 }
 
-int Undo_Current() { return g_current; }
-int Undo_Top() { return g_top; }
-int Undo_Capacity() { return g_capacity; }
-const UndoStep* Undo_Step(int index) { return index >= 0 && index < g_top ? &g_steps[index] : nullptr; }
+int Undo_Current() { return journal().current; }
+int Undo_Top() { return journal().top; }
+int Undo_Capacity() { return journal().capacity; }
+const UndoStep* Undo_Step(int index) { return index >= 0 && index < journal().top ? &journal().steps[index] : nullptr; }
 
 void Undo_ForgetTwinPlane(Obj3D* plane) {
-  for (int i = 0; i < g_top; ++i) {
-    for (EntListNode* lists : {g_steps[i].removed, g_steps[i].added}) {
+  for (int i = 0; i < journal().top; ++i) {
+    for (EntListNode* lists : {journal().steps[i].removed, journal().steps[i].added}) {
       for (EntListNode* n = lists; n; n = n->next) {
         Obj3D* e = n->entity;
         if (!e || !(e->type & kTypeHasTwin) || e->twin_plane != plane) continue;

@@ -20,6 +20,7 @@
 #include "base/messages.h"
 #include "base/shell_calls.h"
 #include "base/shell_state.h"
+#include "model_context.h"
 
 namespace zor::model {
 
@@ -32,12 +33,9 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr int kNoMemory = 201;
 constexpr int kNoSurfaceData = 502;
 
+// The display's own state, one for the graphic window; the views of the
+// model (current view, windows, matrix) are the active document's.
 struct Views {
-  int current = 0;
-  ViewWindow table[4];
-  ViewWindow previous[4];
-  double m[9] = {};
-  int work_view = 3;
   double depth = 0.0;
   int n_points = 32;
   // The scratch buffer.
@@ -51,11 +49,6 @@ struct Views {
   bool use_memory = false;
   Views() { reset(); }
   void reset() {
-    current = 0;
-    for (auto& w : table) w = ViewWindow{0, 190, 0, 170};
-    for (auto& w : previous) w = ViewWindow{0, 0, 0, 0};
-    std::fill(std::begin(m), std::end(m), 0.0);
-    work_view = 3;
     depth = 0.0;
     n_points = 32;
   }
@@ -65,6 +58,8 @@ Views& V() {
   static Views* v = new Views;
   return *v;
 }
+
+ViewState& VS() { return model_context().views; }
 
 bool single_point(const ViewWindow& w) { return w.x1 == w.x2 && w.y1 == w.y2; }
 
@@ -80,9 +75,8 @@ HDC window_dc() {
 
 // The current window normalised, stored and given to the mapping.
 void apply_current_window() {
-  Views& v = V();
-  NormalizeViewWindow(&v.table[v.current]);
-  const ViewWindow& w = v.table[v.current];
+  NormalizeViewWindow(&VS().table[VS().current]);
+  const ViewWindow& w = VS().table[VS().current];
   gks_set_window(w.x1, w.x2, w.y1, w.y2);
 }
 
@@ -200,6 +194,7 @@ void read_view_parameters() {
 
 void reset_views_for_tests() {
   V().reset();
+  VS() = ViewState{};
   reset_grid_for_tests();
 }
 
@@ -209,7 +204,7 @@ using namespace zor::model;
 
 // ---- View state and windows ----
 
-int GetCurrentView() { return V().current; }
+int GetCurrentView() { return VS().current; }
 
 void NormalizeViewWindow(ViewWindow* w) {
   const double e = kZero, a = gks_get_aspect();
@@ -244,7 +239,7 @@ void NormalizeViewWindow(ViewWindow* w) {
 
 void SetView(int n) {
   if (n < 0 || n > 3) return;
-  V().current = n;
+  VS().current = n;
   apply_current_window();
   RegenerateView();
 }
@@ -256,31 +251,29 @@ void SelectView(int n) {
 }
 
 void GetViewRecord(ViewWindow* window, int n) {
-  if (window && n >= 0 && n <= 3) *window = V().table[n];
+  if (window && n >= 0 && n <= 3) *window = VS().table[n];
 }
 
 void SetViewWindow(double x1, double x2, double y1, double y2, int n) {
   if (n < 0 || n > 3 || (x1 == x2 && y1 == y2)) return;
   ViewWindow w{x1, x2, y1, y2};
   NormalizeViewWindow(&w);
-  V().table[n] = w;
+  VS().table[n] = w;
 }
 
 void ZoomToRect(double x1, double x2, double y1, double y2) {
   if (x1 == x2 && y1 == y2) return;
-  Views& v = V();
   ViewWindow w{x1, x2, y1, y2};
   NormalizeViewWindow(&w);
-  v.previous[v.current] = v.table[v.current];
-  v.table[v.current] = w;
+  VS().previous[VS().current] = VS().table[VS().current];
+  VS().table[VS().current] = w;
   apply_current_window();
   RegenerateView();
 }
 
 void ZoomBack() {
-  Views& v = V();
-  if (single_point(v.previous[v.current])) return;
-  std::swap(v.previous[v.current], v.table[v.current]);
+  if (single_point(VS().previous[VS().current])) return;
+  std::swap(VS().previous[VS().current], VS().table[VS().current]);
   apply_current_window();
   RegenerateView();
 }
@@ -289,13 +282,12 @@ void FitViewToWindow() {
   double rw = 1.0, rh = 1.0;
   gs_reset(&rw, &rh);
   if (std::fabs(rw) < kZero || std::fabs(rh) < kZero) return;
-  Views& v = V();
-  ViewWindow w = v.table[v.current];
+  ViewWindow w = VS().table[VS().current];
   w.x2 = w.x1 + (w.x2 - w.x1) * rw;
   w.y1 = w.y2 - (w.y2 - w.y1) * rh;
   if (single_point(w)) return;
   NormalizeViewWindow(&w);
-  v.table[v.current] = w;
+  VS().table[VS().current] = w;
   // The mapping follows at once, so that what is drawn next lands where
   // the remembered images lie (the scale and the top left corner stay).
   gks_set_window(w.x1, w.x2, w.y1, w.y2);
@@ -308,7 +300,7 @@ void AutoScale() {
   GetSceneExtents(lo, hi);
   const double d[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
   int a = 0, b = 1;  // view 0: x by y
-  const int view = V().current;
+  const int view = VS().current;
   if (view == 1 || view == 3) b = 2;
   if (view == 2) {
     a = 1;
@@ -319,7 +311,7 @@ void AutoScale() {
 }
 
 void ZoomByFactor(double f) {
-  const ViewWindow w = V().table[V().current];
+  const ViewWindow w = VS().table[VS().current];
   const double dx = w.x2 - w.x1, dy = w.y2 - w.y1;
   ZoomToRect(w.x1 - f * dx, w.x2 + f * dx, w.y1 - f * dy, w.y2 + f * dy);
 }
@@ -329,14 +321,14 @@ void ZoomByFactor(double f) {
 void view_rotate(double angle, double ax, double ay, double az) {
   double r[9], out[9];
   rotation(angle, ax, ay, az, r);
-  const double* m = V().m;
+  const double* m = VS().m;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) out[3 * i + j] = r[3 * i] * m[j] + r[3 * i + 1] * m[3 + j] + r[3 * i + 2] * m[6 + j];
-  std::copy(out, out + 9, V().m);
+  std::copy(out, out + 9, VS().m);
 }
 
 void view_identity() {
-  double* m = V().m;
+  double* m = VS().m;
   std::fill(m, m + 9, 0.0);
   m[0] = m[4] = m[8] = 1.0;
 }
@@ -355,11 +347,11 @@ void view_default() {
   view_rotate(30, 0, 0, 1);
 }
 
-void view_get_matrix(double m[9]) { std::copy(V().m, V().m + 9, m); }
-void view_set_matrix(const double m[9]) { std::copy(m, m + 9, V().m); }
+void view_get_matrix(double m[9]) { std::copy(VS().m, VS().m + 9, m); }
+void view_set_matrix(const double m[9]) { std::copy(m, m + 9, VS().m); }
 
 void view_transform_point(double* x, double* y, double* z) {
-  const double* m = V().m;
+  const double* m = VS().m;
   const double p[3] = {*x, *y, *z};
   *x = m[0] * p[0] + m[1] * p[1] + m[2] * p[2];
   *y = m[3] * p[0] + m[4] * p[1] + m[5] * p[2];
@@ -367,7 +359,7 @@ void view_transform_point(double* x, double* y, double* z) {
 }
 
 void view_project_xz(double* x, double y, double* z) {
-  const double* m = V().m;
+  const double* m = VS().m;
   const double p[3] = {*x, y, *z};
   *x = m[0] * p[0] + m[1] * p[1] + m[2] * p[2];
   *z = m[6] * p[0] + m[7] * p[1] + m[8] * p[2];
@@ -376,7 +368,7 @@ void view_project_xz(double* x, double y, double* z) {
 void view_gl_matrix(double g[16]) {
   std::fill(g, g + 16, 0.0);
   g[15] = 1.0;
-  switch (V().current) {
+  switch (VS().current) {
     case 0:
       g[0] = g[5] = g[10] = 1.0;
       break;
@@ -391,7 +383,7 @@ void view_gl_matrix(double g[16]) {
       g[9] = 1;
       break;
     default: {
-      const double* m = V().m;
+      const double* m = VS().m;
       for (int i = 0; i < 3; ++i) {
         g[4 * i] = m[i];
         g[4 * i + 1] = m[6 + i];
@@ -418,7 +410,7 @@ void ModelToView2(double x, double y, double z, double* u, double* v) {
 }
 
 void ModelToView3(double x, double y, double z, double* u, double* v, double* w) {
-  switch (V().current) {
+  switch (VS().current) {
     case 0:
       *u = x, *v = y, *w = z;
       break;
@@ -440,7 +432,7 @@ void ProjectPoints(const double* points, double* u, double* v, int n) {
 }
 
 int gks_draw_points3d(double* x, double* y, double* z, int n) {
-  switch (V().current) {
+  switch (VS().current) {
     case 0:
       return gks_polyline(x, y, n);
     case 1:
@@ -489,12 +481,12 @@ int ProjectedDeviceRect(const double* points, int n, int* left, int* bottom, int
   return 1;
 }
 
-int GetWorkView() { return V().work_view == 3 ? V().current : V().work_view; }
-void SetWorkView(int view) { V().work_view = view >= 0 && view <= 3 ? view : 3; }
+int GetWorkView() { return VS().work_view == 3 ? VS().current : VS().work_view; }
+void SetWorkView(int view) { VS().work_view = view >= 0 && view <= 3 ? view : 3; }
 
 void GetWorkViewNormal(double n[3]) {
   n[0] = n[1] = n[2] = 0;
-  switch (V().work_view) {
+  switch (VS().work_view) {
     case 1: n[1] = 1; break;
     case 2: n[0] = 1; break;
     default: n[2] = 1;

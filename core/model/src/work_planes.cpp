@@ -6,6 +6,7 @@
 
 #include "model/entity_data.h"
 #include "model/model_services.h"
+#include "model_context.h"
 
 using namespace zor::model;
 
@@ -13,10 +14,7 @@ namespace {
 
 constexpr double kSmallestTolerance = 2.220446049250313e-16;
 
-WorkPlaneNode*& head() {
-  static WorkPlaneNode* h = nullptr;
-  return h;
-}
+WorkPlaneNode*& head() { return model_context().work_planes.head; }
 
 bool near(const double a[3], const double b[3]) {
   const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];

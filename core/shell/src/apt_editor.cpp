@@ -30,6 +30,7 @@
 #include "toolpath/nc_program_writer.h"
 #include "toolpath/toolpath_files.h"
 #include "utils/file_utils.h"
+#include "model/session.h"
 
 using namespace zor::toolpath;
 
@@ -393,10 +394,7 @@ int edit_command(int id) {
 
 }  // namespace
 
-Editor& editor() {
-  static Editor e;
-  return e;
-}
+Editor& editor() { return zor::model::session().state<Editor>(); }
 
 // The window's requests go through the main window, which owns it; with
 // no main window (a run without one) the request is carried out here.

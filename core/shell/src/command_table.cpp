@@ -18,6 +18,7 @@
 #include "platform/resources.h"
 #include "shell/command_handlers.h"
 #include "base/messages.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -32,10 +33,7 @@ struct Table {
   bool sorted = false;
 };
 
-Table& table() {
-  static Table t;
-  return t;
-}
+Table& table() { return zor::model::session().state<Table>(); }
 
 std::atomic<unsigned> g_module_mask{kDefaultModuleMask};
 std::atomic<PanelOpener> g_panel_opener{nullptr};

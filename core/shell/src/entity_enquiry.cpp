@@ -20,6 +20,7 @@
 #include "base/shell_state.h"
 #include "base/text_extent.h"
 #include "base/text_format.h"
+#include "model/session.h"
 
 using namespace zor::model;
 
@@ -129,10 +130,7 @@ struct ToolpathNumber {
   int kept = 0;
   bool own_dialog = false;
 };
-ToolpathNumber& toolpath_number() {
-  static ToolpathNumber t;
-  return t;
-}
+ToolpathNumber& toolpath_number() { return zor::model::session().state<ToolpathNumber>(); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "base/dialog_framework.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -33,10 +34,7 @@ struct EntityInput {
   int colour_mask = 0xFFFF;
 };
 
-EntityInput& state() {
-  static EntityInput s;
-  return s;
-}
+EntityInput& state() { return zor::model::session().state<EntityInput>(); }
 
 // Restores the pick mode and the type mask on every way out.
 struct PickModeScope {

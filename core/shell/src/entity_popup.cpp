@@ -5,6 +5,7 @@
 
 #include "model/entity_data.h"
 #include "model/entity_settings.h"
+#include "model/model_document.h"
 #include "model/model_services.h"
 #include "model/selection.h"
 #include "model/undo.h"
@@ -22,7 +23,11 @@ constexpr int kMenuEntity = 902;
 constexpr int kChecked = 1;
 constexpr uint32_t kDrawable = 223;
 
-std::atomic<Obj3D*> g_popup{nullptr};
+struct PopupEntity {
+  std::atomic<Obj3D*> entity{nullptr};
+};
+// The entity is the active document's.
+std::atomic<Obj3D*>& popup() { return active_document().layer_state<PopupEntity>().entity; }
 
 void redraw(Obj3D* e) {
   if (IsShadingOn())
@@ -33,7 +38,7 @@ void redraw(Obj3D* e) {
 
 // The popup entity loses its highlight and is forgotten.
 void release_popup() {
-  Obj3D* e = g_popup.exchange(nullptr);
+  Obj3D* e = popup().exchange(nullptr);
   if (!e) return;
   Obj3D_SetFlags(e, kStateClearBits | kStateHighlighted);
   redraw(e);
@@ -80,7 +85,7 @@ void properties(Obj3D* e) {
 }  // namespace
 
 namespace zor::shell {
-Obj3D* popup_entity() { return g_popup; }
+Obj3D* popup_entity() { return popup(); }
 }  // namespace zor::shell
 
 extern "C" {
@@ -89,13 +94,13 @@ int PopupPick3D(int x, int y, int* menuMessage, int itemFlags[9]) {
   PickResult r;
   Obj3D* e = IsShadingOn() ? GlEntityAt(x, y) : (PickEntityAtAnyColour(x, y, kDrawable, &r) ? r.entity : nullptr);
   if (!e) {
-    g_popup = nullptr;
+    popup() = nullptr;
     if (menuMessage) *menuMessage = kMenuEmpty;
     double dx = 0, dy = 0, s = 0;
     if (itemFlags && GetGridSnapParams(&dx, &dy, &s)) itemFlags[1] |= kChecked;
     return 1;
   }
-  g_popup = e;
+  popup() = e;
   Obj3D_SetFlags(e, kStateHighlighted);
   redraw(e);
   if (menuMessage) *menuMessage = kMenuEntity;
@@ -103,7 +108,7 @@ int PopupPick3D(int x, int y, int* menuMessage, int itemFlags[9]) {
 }
 
 int PopupEntityCommand_3D(int item) {
-  Obj3D* e = g_popup;
+  Obj3D* e = popup();
   if (!e) {
     static constexpr int kCodes[9] = {0, 11, 5, 10, 6, 16, 1, 2, 3};
     if (item >= 1 && item <= 8) M_hot_3D(kCodes[item]);
@@ -116,7 +121,7 @@ int PopupEntityCommand_3D(int item) {
     case 4:
       // The entity leaves the model: it is forgotten first, so that no
       // highlight is drawn back over its erased image.
-      if (g_popup.exchange(nullptr)) {
+      if (popup().exchange(nullptr)) {
         Obj3D_SetFlags(e, kStateClearBits | kStateHighlighted);
         DeleteEntity3D(e);
       }

@@ -4,6 +4,7 @@
 #include "platform/dialog.h"
 #include "utils/dialog_fields.h"
 #include "utils/dialog_params.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -28,10 +29,7 @@ struct FilletValues {
   int sr_trim_base = 1, sr_extend = 1, sr_trim_ext = 1;
 };
 
-FilletValues& V() {
-  static FilletValues v;
-  return v;
-}
+FilletValues& V() { return zor::model::session().state<FilletValues>(); }
 
 // Both surface panels share "MakeCrvs" under "Sys/Surfaces/Fillet/".
 std::vector<ZdpParam> keys_rr() {

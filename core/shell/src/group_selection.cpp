@@ -10,6 +10,7 @@
 #include "base/dialog_framework.h"
 #include "base/entry_table.h"
 #include "base/input_wait.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -27,14 +28,11 @@ struct Remembered {
   int start_type() const { return pick_type == kPickAll ? kPickSingle : pick_type; }
 };
 
-Remembered& group_memory() {
-  static Remembered r;
-  return r;
-}
-Remembered& accumulating_memory() {
-  static Remembered r;
-  return r;
-}
+// The session keeps a state by its type: one type for each memory.
+struct GroupMemory : Remembered {};
+struct AccumulatingMemory : Remembered {};
+Remembered& group_memory() { return zor::model::session().state<GroupMemory>(); }
+Remembered& accumulating_memory() { return zor::model::session().state<AccumulatingMemory>(); }
 
 struct Pick {
   int status = 0;

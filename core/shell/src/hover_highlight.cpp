@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/entity_data.h"
+#include "model/model_document.h"
 #include "model/model_services.h"
 #include "model/picking.h"
 #include "model/selection.h"
@@ -79,7 +80,12 @@ int cursor_for(const GlHit& h) {
 // which entity lies under the cursor. It is drawn in the hover colour and
 // the one before in its own again; the id is kept, not the entity, which a
 // transparent command may delete meanwhile.
-std::atomic<int> g_wire_hover{0};
+struct WireHover {
+  std::atomic<int> id{0};
+};
+// The id is the active document's: an id of another model names another
+// entity.
+std::atomic<int>& wire_hover() { return zor::model::active_document().layer_state<WireHover>().id; }
 
 Obj3D* find_entity(int id) {
   if (id <= 0) return nullptr;
@@ -99,7 +105,7 @@ void wire_mark(int id, bool on) {
 
 void wire_unmark() {
   DisplayLock lock;
-  wire_mark(g_wire_hover.exchange(0), false);
+  wire_mark(wire_hover().exchange(0), false);
 }
 
 void install(bool on) {
@@ -178,7 +184,7 @@ void HoverTrackWire(int x, int y, int mode) {
   DisplayLock lock;
   PickResult r;
   const int id = PickEntityAt(x, y, GetPickEntMask(), GetPickColorMask(), &r) && r.entity ? r.entity->id : 0;
-  const int was = g_wire_hover.exchange(id);
+  const int was = wire_hover().exchange(id);
   if (was == id) return;
   wire_mark(was, false);
   wire_mark(id, true);

@@ -15,6 +15,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "utils/dialog_fields.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -55,10 +56,7 @@ struct IgesSettings {
   DialogPlace main_place, set_place;
 };
 
-IgesSettings& ig() {
-  static IgesSettings s;
-  return s;
-}
+IgesSettings& ig() { return zor::model::session().state<IgesSettings>(); }
 
 void enable_types(HWND dlg, bool all) {
   for (const auto& t : kTypes) EnableWindow(GetDlgItem(dlg, t.box), !all);

@@ -26,6 +26,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "platform/codepage.h"
+#include "model/session.h"
 
 using namespace zor::model;
 
@@ -50,10 +51,7 @@ struct ModeSwitch {
   ListDialogState list;
 };
 
-ModeSwitch& ms() {
-  static ModeSwitch m;
-  return m;
-}
+ModeSwitch& ms() { return zor::model::session().state<ModeSwitch>(); }
 
 // The 2D library's entries, called through the types it defines them with.
 using Begin2D = int(void* detail, Obj3D* plane);

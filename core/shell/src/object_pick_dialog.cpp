@@ -8,6 +8,7 @@
 #include "shell/command_thread.h"
 #include "base/dialog_framework.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -31,10 +32,7 @@ struct ObjectPick {
   DialogPlace place;
 };
 
-ObjectPick& O() {
-  static ObjectPick o;
-  return o;
-}
+ObjectPick& O() { return zor::model::session().state<ObjectPick>(); }
 
 const int* element_ids(bool mode2d, int* n) {
   *n = mode2d ? 7 : 5;

@@ -11,6 +11,7 @@
 #include "shell/command_thread.h"
 #include "base/dialog_framework.h"
 #include "shell/dialog_utils.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -29,10 +30,7 @@ struct Playback {
   DialogPlace place;
 };
 
-Playback& P() {
-  static Playback p;
-  return p;
-}
+Playback& P() { return zor::model::session().state<Playback>(); }
 
 // The play and pause button shows its state by picture and by name.
 void show_state(HWND dlg, bool playing) {

@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "utils/calculator.h"
 #include "utils/dialog_fields.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -39,10 +40,7 @@ struct PointDialog {
   DialogPlace place;
 };
 
-PointDialog& pd() {
-  static PointDialog d;
-  return d;
-}
+PointDialog& pd() { return zor::model::session().state<PointDialog>(); }
 
 void show_offsets(HWND dlg, int type) {
   const bool on = type != 0;

@@ -13,6 +13,7 @@
 #include "base/command_queries.h"
 #include "base/dialog_framework.h"
 #include "base/messages.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -30,10 +31,7 @@ struct PointInput {
   int distance_type = 0;
 };
 
-PointInput& state() {
-  static PointInput s;
-  return s;
-}
+PointInput& state() { return zor::model::session().state<PointInput>(); }
 
 enum class Step { again, done, base };
 

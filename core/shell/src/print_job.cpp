@@ -15,6 +15,7 @@
 #include "platform/ui_driver.h"
 #include "shell/about_box.h"
 #include "shell/file_dialogs.h"
+#include "model/session.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ struct PrintJob {
   HGDIOBJ kept = nullptr;
   std::string path;
 };
-PrintJob& job() {
-  static PrintJob j;
-  return j;
-}
+PrintJob& job() { return zor::model::session().state<PrintJob>(); }
 
 bool is_pdf(const std::string& path) {
   if (path.size() < 4) return false;

@@ -12,6 +12,7 @@
 #include "shell/host_entry.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -32,10 +33,7 @@ struct Progress {
   DialogPlace place;
 };
 
-Progress& pb() {
-  static Progress p;
-  return p;
-}
+Progress& pb() { return zor::model::session().state<Progress>(); }
 
 INT_PTR bar_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   Progress& p = pb();

@@ -10,6 +10,7 @@
 #include "platform/menu.h"
 #include "platform/messages.h"
 #include "registry_values.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -23,10 +24,7 @@ std::string value_name(int n) {
 
 }  // namespace
 
-RecentFileList& recent_files() {
-  static RecentFileList r;
-  return r;
-}
+RecentFileList& recent_files() { return zor::model::session().state<RecentFileList>(); }
 
 void RecentFileList::store_locked() const {
   if (subkey_.empty()) return;

@@ -7,6 +7,7 @@
 #include "platform/gdi.h"
 #include "shell/command_thread.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -23,10 +24,7 @@ struct RubberBand {
   bool visible = false;
 };
 
-RubberBand& rb() {
-  static RubberBand r;
-  return r;
-}
+RubberBand& rb() { return zor::model::session().state<RubberBand>(); }
 
 void draw_locked(RubberBand& r) {
   if (r.mode == 0) return;

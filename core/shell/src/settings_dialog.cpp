@@ -24,6 +24,7 @@
 #include "shell/tab_dialogs.h"
 #include "utils/dialog_fields.h"
 #include "utils/registry.h"
+#include "model/session.h"
 
 namespace zor::shell {
 
@@ -74,10 +75,7 @@ struct Settings {
   DialogPlace place;
 };
 
-Settings& S() {
-  static Settings s;
-  return s;
-}
+Settings& S() { return zor::model::session().state<Settings>(); }
 
 Values read_values() {
   Values v;

@@ -23,6 +23,7 @@
 #include "base/resources.h"
 #include "base/shell_state.h"
 #include "base/window_messages.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -102,10 +103,7 @@ struct Panels {
   bool buttons_registered = false;
 };
 
-Panels& P() {
-  static Panels p;
-  return p;
-}
+Panels& P() { return zor::model::session().state<Panels>(); }
 
 bool button_pending() {
   Panels& p = P();

@@ -22,6 +22,7 @@
 #include "shell/host_entry.h"
 #include "base/shell_state.h"
 #include "shell_windows.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -49,10 +50,7 @@ struct StatusBar {
   CursorToModel converters[2] = {nullptr, nullptr};
 };
 
-StatusBar& bar() {
-  static StatusBar b;
-  return b;
-}
+StatusBar& bar() { return zor::model::session().state<StatusBar>(); }
 
 void set_pane_locked(StatusBar& b, int pane, const std::string& text) {
   b.panes[static_cast<size_t>(pane)] = text;

@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "shell/command_thread.h"
 #include "utils/dialog_fields.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -26,10 +27,7 @@ struct Block {
   double growth = 1.0;
 };
 
-Block& B() {
-  static Block b;
-  return b;
-}
+Block& B() { return zor::model::session().state<Block>(); }
 
 bool editable(const Block& b, int i) { return !b.locks[i] && !b.fixed[i]; }
 

@@ -11,6 +11,7 @@
 #include "shell/file_dialogs.h"
 #include "base/shell_state.h"
 #include "utils/text_editor.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -26,10 +27,7 @@ struct EditorState {
   std::string replace;
 };
 
-EditorState& es() {
-  static EditorState s;
-  return s;
-}
+EditorState& es() { return zor::model::session().state<EditorState>(); }
 
 struct Session {
   std::string path;

@@ -16,6 +16,7 @@
 #include "registry_values.h"
 #include "shell/status_bar.h"
 #include "shell_windows.h"
+#include "model/session.h"
 
 
 namespace zor::shell {
@@ -60,10 +61,7 @@ struct Toolbar {
   std::vector<std::pair<int, BYTE>> saved_states;
 };
 
-Toolbar& tb() {
-  static Toolbar t;
-  return t;
-}
+Toolbar& tb() { return zor::model::session().state<Toolbar>(); }
 
 std::atomic<bool> g_shading{false};
 

@@ -20,3 +20,45 @@ void ShowDocumentCaption();
 void CreateBasePlanes();
 
 }  // extern "C"
+
+#include <memory>
+
+#include "model/typed_states.h"
+
+namespace zor::model {
+
+struct ModelContext;
+
+// An open model: it owns the state of the model (its entities, ids, levels,
+// undo journal, work planes, picks, attributes, display and evaluation
+// settings, header and title). Every model call works on the active
+// document; a new document starts as a new model does. A document's
+// entities, levels and undo steps are freed by closing the model while it
+// is active (ClearModel, FreeLevelTable, Undo_Free, IdPool_Reset,
+// reset_work_planes) before it is destroyed.
+class ModelDocument {
+ public:
+  ModelDocument();
+  ~ModelDocument();
+  ModelDocument(const ModelDocument&) = delete;
+  ModelDocument& operator=(const ModelDocument&) = delete;
+
+  ModelContext& context() { return *context_; }
+
+  // The state a higher layer keeps for the document, by its own type.
+  template <typename T>
+  T& layer_state() {
+    return layers_.get<T>();
+  }
+
+ private:
+  TypedStates layers_;
+  std::unique_ptr<ModelContext> context_;
+};
+
+// The session's active document (session().active_document()), and the
+// switch to another.
+ModelDocument& active_document();
+ModelDocument& make_active(ModelDocument& document);
+
+}  // namespace zor::model

@@ -1,5 +1,5 @@
 #pragma once
-// The work planes: every plane entity of the process, newest first, from
+// The work planes: every plane entity of the open model, newest first, from
 // which the user chooses where to draw in 2D; and the 3D twins of the 2D
 // library's points, lines, polygons and splines on those planes.
 #include "base/export.h"
