@@ -109,27 +109,67 @@ int FitBezierSpan(const Point3d* P, Point3d* T, const double* D, int* i, int k, 
   const int i0 = *i;
   const Point3d T1 = *T;
   out[0] = P[i0];
-  double a1 = 0, a2 = 0;
-  Point3d T2{};
-  int end = i0 + 1;
-  // Chord-length parameters of the points from P0, by their index - i0.
+  // Chord-length distances of the points from P0, by their index - i0,
+  // filled as far as a trial end needs them.
   std::vector<double> chord{0.0, D[i0]}, u;
-  double L = D[i0];
-  for (int e = i0 + 2; e < k; ++e) {
-    L += D[e - 1];
-    chord.push_back(L);
+  // The ends tried have a tangent at every point up to them: limit is the
+  // first point past i0 + 1 without one (k when all have one so far), and
+  // tangents are checked up to `checked`.
+  int limit = k, checked = i0 + 1;
+  const auto usable = [&](int e) {
+    for (; checked < e && checked + 1 < limit; ++checked) {
+      const int j = checked + 1;
+      chord.push_back(chord.back() + D[j - 1]);
+      Point3d t2 = ChordTangentAt(P, D, j, k);
+      if (vec3_normalize(&t2) < kZeroLength || chord.back() < kZeroLength) limit = j;
+    }
+    return e < limit;
+  };
+  struct Trial {
+    double a1, a2;
+    Point3d T2;
+  };
+  // Whether the span to P[e] fits: its handles from the chord-length
+  // parameters of the points between, every point within tol.
+  const auto fits = [&](int e, Trial* t) {
+    if (!usable(e)) return false;
+    const double L = chord[e - i0];
+    u.resize(e - i0 + 1);
+    for (int j = 0; j <= e - i0; ++j) u[j] = chord[j] / L;
     Point3d t2 = ChordTangentAt(P, D, e, k);
-    // No tangent here: the span ends before this point.
-    if (vec3_normalize(&t2) < kZeroLength || L < kZeroLength) break;
-    u.resize(chord.size());
-    for (size_t j = 0; j < chord.size(); ++j) u[j] = chord[j] / L;
+    vec3_normalize(&t2);
     double b1 = 0, b2 = 0;
     handle_lengths(P, i0, e, u.data(), T1, t2, L, &b1, &b2);
-    if (!(b1 + b2 <= 2 * L)) break;
+    if (!(b1 + b2 <= 2 * L)) return false;
     const Point3d trial[4] = {P[i0], P[i0] + b1 * T1, P[e] - b2 * t2, P[e]};
-    if (!span_fits(trial, P, u.data(), i0, e, tol)) break;
-    end = e, a1 = b1, a2 = b2, T2 = t2;
+    if (!span_fits(trial, P, u.data(), i0, e, tol)) return false;
+    *t = {b1, b2, t2};
+    return true;
+  };
+  // The longest end that fits: steps doubling from P0 until one fails,
+  // then bisection between the last end that fitted and the first that
+  // did not. A span's points are checked O(log n) times, not once per
+  // point added, so long spans cost O(n log n) in all.
+  Trial best{0, 0, {}}, t{};
+  int end = i0 + 1, bad = k;
+  for (int step = 1;;) {
+    const int e = std::min(end + step, k - 1);
+    if (e <= end) break;
+    if (!fits(e, &t)) {
+      bad = e;
+      break;
+    }
+    end = e, best = t, step *= 2;
   }
+  while (bad - end > 1) {
+    const int e = end + (bad - end) / 2;
+    if (fits(e, &t))
+      end = e, best = t;
+    else
+      bad = e;
+  }
+  double a1 = best.a1, a2 = best.a2;
+  Point3d T2 = best.T2;
   if (end == i0 + 1) {
     a1 = a2 = 0.4 * D[i0];
     T2 = ChordTangentAt(P, D, i0 + 1, k);

@@ -2,6 +2,7 @@
 // point-to-chain distance tests.
 #include "modelling/fillet_entities.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -118,7 +119,10 @@ double PointChordDistance(Point3d A, Point3d B, Point3d P, double d) {
   }
   const double along = vec3_dot(AP, AB);
   const double proj2 = along * along / ab2;
-  double q = vec3_dot(AP, AP) - proj2;
+  // A point on the chord's line (a pick on the chain) may come out a
+  // rounding below zero: it lies at distance 0, not at a root of a
+  // negative number that would pass the segment over.
+  double q = std::max(vec3_dot(AP, AP) - proj2, 0.0);
   if (q >= d * d) return d;
   if (along < 0 || proj2 < kTiny) q = vec3_dot(AP, AP);
   else if (proj2 > ab2 - kTiny) q = vec3_dot(P - B, P - B);

@@ -103,6 +103,11 @@ TEST(FilletPointChain, ChordDistances) {
       {A, A, {3, 4, 0}, 10, 5},           // a point segment: |PA|
       {A, A, {3, 4, 0}, 4, 4},            // ... beyond the limit
       {A, B, {5, 20, 0}, 5, 5},           // both ends far along y
+      // On the chord's line, where the squared distance rounds below 0: a
+      // pick on a contact chain lies on its segment, at distance 0.
+      {{62, 20.832050294337844, 0}, {62, 21.664100588675687, 0}, {62, 21, 0}, 1, 0},
+      {A, {1, 1, 1}, {1.3, 1.3, 1.3}, 1, 0.3 * std::sqrt(3.0)},
+      {A, {2, 2, 2}, {1.3, 1.3, 1.3}, 1, 0},
   };
   for (const Case& c : cases) EXPECT_NEAR(PointChordDistance(c.a, c.b, c.p, c.d), c.want, 1e-12);
 }
