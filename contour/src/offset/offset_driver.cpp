@@ -20,6 +20,9 @@
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "geom_util.h"
+#include "chain_edit_internal.h"
+#include "clone_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 

@@ -5,6 +5,7 @@
 #include "contour/offset.h"
 #include "offset_context.h"
 #include "offset_levels.h"
+#include "offset_selector.h"
 
 namespace {
 
