@@ -6,10 +6,6 @@
 #include "contour/records.h"
 
 CONTOUR_API double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref);
-// The same, its positions searched from `hint`, an element of the chain near s1
-// (null: its start); the answer does not depend on the hint. The piece's end
-// points `known` holds (where given) are taken rather than placed again.
-struct ArcPointsKnown;
 CONTOUR_API void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
                          double* ix);
 // The area ContourAreaCentroid gives, to the bit, without the moments it

@@ -4,6 +4,11 @@
 #include "contour/area.h"
 #include "chain_edit_internal.h"
 
+struct ArcPointsKnown;
+// PieceSignedArea, its positions searched from `hint`, an element of the
+// chain near s1 (null: its start); the answer does not depend on the hint.
+// The piece's end points `known` holds (where given) are taken rather than
+// placed again.
 double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
                            double s2, double yref, const ArcPointsKnown* known = nullptr);
 // FilterContours for contours each standing as the last UpdateBCnt (or
