@@ -17,8 +17,8 @@
 // its length and puts them back.
 //
 // The rest of the engine's calls (crossings, set combination, regions,
-// distances, chain editing) are in the other headers of contour/; engine.h
-// pulls them all.
+// clipping, distances, chain editing) are in the other headers of
+// contour/, each included for what it holds.
 #include "contour/chain_edit.h"
 #include "contour/offset.h"
 #include "contour/offset_settings.h"
