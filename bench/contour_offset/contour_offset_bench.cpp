@@ -7,10 +7,15 @@
 
 #include "contour/engine.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Five layers inward, 2 and then 4 apart, every corner rounded.
+constexpr zor::contour::OffsetSettings kLayers{
+    .distance = 2.0, .step = 4.0, .levels = 4, .corners = zor::contour::kRoundCorners};
 
 // A counter-clockwise star of `n` elements: points alternate between the
 // outer radius 100 and the inner radius 80; every other edge is a shallow
@@ -57,7 +62,7 @@ void BM_InwardLayers(benchmark::State& state) {
     BCnt* src = Star(n);
     BCnt* out = nullptr;
     state.ResumeTiming();
-    int st = OffsetContoursAlt(0, 1e-4, 1, 0, 4, 2.0, 4.0, kPi - 0.001, 0.0, &src, &out);
+    int st = zor::contour::Offset(kLayers, 1e-4, &src, &out);
     if (st) state.SkipWithError("offset failed");
     made = 0;
     for (BCnt* c = out; c; c = c->next) ++made;
@@ -104,7 +109,7 @@ void BM_RoundedRectangleInward(benchmark::State& state) {
     BCnt* src = RoundedRectangle(n);
     BCnt* out = nullptr;
     state.ResumeTiming();
-    int st = OffsetContoursAlt(0, 1e-4, 1, 0, 0, d, 0.0, kPi - 0.001, 0.0, &src, &out);
+    int st = zor::contour::Offset({.distance = d, .corners = zor::contour::kRoundCorners}, 1e-4, &src, &out);
     if (st) state.SkipWithError("offset failed");
     state.PauseTiming();
     FreeBCntList(&out);
@@ -147,7 +152,9 @@ BCnt* Gear(int n) {
 void InwardLevels(benchmark::State& state, BCnt* (*shape)(int), double angleA, double angleB) {
   const int n = static_cast<int>(state.range(0));
   int made = 0;
-  SetOffsetParams(2.0, 4.0, 1, 4, angleA, angleB);
+  zor::contour::OffsetSettings layers = kLayers;
+  layers.corners = zor::contour::CornerAngles(angleA, angleB);
+  zor::contour::StoreOffsetSettings(layers);
   SetOffsetAlgorithm(0);
   for (auto _ : state) {
     state.PauseTiming();

@@ -11,6 +11,8 @@
 #include "geom_util.h"
 #include "test_util.h"
 #include "cut.h"
+#include "area_internal.h"
+#include "point_relations_internal.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "measure_walk.h"
 #include "test_util.h"
 #include "loops.h"
+#include "chain_edit_internal.h"
+#include "primitives_internal.h"
+#include "tolerances_internal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "measure_walk.h"
 #include "monotone_walk.h"
 #include "test_util.h"
+#include "chain_edit_internal.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "contour/clone.h"
 #include "measure_walk.h"
 #include "test_util.h"
+#include "clone_internal.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "test_util.h"
 #include "platform/fault_injection.h"
 #include "cut.h"
+#include "chain_edit_internal.h"
+#include "clone_internal.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "test_util.h"
+#include "chain_edit_internal.h"
+#include "contour_distance_internal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "contour/tolerances.h"
 #include "convex_clearance.h"
 #include "test_util.h"
+#include "contour_distance_internal.h"
 
 namespace {
 

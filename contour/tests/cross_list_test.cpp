@@ -13,6 +13,7 @@
 #include "test_util.h"
 #include "crossings.h"
 #include "cut.h"
+#include "cross_list_internal.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "engine_context.h"
 #include "offset_context.h"
 #include "test_util.h"
+#include "offset_selector.h"
+#include "progress_internal.h"
 
 namespace {
 

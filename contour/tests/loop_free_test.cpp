@@ -5,6 +5,7 @@
 #include "loop_free.h"
 #include "test_util.h"
 #include "loops.h"
+#include "tolerances_internal.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "test_util.h"
 #include "loops.h"
+#include "area_internal.h"
+#include "tolerances_internal.h"
 
 namespace {
 

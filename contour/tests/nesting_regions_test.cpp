@@ -9,6 +9,7 @@
 #include "point_index.h"
 #include "test_util.h"
 #include "trace.h"
+#include "chain_edit_internal.h"
 
 namespace {
 

@@ -23,6 +23,9 @@
 #include "offset_stages.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
+#include "chain_edit_internal.h"
+#include "records_internal.h"
+#include "tolerances_internal.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "trace.h"
 #include "test_util.h"
 #include "cut.h"
+#include "point_relations_internal.h"
 
 namespace {
 

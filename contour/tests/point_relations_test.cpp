@@ -8,6 +8,7 @@
 #include "line_point.h"
 #include "point_tests.h"
 #include "test_util.h"
+#include "stretches_internal.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "contour/point_relations.h"
 #include "contour/stretches.h"
 #include "test_util.h"
+#include "area_internal.h"
+#include "point_relations_internal.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "geom_util.h"
 #include "test_util.h"
+#include "primitives_internal.h"
 
 namespace {
 

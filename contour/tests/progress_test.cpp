@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "test_util.h"
+#include "progress_internal.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/sanitizer.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
+#include "alloc_internal.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "crossing_grid.h"
 #include "test_util.h"
 #include "platform/fault_injection.h"
+#include "cycle_nodes.h"
+#include "point_relations_internal.h"
+#include "primitives_internal.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "contour/element_distance.h"
 #include "contour/primitives.h"
 #include "test_util.h"
+#include "stretches_internal.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "test_util.h"
+#include "tolerances_internal.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Pass module C: the cutting operation. The parts are prepared (billet,
 // kerf offset, rounding, lead sides), ordered and given leads, and written
 // into one toolpath.
+#include "passes/pass_module_c_cut.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -12,12 +14,12 @@
 #include "contour/clone.h"
 #include "contour/host_hooks.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
 #include "contour/progress.h"
 #include "contour/regions.h"
 #include "contour/tolerances.h"
 #include "pass_module_c_internal.h"
-#include "passes/pass_module_c_cut.h"
 #include "passes/path_accumulator.h"
 
 namespace {
@@ -129,7 +131,12 @@ int KerfOffset(const ModuleCCutParams& p, CutRun& run) {
   const PassModuleCState& s = gPassC;
   OrientRegions(s.fromOutside ? 0 : 1, run.regions);
   run.Flatten();
-  SetOffsetParams(s.shift, 0, 1, 0, p.cornerAngleA, p.cornerAngleB);
+  zor::contour::StoreOffsetSettings(
+      {.distance = s.shift,
+       .step = 0,
+       .mode = zor::contour::Mode::Layers,
+       .levels = 0,
+       .corners = zor::contour::CornerAngles(p.cornerAngleA, p.cornerAngleB)});
   BCnt* result = nullptr;
   if (!p.clearance) {
     const int st = OffsetOne(&run.work, &result);
@@ -177,7 +184,12 @@ int RoundContours(const ModuleCCutParams& p, CutRun& run) {
   const PassModuleCState& s = gPassC;
   OrientRegions(s.fromOutside ? 0 : 1, run.regions);
   run.Flatten();
-  SetOffsetParams(p.correctRadius, 0, 6, 0, p.cornerAngleA, p.cornerAngleB);
+  zor::contour::StoreOffsetSettings(
+      {.distance = p.correctRadius,
+       .step = 0,
+       .mode = zor::contour::Mode::TwoPassesRounded,
+       .levels = 0,
+       .corners = zor::contour::CornerAngles(p.cornerAngleA, p.cornerAngleB)});
   ProgressPush();
   int st = ProgressStep(955, 0, 0, 0, 0) ? 10 : 0;
   ProgressPush();

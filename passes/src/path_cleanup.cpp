@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/tolerances.h"
 
 namespace {
@@ -65,8 +66,12 @@ int RewriteRun(BCntElement* anchor, BCntElement* runEnd, double distance,
   }
   list->last = LastElement(list->first);
   BCnt* result = nullptr;
-  int st = OffsetContoursAlt(0, gEngineTol.tolFar, 9, 0, 1, distance, distance, 0.99 * kPi, 0.0,
-                             &list, &result);
+  int st = zor::contour::Offset({.distance = distance,
+                                 .step = distance,
+                                 .mode = zor::contour::Mode::PlainThreePasses,
+                                 .levels = 1,
+                                 .corners = {0.99 * kPi, 0.0}},
+                                gEngineTol.tolFar, &list, &result);
   FreeBCntList(&list);
   if (st != 0 && st != kOffsetNoResult) {
     FreeBCntList(&result);

@@ -6,12 +6,6 @@
 #include "contour/records.h"
 
 CONTOUR_API double PieceSignedArea(const BCntElement* chain, double s1, double s2, double yref);
-// The same, its positions searched from `hint`, an element of the chain near s1
-// (null: its start); the answer does not depend on the hint. The piece's end
-// points `known` holds (where given) are taken rather than placed again.
-struct ArcPointsKnown;
-CONTOUR_API double PieceSignedAreaFrom(const BCntElement* chain, const BCntElement* hint, double s1,
-                           double s2, double yref, const ArcPointsKnown* known = nullptr);
 CONTOUR_API void ContourAreaCentroid(const BCnt* head, double* area, double* cx, double* cy, double* iy,
                          double* ix);
 // The area ContourAreaCentroid gives, to the bit, without the moments it
@@ -22,11 +16,3 @@ CONTOUR_API double ContourArea(const BCnt* head);
 CONTOUR_API int ContourOrientation(BCntElement* chain);
 CONTOUR_API void FilterContours(BCnt** list, double minOpen, double minClosed, double minArea,
                     double minRatio);
-// FilterContours for contours each standing as the last UpdateBCnt (or
-// UpdateMeasuredBCnt) under the tolerances in force left it: one that
-// normalizing would leave as it stands keeps its lengths, closed flag and
-// extents. `standing`: every contour is known to stand as an update under
-// the tolerances in force leaves it (RemoveMeasuredContourLoops told so), and
-// none is looked at again before it is filtered.
-CONTOUR_API void FilterMeasuredContours(BCnt** list, double minOpen, double minClosed, double minArea,
-                            double minRatio, bool standing = false);

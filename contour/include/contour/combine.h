@@ -65,19 +65,8 @@ CONTOUR_API int BuildResultCycles(PieceGroup** groups, int mode, CrossNode** cro
 // g1 starts. An empty cycle means none was found.
 using PieceCycle = std::vector<PieceGroup*>;
 CONTOUR_API int FindPieceCycle(PieceGroup* groups, PieceCycle* cycle);
-// Keep rule of the refinement: 1 the pieces leaving a cycle into its inside
-// cut it, 0 those leaving to its outside.
-CONTOUR_API int CycleKeepSide(int mode, int orientation);
 CONTOUR_API int RefineCycle(PieceGroup* groups, int mode, PieceCycle* cycle);
-// The same for a cycle whose GroupArrayLengthArea the caller has: `*length`
-// and `*area` hold it on entry and the refined cycle's on return.
-CONTOUR_API int RefineMeasuredCycle(PieceGroup* groups, int mode, PieceCycle* cycle, double* length,
-                        double* area);
 CONTOUR_API int CycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, CombineNode** result);
-// The same, the node keeping the cycle's length and area for its nesting
-// when they are its own (no bridge dropped, the outline closes on itself).
-CONTOUR_API int MeasuredCycleToCombineNode(PieceGroup** groups, const PieceCycle& cycle, double length,
-                               double area, CombineNode** result);
 // Parity 0 / 1 / other; drop mode 1 frees dropped nodes, else role -1.
 CONTOUR_API int NestResultNodes(int parity, int dropMode, CombineNode** result);
 

@@ -25,18 +25,6 @@ CONTOUR_API int EdgePiecesDistance(double x, double y, const BCntElement* elemen
 CONTOUR_API int PiecePiecesDistance(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
                         const BCnt* filter, BCnt** nearest, double* ownPos, double* otherPos,
                         double* dist);
-// Whether some point of the stretch p1..p2 of the contour comes nearer than
-// `limit` to the groups' pieces (the decision PiecePiecesDistance gives with
-// that limit, without measuring the nearest distance exactly).
-CONTOUR_API int PiecePiecesNearer(const BCnt* contour, double p1, double p2, PieceGroup* groups, int mode,
-                      const BCnt* filter, double limit, bool* nearer);
-// The same searches from a stretch already grouped (as ContourPieceToGroup
-// builds it; null when the stretch is too short to measure), for a caller
-// that measures one stretch against several targets or keeps its group.
-CONTOUR_API int GroupPiecesDistance(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
-                        BCnt** nearest, double* ownPos, double* otherPos, double* dist);
-CONTOUR_API int GroupPiecesNearer(const PieceGroup* own, PieceGroup* groups, int mode, const BCnt* filter,
-                      double limit, bool* nearer);
 // For every element after the first: `param` the distance, `paramIn` the
 // position of the nearest point on this contour, `paramOut` that on the other
 // contour, `pointLink` the other contour (the group's contour).

@@ -12,16 +12,6 @@ CONTOUR_API int AddCrossNode(CrossNode** cursor, int stateA, double xA, double y
 CONTOUR_API void RemoveCrossNode(CrossNode* node, CrossNode** list);
 CONTOUR_API void RemoveCrossNodesOf(const void* ref, CrossNode** list);
 CONTOUR_API int CrossElementChains(BCntElement* a, BCntElement* b, CrossNode** list);
-// Of the crossings CrossElementChains(a, b) would list, the latest along a
-// (a == b: the one whose later position is the latest, with posA that
-// position and posB the earlier), taken as a walk along that list takes it,
-// without the list; none when the search stops (status other than 0).
-// posA and posB are set only when one is found. `aMeasured`: a was just
-// normalized and measured from its points as they stand (a cut's
-// `measured`, see CutElementsPieceInto), so a first element that is a line
-// holds in its cumLength the root a crossing would take again.
-CONTOUR_API int LatestCrossing(BCntElement* a, BCntElement* b, bool* found, double* posA, double* posB,
-                   bool aMeasured = false);
 CONTOUR_API int CrossBCnts(BCnt* a, BCnt* b, CrossNode** list);
 CONTOUR_API int CrossPieceGroups(PieceGroup* a, PieceGroup* b, CrossNode** list);
 CONTOUR_API void SortCrossNodes(int type, int thinning, const void* ref, CrossNode** list);

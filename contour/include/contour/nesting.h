@@ -7,8 +7,6 @@
 // because it runs along an earlier one) and its direct parent (`owner`).
 // 0, 1 out of memory, 10 Esc.
 CONTOUR_API int ComputeNestingDepths(BCnt* list);
-// Unlinks and frees the heads whose nesting depth is negative (excluded).
-CONTOUR_API void FreeExcludedContours(BCnt** list);
 // Orders (and prunes) a list by nesting; modes 0 to 3. 0, or 1 when the
 // nesting failed.
 CONTOUR_API int SortByNesting(int mode, BCnt** list);

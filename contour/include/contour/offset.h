@@ -41,7 +41,6 @@ CONTOUR_API void GetOffsetParamsEx(double* distance, double* step, int* mode, in
                        double* angleA, double* angleB);
 // Nonzero (the default): OffsetContours forwards to OffsetContoursAlt.
 CONTOUR_API void SetOffsetAlgorithm(int flag);
-CONTOUR_API int GetOffsetAlgorithm();
 CONTOUR_API void SetOffsetOption(int value);
 
 // Offsets the list by the stored parameters. `contours` is prepared in place

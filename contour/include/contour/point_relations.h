@@ -20,10 +20,6 @@ CONTOUR_API double ArcContourDistance(double sx, double sy, double ex, double ey
                           const BCntElement* chain);
 CONTOUR_API void PointAtLength(const BCntElement* chain, double s, double* x, double* y,
                    BCntElement** element);
-// The same, searched from `hint`, an element of the chain near the position
-// (null: its start); the answer does not depend on the hint, only the time.
-CONTOUR_API void PointAtLengthFrom(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                       double* y, BCntElement** element);
 // Points a caller placed at positions of a chain, each on the element it
 // lands on as PointAtLengthFrom finds it, inside an arc by PointAlongArc from
 // the arc's start (as PointOnSegment places points), the chain standing as
@@ -41,27 +37,10 @@ struct ArcPointsKnown {
     points[count++] = {arc, at, x, y};
   }
 };
-// PointAtLengthFrom, the start angle of the arc it lands on taken from or
-// left in `kept`, which serves one chain only; a point `known` (where given)
-// holds taken rather than placed again, which leaves `kept` as it was.
-CONTOUR_API void PointAtLengthKeeping(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                          double* y, BCntElement** element, ArcAngleKept* kept,
-                          const ArcPointsKnown* known = nullptr);
-// PointAtLengthFrom, a point `known` holds taken rather than placed again.
-CONTOUR_API void PointAtLengthKnowing(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                          double* y, BCntElement** element, const ArcPointsKnown& known);
-// PointAtLengthFrom, a point `known` holds (where given) taken as it is.
-CONTOUR_API void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s, double* x,
-                     double* y, BCntElement** element, const ArcPointsKnown* known);
 CONTOUR_API void PointAtLengthEx(const BCntElement* chain, double s, double d, double a, double* x,
                      double* y);
 CONTOUR_API void NearestPointOnContour(double x, double y, const BCntElement* chain, double* dist,
                            double* px, double* py, double* pos, BCntElement** element);
-// The same, the search bounded by the distance to `hint`, an element of the
-// chain (null: none); the answer does not depend on the hint.
-CONTOUR_API void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
-                               const BCntElement* hint, double* dist, double* px, double* py,
-                               double* pos, BCntElement** element);
 // Whether the distance NearestPointOnContour measures from (x, y) lies below
 // `limit`, without measuring the elements whose boxes keep farther.
 CONTOUR_API bool NearestPointNearer(double x, double y, const BCntElement* chain, double limit);

@@ -19,25 +19,11 @@ CONTOUR_API void ArcMidpoint(double sx, double sy, const BCntElement* e, double*
 CONTOUR_API void ArcMidpointBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                         double* mx, double* my);
 CONTOUR_API double ArcHeight(double sx, double sy, const BCntElement* e);
-// ArcHeight, leaving the chord's length it measured in `chord`.
-CONTOUR_API double ArcHeightOverChord(double sx, double sy, const BCntElement* e, double* chord);
 CONTOUR_API double ArcLengthBetween(double x1, double y1, double x2, double y2, const BCntElement* e);
 CONTOUR_API double CircleArcLength(double x1, double y1, double x2, double y2, double cx, double cy,
                        double radius, int direction);
 CONTOUR_API void PointAlongArc(double px, double py, const BCntElement* e, double length, double* qx,
                    double* qy);
-// PointAlongArc noting the angle about e's centre it starts from at (px, py):
-// false where it stays at (px, py) (a radius or a distance from the centre
-// below tolNinth), the angle then left as it was. Positions along one arc
-// from the same point take that angle to PointAlongArcFrom.
-CONTOUR_API bool PointAlongArcNoting(double px, double py, const BCntElement* e, double length, double* qx,
-                         double* qy, double* angle);
-// Whether PointAlongArcNoting from (px, py) turns along e: false where the
-// arc is too small, or its start too near its centre, to place a point
-// anywhere but at that start.
-CONTOUR_API bool ArcTurnsFrom(double px, double py, const BCntElement* e);
-CONTOUR_API void PointAlongArcFrom(double angle, const BCntElement* e, double length, double* qx,
-                       double* qy);
 // The start angle (PointAlongArcNoting) of the last arc a point was placed
 // on, kept by a caller for the next point on that arc: points placed one
 // after the other on one arc work it out once.
@@ -46,29 +32,9 @@ struct ArcAngleKept {
   bool turns = false;  // false: the arc leaves its points where they start
   double angle = 0;
 };
-// PointAlongArc(px, py, e, length, qx, qy), the angle taken from `kept`
-// where it holds e's and noted there otherwise. (px, py) must be e's start
-// whenever e comes: the angle is kept by the arc alone.
-inline void PointAlongArcKept(double px, double py, const BCntElement* e, double length,
-                              ArcAngleKept* kept, double* qx, double* qy) {
-  if (kept->arc != e) {
-    kept->arc = e;
-    kept->turns = PointAlongArcNoting(px, py, e, length, qx, qy, &kept->angle);
-  } else if (kept->turns) {
-    PointAlongArcFrom(kept->angle, e, length, qx, qy);
-  } else {
-    *qx = px;
-    *qy = py;
-  }
-}
 CONTOUR_API int PointWithinArc(double sx, double sy, const BCntElement* e, double px, double py);
 CONTOUR_API int PointWithinArcBetween(double sx, double sy, double ex, double ey, const BCntElement* e,
                           double px, double py);
-// PointWithinArcBetween for a point that lies on the arc's circle within
-// tolNinth (a quarter point of the circle, say): the same answer, without
-// the roots where the point lies clearly to one side of the chord's line.
-CONTOUR_API int PointOnCircleWithinArcBetween(double sx, double sy, double ex, double ey,
-                                  const BCntElement* e, double px, double py);
 // The same test for several points against one stretch of an arc, its
 // chord measured once.
 class CONTOUR_API ArcStretchTest {
@@ -154,9 +120,6 @@ CONTOUR_API void PointWithinArcThrough(double ax, double ay, double bx, double b
 CONTOUR_API int TurnMatchesDirection(double x1, double y1, double x2, double y2, const TurnCircle* circle);
 CONTOUR_API void SetArcFromCentre(double sx, double sy, double cx, double cy, double ex, double ey,
                       BCntElement* e);
-// Whether RefitArcCentre(sx, sy, e) leaves e as it stands: both ends lie on
-// its circle within tolTiny, or the chord is too short to fit a centre to.
-CONTOUR_API bool ArcCentreFits(double sx, double sy, const BCntElement* e);
 CONTOUR_API void RefitArcCentre(double sx, double sy, BCntElement* e);
 CONTOUR_API void RefitArcRadius(int keepEnd, double sx, double sy, BCntElement* e);
 

@@ -38,8 +38,6 @@ CONTOUR_API void ComposeProgressText();
 
 // Read access for the host and tests.
 CONTOUR_API int ProgressTop();                          // top index, -1 when empty
-CONTOUR_API const ProgressLevel* ProgressLevelAt(int i);  // null outside 0..29
-CONTOUR_API int ProgressSuppressCount();
 
 // The clock of the once-a-second refresh (whole seconds); null restores the
 // system clock. Lets tests step time.

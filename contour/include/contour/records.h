@@ -99,9 +99,6 @@ CONTOUR_API int AddBCnt(BCnt** cursor, int id, BCntElement* first, BCntElement* 
 CONTOUR_API int AddBCntElement(BCntElement** cursor, int id, int kind, int arcDir, double x, double y,
                    double z, double cx, double cy, double radius, double param,
                    double paramIn, double paramOut, double cumLength);
-// Appends a byte-for-byte copy of src after the cursor, the last element of
-// its chain (or null to start a chain); the copy's links are its own.
-CONTOUR_API int AppendElementCopy(BCntElement** cursor, const BCntElement* src);
 // Copies of a chain, or of its elements from `first` to `last` (null: to the
 // end); `end`, where given, takes the copy's last element (null with no
 // copy), which the copying reaches anyway.
@@ -111,10 +108,6 @@ CONTOUR_API int CopyBCntElementRange(const BCntElement* first, const BCntElement
 CONTOUR_API void FreeBCntList(BCnt** list);
 CONTOUR_API void FreeBCntElements(BCntElement** chain);
 CONTOUR_API void FreeCrossNodeList(CrossNode** list);
-
-// Copies the words that travel with an element besides its geometry:
-// pointFlag, linkIn, linkOut, pointLink, codeIn, codeOut, segLink1, segLink2.
-CONTOUR_API void CopyElementWords(BCntElement* dst, const BCntElement* src);
 
 // Frees one head with its element chain (not the heads after it).
 CONTOUR_API void FreeBCnt(BCnt* head);

@@ -24,8 +24,5 @@ CONTOUR_API int ClassifyPointRegion(double x, double y, const BCntRegion* region
 CONTOUR_API int PointInRegionList(double x, double y, const BCntRegion* list);
 CONTOUR_API int FindRegionOfPoint(double x, double y, BCntRegion* list, BCntRegion** region, BCnt** contour);
 CONTOUR_API void OrientRegions(int mode, BCntRegion* list);
-// The same rule applied to the contour that target() gives for each outer
-// contour and island (skipped when null).
-CONTOUR_API void OrientRegionsBy(int mode, BCntRegion* list, BCnt* (*target)(BCnt* contour));
 CONTOUR_API void RemoveRegion(BCntRegion* region, BCntRegion** list);
 CONTOUR_API int NegateRegions(BCntRegion** list);

@@ -1,6 +1,5 @@
 #pragma once
 #include "contour/export.h"
-#include <cstring>
 
 // The engine's five tolerances. Every comparison of lengths, distances, radii
 // and positions in the contour engine uses one of them. They are process-wide
@@ -24,14 +23,6 @@ extern CONTOUR_API EngineTolerances& gEngineTol;
 // 2^-23, the engine's floor for the accuracy and its bound for tolTiny.
 inline constexpr double kEngineEps = 1.1920928955078125e-7;
 
-// Whether two sets are the same bit for bit (a NaN matches itself, 0 does
-// not match -0): what was found under one holds under the other.
-inline bool SameTolerances(const EngineTolerances& a, const EngineTolerances& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// The tolerances SetEngineTolerances(accuracy, far) puts in force.
-CONTOUR_API EngineTolerances EngineTolerancesFor(double accuracy, double far);
 CONTOUR_API double SetEngineTolerances(double accuracy, double far);
 CONTOUR_API void GetEngineTolerances(double* accuracy, double* far);
 CONTOUR_API void GetAllEngineTolerances(double* tiny, double* ninth, double* third, double* accuracy,

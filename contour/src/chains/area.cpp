@@ -11,6 +11,9 @@
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "measure_walk.h"
+#include "area_internal.h"
+#include "chain_edit_internal.h"
+#include "point_relations_internal.h"
 
 using namespace cgeom;
 

@@ -11,6 +11,9 @@
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "measure_walk.h"
+#include "chain_edit_internal.h"
+#include "records_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 

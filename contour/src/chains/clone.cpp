@@ -2,6 +2,8 @@
 
 #include "contour/alloc.h"
 #include "contour/chain_edit.h"
+#include "chain_edit_internal.h"
+#include "clone_internal.h"
 
 namespace {
 

@@ -9,6 +9,9 @@
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "line_point.h"
+#include "chain_edit_internal.h"
+#include "point_relations_internal.h"
+#include "records_internal.h"
 
 using namespace cgeom;
 

@@ -2,6 +2,8 @@
 // Pieces between two arc-length positions of an element chain. The input
 // chain is never changed; results are new chains owned by the caller.
 #include "contour/records.h"
+#include "chain_edit_internal.h"
+#include "point_relations_internal.h"
 
 // An end of a cut piece: the values of the chain element `base` at the
 // point (x, y), with the values interpolated on the segment when the point

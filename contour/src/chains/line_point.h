@@ -6,6 +6,7 @@
 
 #include "contour/records.h"
 #include "geom_util.h"
+#include "point_relations_internal.h"
 
 // Whether `chain` is one line: a start and one line element.
 inline bool IsOneLine(const BCntElement* chain) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory_resource>
 #include <span>
+#include "chain_edit_internal.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -12,6 +12,8 @@
 #include "geom_util.h"
 #include "nearer_test.h"
 #include "point_tests.h"
+#include "point_relations_internal.h"
+#include "primitives_internal.h"
 
 using namespace cgeom;
 

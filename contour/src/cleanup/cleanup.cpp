@@ -11,6 +11,7 @@
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "chain_edit_internal.h"
 
 using namespace cgeom;
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "geom_util.h"
+#include "tolerances_internal.h"
 
 using cgeom::T;
 

@@ -13,6 +13,7 @@
 #include "contour/progress.h"
 #include "geom_util.h"
 #include "loop_free.h"
+#include "chain_edit_internal.h"
 
 using namespace cgeom;
 

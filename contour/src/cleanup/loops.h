@@ -5,6 +5,8 @@
 #include "contour/link.h"
 #include "contour/records.h"
 #include "contour/tolerances.h"
+#include "area_internal.h"
+#include "chain_edit_internal.h"
 
 class LoopFreeChains;
 struct StoodUnder;

@@ -8,6 +8,7 @@
 #include "contour/stretches.h"
 #include "geom_util.h"
 #include "record_pool.h"
+#include "stretches_internal.h"
 
 using namespace cgeom;
 using combine_detail::LastItem;

@@ -11,6 +11,8 @@
 #include "contour/progress.h"
 #include "trace.h"
 #include "geom_util.h"
+#include "chain_edit_internal.h"
+#include "nesting_internal.h"
 
 using namespace cgeom;
 

@@ -16,6 +16,10 @@
 #include "combine_internal.h"
 #include "geom_util.h"
 #include "measure_walk.h"
+#include "alloc_internal.h"
+#include "chain_edit_internal.h"
+#include "nesting_internal.h"
+#include "regions_internal.h"
 
 using namespace cgeom;
 

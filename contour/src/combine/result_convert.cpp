@@ -15,6 +15,10 @@
 #include "contour/point_relations.h"
 #include "contour/regions.h"
 #include "geom_util.h"
+#include "alloc_internal.h"
+#include "chain_edit_internal.h"
+#include "stretches_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 using namespace combine_detail;

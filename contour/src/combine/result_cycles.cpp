@@ -17,6 +17,8 @@
 #include "crossing_grid.h"
 #include "trace.h"
 #include "geom_util.h"
+#include "cycle_nodes.h"
+#include "stretches_internal.h"
 
 using namespace cgeom;
 using namespace combine_detail;

@@ -19,6 +19,7 @@
 #include "geom_util.h"
 #include "ordered_keys.h"
 #include "point_index.h"
+#include "stretches_internal.h"
 
 using namespace cgeom;
 using namespace combine_detail;

@@ -9,6 +9,7 @@
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/regions.h"
+#include "regions_internal.h"
 
 using namespace combine_detail;
 

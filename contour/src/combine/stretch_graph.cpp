@@ -29,6 +29,9 @@
 #include "trace.h"
 #include "geom_util.h"
 #include "record_pool.h"
+#include "chain_edit_internal.h"
+#include "point_relations_internal.h"
+#include "stretches_internal.h"
 
 using namespace cgeom;
 using namespace combine_detail;

@@ -8,6 +8,8 @@
 #include "contour/point_relations.h"
 #include "geom_util.h"
 #include "point_index.h"
+#include "area_internal.h"
+#include "point_relations_internal.h"
 
 using namespace cgeom;
 

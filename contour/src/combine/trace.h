@@ -2,6 +2,7 @@
 // Tracing a stretch of one chain along another: either the stretch runs
 // along the other chain within a tolerance, or a point of it lies off it.
 #include "contour/records.h"
+#include "point_relations_internal.h"
 
 // The flag must be 0 on entry. Afterwards: 0 with (x, y) a point of A that
 // lies farther than `tol` from B; negative when the stretch is shorter than

@@ -29,6 +29,7 @@
 #include "geom_util.h"
 #include "pair_bounds.h"
 #include "record_pool.h"
+#include "cross_list_internal.h"
 
 using namespace cgeom;
 

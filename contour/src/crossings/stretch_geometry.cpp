@@ -14,6 +14,8 @@
 #include "box_runs.h"
 #include "geom_util.h"
 #include "nearer_test.h"
+#include "area_internal.h"
+#include "stretches_internal.h"
 
 using namespace cgeom;
 

@@ -10,6 +10,8 @@
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "record_pool.h"
+#include "primitives_internal.h"
+#include "stretches_internal.h"
 
 using namespace cgeom;
 

@@ -19,6 +19,7 @@
 #include "geom_util.h"
 #include "item_stretches.h"
 #include "segment_bounds.h"
+#include "contour_distance_internal.h"
 
 using namespace cgeom;
 using segment_bounds::Chord;

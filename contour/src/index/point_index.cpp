@@ -15,6 +15,7 @@
 #include "measure_walk.h"
 #include "monotone_walk.h"
 #include "point_tests.h"
+#include "point_relations_internal.h"
 
 using namespace cgeom;
 

@@ -20,6 +20,9 @@
 #include "contour/point_relations.h"
 #include "geom_util.h"
 #include "measure_walk.h"
+#include "chain_edit_internal.h"
+#include "cross_list_internal.h"
+#include "records_internal.h"
 
 using namespace cgeom;
 

@@ -16,10 +16,14 @@
 #include "offset_context.h"
 #include "measure_walk.h"
 #include "offset_stages.h"
+#include "piece_offset.h"
 #include "contour/stretches.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "geom_util.h"
+#include "chain_edit_internal.h"
+#include "clone_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 
@@ -578,9 +582,9 @@ int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double le
   return 0;
 }
 
-int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFlags,
-                      int extraLayers, double distance, double step, double cornerAngleMin,
-                      double cornerAngleMax, BCnt** contours, BCnt** result) {
+int RunPieceOffset(int keepReversed, double accuracy, int mode, int cornerFlags,
+                   int extraLayers, double distance, double step, double cornerAngleMin,
+                   double cornerAngleMax, BCnt** contours, BCnt** result) {
   auto& S = gOffsetII;
   if (result) *result = nullptr;
   if (!contours || !result) return kOffsetFailed;

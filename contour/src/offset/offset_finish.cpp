@@ -14,6 +14,9 @@
 #include "offset_stages.h"
 #include "contour/point_relations.h"
 #include "geom_util.h"
+#include "chain_edit_internal.h"
+#include "point_relations_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 

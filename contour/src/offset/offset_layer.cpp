@@ -14,6 +14,10 @@
 #include "contour/primitives.h"
 #include "contour/progress.h"
 #include "geom_util.h"
+#include "area_internal.h"
+#include "chain_edit_internal.h"
+#include "primitives_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 

@@ -23,6 +23,7 @@
 #include "contour/progress.h"
 #include "contour/tolerances.h"
 #include "offset_levels.h"
+#include "records_internal.h"
 
 namespace {
 

@@ -1,64 +1,59 @@
-// The stored offset parameters and the classic offset entry, which hands
-// its requests to the piece-based offset.
-#include <cmath>
-
+// The classic offset entries: the stored parameters in the engine's
+// positional numbers, turned into the typed settings (and back), and the
+// entry that runs with them.
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "offset_context.h"
 #include "offset_levels.h"
+#include "offset_selector.h"
 
 namespace {
+
+namespace zc = zor::contour;
 
 OffsetParams& gParams = gOffsetContext.offsetParams.params;
 OffsetParams& gSaved = gOffsetContext.offsetParams.saved;
 int& gAlgorithm = gOffsetContext.offsetParams.algorithm;
 int& gOption = gOffsetContext.offsetParams.option;
 
-constexpr double kDegToRad = 0.01745329237161969;
 constexpr double kRadToDeg = 57.29578;
 
-double ClampAngle(double a) {
-  if (!(a >= 0.1)) return 0.1;  // also NaN
-  return a > 179.9 ? 179.9 : a;
-}
-
-void Store(double distance, double step, int mode, int levels, double angleA, double angleB,
-           bool asPassed) {
-  gParams.distance = distance;
-  gParams.step = step;
-  gParams.mode = mode;
-  gParams.levels = levels;
-  if (asPassed) {
-    gParams.cornerAngleMin = angleA;
-    gParams.cornerAngleMax = angleB;
-  } else {
-    gParams.cornerAngleMin = ClampAngle(angleA) * kDegToRad;
-    gParams.cornerAngleMax = ClampAngle(angleB) * kDegToRad;
-    if (gParams.cornerAngleMin + 0.02 > gParams.cornerAngleMax) gParams.cornerAngleMax = 0;
-  }
-  gSaved = gParams;
+// The stored settings with these values; the corner values are degrees
+// unless `asPassed`.
+void Store(zc::OffsetSettings s, double distance, double step, int mode, int levels,
+           double angleA, double angleB, bool asPassed) {
+  s.distance = distance;
+  s.step = step;
+  s.mode = static_cast<zc::Mode>(mode);
+  s.levels = levels;
+  s.corners = asPassed ? zc::CornerLimits{angleA, angleB} : zc::CornerAngles(angleA, angleB);
+  zc::StoreOffsetSettings(s);
 }
 
 void Load(double* distance, double* step, int* mode, int* levels, double* angleA, double* angleB,
           bool asStored) {
-  *distance = gParams.distance;
-  *step = gParams.step;
-  *mode = gParams.mode;
-  *levels = gParams.levels;
-  *angleA = asStored ? gParams.cornerAngleMin : gParams.cornerAngleMin * kRadToDeg;
-  *angleB = asStored ? gParams.cornerAngleMax : gParams.cornerAngleMax * kRadToDeg;
+  const zc::OffsetSettings s = zc::StoredOffsetSettings();
+  *distance = s.distance;
+  *step = s.step;
+  *mode = static_cast<int>(s.mode);
+  *levels = s.levels;
+  *angleA = asStored ? s.corners.first : s.corners.first * kRadToDeg;
+  *angleB = asStored ? s.corners.second : s.corners.second * kRadToDeg;
 }
 
 }  // namespace
 
 void SetOffsetParams(double distance, double step, int mode, int levels, double angleA,
                      double angleB) {
-  Store(distance, step, mode, levels, angleA, angleB, false);
+  // The corner flags stay as they were.
+  Store(zc::StoredOffsetSettings(), distance, step, mode, levels, angleA, angleB, false);
 }
 
 void SetOffsetParamsEx(double distance, double step, int mode, int cornerFlags, int levels,
                        double angleA, double angleB) {
-  gParams.cornerFlags = cornerFlags;
-  Store(distance, step, mode, levels, angleA, angleB, cornerFlags != 0);
+  zc::OffsetSettings s;
+  zc::SetCornerFlagsWord(&s, cornerFlags);
+  Store(s, distance, step, mode, levels, angleA, angleB, cornerFlags != 0);
 }
 
 void GetOffsetParams(double* distance, double* step, int* mode, int* levels, double* angleA,
@@ -76,12 +71,25 @@ void SetOffsetAlgorithm(int flag) { gAlgorithm = flag; }
 int GetOffsetAlgorithm() { return gAlgorithm; }
 void SetOffsetOption(int value) { gOption = value; }
 
+int OffsetContoursAlt(int keepReversed, double accuracy, int mode, int cornerFlags,
+                      int extraLayers, double distance, double step, double cornerAngleMin,
+                      double cornerAngleMax, BCnt** contours, BCnt** result) {
+  zc::OffsetSettings s;
+  s.distance = distance;
+  s.step = step;
+  s.mode = static_cast<zc::Mode>(mode);
+  s.levels = extraLayers;
+  zc::SetCornerFlagsWord(&s, cornerFlags);
+  s.corners = {cornerAngleMin, cornerAngleMax};
+  return zc::Offset(s, accuracy, contours, result,
+                    keepReversed ? zc::Direction::Reversed : zc::Direction::AsGiven);
+}
+
 int OffsetContours(int keepReversed, double accuracy, BCnt** contours, BCnt** result) {
   gParams = gSaved;
   if (result) *result = nullptr;
   if (!contours || !result) return kOffsetNothingToDo;
   if (!gAlgorithm) return OffsetContoursLevels(keepReversed, accuracy, contours, result);
-  return OffsetContoursAlt(keepReversed, accuracy, gParams.mode, gParams.cornerFlags,
-                           gParams.levels, gParams.distance, gParams.step, gParams.cornerAngleMin,
-                           gParams.cornerAngleMax, contours, result);
+  return zc::Offset(zc::StoredOffsetSettings(), accuracy, contours, result,
+                    keepReversed ? zc::Direction::Reversed : zc::Direction::AsGiven);
 }

@@ -14,6 +14,7 @@
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "line_offset.h"
+#include "chain_edit_internal.h"
 
 using namespace cgeom;
 

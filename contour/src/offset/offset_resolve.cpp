@@ -26,6 +26,10 @@
 #include "contour/progress.h"
 #include "geom_util.h"
 #include "offset_graph.h"
+#include "chain_edit_internal.h"
+#include "contour_distance_internal.h"
+#include "stretches_internal.h"
+#include "tolerances_internal.h"
 
 using namespace cgeom;
 using namespace offset_graph;

@@ -19,6 +19,7 @@
 #include "chord_notes.h"
 #include "loop_free.h"
 #include "contour/tolerances.h"
+#include "chain_edit_internal.h"
 
 struct PieceGroup;
 

@@ -10,6 +10,7 @@
 #include "chain_ahead.h"
 #include "platform/fault_injection.h"
 #include "record_pool.h"
+#include "alloc_internal.h"
 
 // Blocks of up to kPooledMax bytes come from free lists per 16-byte size
 // class, carved out of large chunks the engine keeps for its lifetime: an

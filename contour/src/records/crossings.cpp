@@ -8,6 +8,7 @@
 #include "arc_crossings.h"
 #include "contour/primitives.h"
 #include "geom_util.h"
+#include "primitives_internal.h"
 
 using namespace cgeom;
 

@@ -6,6 +6,7 @@
 #include "contour/primitives.h"
 #include "crossings.h"
 #include "geom_util.h"
+#include "primitives_internal.h"
 
 using namespace cgeom;
 

@@ -7,6 +7,7 @@
 #include "contour/primitives.h"
 #include "contour/records.h"
 #include "contour/tolerances.h"
+#include "primitives_internal.h"
 
 namespace cgeom {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geom_util.h"
+#include "primitives_internal.h"
 
 using namespace cgeom;
 

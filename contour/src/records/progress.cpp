@@ -9,6 +9,7 @@
 #include "contour/host_hooks.h"
 #include "contour/tolerances.h"
 #include "engine_context.h"
+#include "progress_internal.h"
 
 namespace {
 

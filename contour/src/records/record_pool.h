@@ -9,6 +9,7 @@
 
 #include "platform/fault_injection.h"
 #include "platform/sanitizer.h"
+#include "alloc_internal.h"
 
 // Under AddressSanitizer every block goes to the C heap, so that the
 // sanitizer still sees each record's lifetime.

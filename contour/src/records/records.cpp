@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include "alloc_internal.h"
+#include "records_internal.h"
 
 // AddBCnt and AddBCntElement set every field of the records they make: a
 // field added to either must be set there too.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine_context.h"
+#include "tolerances_internal.h"
 
 EngineTolerances& gEngineTol = gContourEngine.tolerances;
 

@@ -8,17 +8,18 @@
 #include "contour/chain_ops.h"
 #include "contour/nesting.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/tolerances.h"
 #include "contour_utility_run.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/hatching.h"
 #include "lib2d/machining/utility_dialogs.h"
-#include "lib2d/select2d.h"
-#include "lib2d/view2d.h"
-#include "lib2d/settings2d.h"
-#include "shell/param_dialogs.h"
 #include "lib2d/messages2d.h"
+#include "lib2d/select2d.h"
+#include "lib2d/settings2d.h"
+#include "lib2d/view2d.h"
+#include "shell/param_dialogs.h"
 
 namespace zor2d {
 namespace {
@@ -72,7 +73,11 @@ int pick_offset_source(bool regions, bool reverse, BCnt** source) {
 }
 
 void set_offset(double distance, double second, int mode, int count, double a1, double a2) {
-  SetOffsetParams(distance, second, mode, count, a1, a2);
+  zor::contour::StoreOffsetSettings({.distance = distance,
+                                     .step = second,
+                                     .mode = static_cast<zor::contour::Mode>(mode),
+                                     .levels = count,
+                                     .corners = zor::contour::CornerAngles(a1, a2)});
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour_utility_run.h"
-#include "lib2d/machining/contour_utilities.h"
 #include "lib2d/input2d.h"
+#include "lib2d/machining/contour_utilities.h"
 #include "lib2d/machining/utility_dialogs.h"
+#include "lib2d/messages2d.h"
 #include "lib2d/select2d.h"
 #include "shell/param_dialogs.h"
-#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -39,7 +40,12 @@ int PickedContourOffsetSetupFrom(const ObjectRef2D* first, BCnt** out) {
     return 0;
   }
   const SharedOffsetSettings& s = shared_offset_settings();
-  SetOffsetParams(std::fabs(distance), 0, 1, 0, s.rollingAngle, s.cuttingAngle);
+  zor::contour::StoreOffsetSettings(
+      {.distance = std::fabs(distance),
+       .step = 0,
+       .mode = zor::contour::Mode::Layers,
+       .levels = 0,
+       .corners = zor::contour::CornerAngles(s.rollingAngle, s.cuttingAngle)});
   SetOffsetAlgorithm(s.algorithm);
   *out = BuildPickedBCnts(picked, 1);
   FreeSelection2D(&picked);

@@ -7,6 +7,7 @@
 #include "contour/chain_ops.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/tolerances.h"
@@ -334,7 +335,11 @@ int offsets_of(BCnt* c, double d0, double en, int numEq, double angle1, double a
   BCnt* copy = nullptr;
   if (CloneBCnt(c, &copy) != 0 || !copy) return kEdm4NoMemory;
   FreeBCntList(&copy->next);
-  SetOffsetParams(d0, en, 1, numEq, angle1, angle2);
+  zor::contour::StoreOffsetSettings({.distance = d0,
+                                     .step = en,
+                                     .mode = zor::contour::Mode::Layers,
+                                     .levels = numEq,
+                                     .corners = zor::contour::CornerAngles(angle1, angle2)});
   const int r = OffsetContours(0, 1e-4, &copy, out);
   FreeBCntList(&copy);
   if (r != 0 || !*out) {

@@ -13,6 +13,7 @@
 #include "contour/clone.h"
 #include "contour/cross_list.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
 #include "contour/primitives.h"
 #include "contour/tolerances.h"
@@ -548,7 +549,11 @@ int Edm4AxisGenerate(Edm4Run& run, BCnt* a, BCnt* b, BCnt* third, const Edm4Valu
   BCnt* blank = nullptr;
   int r = 0;
   if (third && v.rw >= kTiny) {
-    SetOffsetParams(v.rw, 0, 1, 0, 179.99, 0);
+    zor::contour::StoreOffsetSettings({.distance = v.rw,
+                                       .step = 0,
+                                       .mode = zor::contour::Mode::Layers,
+                                       .levels = 0,
+                                       .corners = zor::contour::CornerAngles(179.99, 0)});
     BCnt* list = third;
     BCnt* saved = third->next;
     third->next = nullptr;

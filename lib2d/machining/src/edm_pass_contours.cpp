@@ -8,6 +8,7 @@
 #include "contour/chain_ops.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/machining/edm_passes.h"
@@ -152,7 +153,12 @@ void AppendPass(BCnt** passes, BCnt* c) {
 int Offsets(const EdmContext& ctx, BCnt* contours, double distance, double step, int levels,
             BCnt** out) {
   *out = nullptr;
-  SetOffsetParams(distance, step, 1, levels, ctx.angleA, ctx.angleB);
+  zor::contour::StoreOffsetSettings(
+      {.distance = distance,
+       .step = step,
+       .mode = zor::contour::Mode::Layers,
+       .levels = levels,
+       .corners = zor::contour::CornerAngles(ctx.angleA, ctx.angleB)});
   if (OffsetContours(0, 1e-4, &contours, out) != 0 || !*out) {
     FreeBCntList(out);
     return kPassFailed;

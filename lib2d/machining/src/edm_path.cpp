@@ -6,6 +6,7 @@
 #include "contour/chain_edit.h"
 #include "contour/cross_list.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/machining/edm_passes.h"
@@ -197,7 +198,11 @@ int FirstPassMarks(const EdmContext& ctx, BCnt* part, BCnt* offsetBlank, int air
 
 int OffsetBlank(const EdmRequest& req, BCnt* blank, BCnt** out) {
   if (UpdateBCnt(blank) != 0 || !blank->closed) return kBadInput;
-  SetOffsetParams(req.wireRadius, 0, 1, 0, 179.99, 0);
+  zor::contour::StoreOffsetSettings({.distance = req.wireRadius,
+                                     .step = 0,
+                                     .mode = zor::contour::Mode::Layers,
+                                     .levels = 0,
+                                     .corners = zor::contour::CornerAngles(179.99, 0)});
   BCnt* list = blank;
   if (OffsetContours(0, 1e-4, &list, out) != 0 || !*out) {
     FreeBCntList(out);

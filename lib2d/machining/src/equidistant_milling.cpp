@@ -10,10 +10,10 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "contour/chain_edit.h"
-#include "sign_question.h"
 #include "contour/chain_ops.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
 #include "contour/tolerances.h"
 #include "lib2d/copy2d.h"
@@ -29,13 +29,14 @@
 #include "lib2d/machining/milling_tool.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/messages2d.h"
 #include "lib2d/numbering2d.h"
 #include "lib2d/pick2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "lib2d/view2d.h"
-#include "lib2d/messages2d.h"
+#include "sign_question.h"
 
 namespace zor2d {
 namespace {
@@ -245,7 +246,12 @@ int offset_contours(EqwRun& r) {
   double distance = r.p.bNoEqw ? r.p.Allowance : r.d / 2 + r.p.Allowance;
   const double second = r.p.bNoEqw ? 0 : r.p.Allowance;
   if (distance < 0) distance = 0;
-  SetOffsetParams(distance, second, -(r.p.Curse * r.p.Side), 0, kCornerAngleA, kCornerAngleB);
+  zor::contour::StoreOffsetSettings(
+      {.distance = distance,
+       .step = second,
+       .mode = static_cast<zor::contour::Mode>(-(r.p.Curse * r.p.Side)),
+       .levels = 0,
+       .corners = zor::contour::CornerAngles(kCornerAngleA, kCornerAngleB)});
   UpdateBCnt(r.list);
   RestartAtNearestPoint(r.s.px, r.s.py, &r.list->first);
   UpdateBCnt(r.list);

@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/messages.h"
 #include "contour/chain_ops.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/tolerances.h"
 #include "lib2d/alloc2d.h"
 #include "lib2d/curve_values2d.h"
 #include "lib2d/detail.h"
+#include "lib2d/draw2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/contour_orientation.h"
 #include "lib2d/machining/contour_utilities.h"
@@ -24,15 +27,13 @@
 #include "lib2d/machining/toolpath_display.h"
 #include "lib2d/machining/utility_dialogs.h"
 #include "lib2d/macros2d.h"
+#include "lib2d/messages2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/settings2d.h"
-#include "lib2d/draw2d.h"
 #include "lib2d/undo2d.h"
 #include "lib2d/view2d.h"
-#include "base/messages.h"
 #include "utils/file_utils.h"
 #include "zsl/zsl.h"
-#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -305,7 +306,12 @@ int create_equidistant(void** a) {
   const SharedOffsetSettings& s = shared_offset_settings();
   int result = kOffsetFailed;
   if (contours) {
-    SetOffsetParams(arg(a, 1).r, 0, 0, 1, s.rollingAngle, s.cuttingAngle);
+    zor::contour::StoreOffsetSettings(
+        {.distance = arg(a, 1).r,
+         .step = 0,
+         .mode = zor::contour::Mode::Plain,
+         .levels = 1,
+         .corners = zor::contour::CornerAngles(s.rollingAngle, s.cuttingAngle)});
     EngineToleranceScope tolerances(0.01 * t, t);
     result = OffsetContours(0, 0.01 * t, &contours, &offsets);
   }

@@ -1,12 +1,11 @@
 // The module runs of the two pocketing strategies and the command that
 // drives them over the picked regions.
-#include "pocket_work.h"
-
 #include "base/command_queries.h"
 #include "base/messages.h"
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/progress.h"
 #include "contour/regions.h"
 #include "contour/tolerances.h"
@@ -15,13 +14,14 @@
 #include "lib2d/machining/milling_tool.h"
 #include "lib2d/machining/pass_module_setup.h"
 #include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/messages2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/view2d.h"
 #include "passes/pass_module_a.h"
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
-#include "lib2d/messages2d.h"
+#include "pocket_work.h"
 
 namespace zor2d {
 
@@ -73,7 +73,11 @@ int high_speed_level(const PocketWork& w, int level, BCnt** working, BCnt** out)
   GetPathPointFilter(&on, &rCirc);
   {
     OffsetParamsScope keep;
-    SetOffsetParams(rCirc + 0.01, level == 0 ? w.firstDistance : w.step, 4, 0, 179, 0);
+    zor::contour::StoreOffsetSettings({.distance = rCirc + 0.01,
+                                       .step = level == 0 ? w.firstDistance : w.step,
+                                       .mode = zor::contour::Mode::TwoPasses,
+                                       .levels = 0,
+                                       .corners = zor::contour::CornerAngles(179, 0)});
     const int r = OffsetContours(1, offset_accuracy(), working, out);
     if (r == kOffsetCancelled) return kPocketEsc;
     if (r == kOffsetNoResult) return 3;
@@ -155,7 +159,12 @@ int offset_pocket(const PocketWork& w, BCnt** contours, BCnt** out) {
   double rCirc = 0;
   GetPathPointFilter(&on, &rCirc);
   OffsetParamsScope keep;
-  if (on) SetOffsetParams(rCirc, w.firstDistance, 4, 0, 179, 0);
+  if (on)
+    zor::contour::StoreOffsetSettings({.distance = rCirc,
+                                       .step = w.firstDistance,
+                                       .mode = zor::contour::Mode::TwoPasses,
+                                       .levels = 0,
+                                       .corners = zor::contour::CornerAngles(179, 0)});
   return OffsetContours(0, offset_accuracy(), contours, out);
 }
 

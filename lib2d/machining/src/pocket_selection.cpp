@@ -1,11 +1,10 @@
 // The parameters, dialogs and picks of the two pocketing strategies.
-#include "pocket_work.h"
-
 #include <algorithm>
 
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour_utility_run.h"
 #include "lib2d/detail.h"
 #include "lib2d/machining/contour_utilities.h"
@@ -17,6 +16,7 @@
 #include "passes/pass_module_a.h"
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
+#include "pocket_work.h"
 
 namespace zor2d {
 namespace {
@@ -109,7 +109,12 @@ int SelectPocketOffset(PocketWork& w) {
   w.passCount = PocketPassCount(xmax - xmin, ymax - ymin, d.step);
   w.firstDistance = d.effectiveRadius;
   w.step = d.step;
-  SetOffsetParams(d.effectiveRadius, d.step, 1, w.passCount, p.AngleRolling, p.AngleShaving);
+  zor::contour::StoreOffsetSettings(
+      {.distance = d.effectiveRadius,
+       .step = d.step,
+       .mode = zor::contour::Mode::Layers,
+       .levels = w.passCount,
+       .corners = zor::contour::CornerAngles(p.AngleRolling, p.AngleShaving)});
   PassModuleBInit(1, d.entryKind, d.direction, t.diameter, t.corner_radius, t.length, t.position, d.step,
                   pts.entryX, pts.entryY, pts.firstX, pts.firstY, 0.0, d.entrySize);
   return 1;
@@ -145,7 +150,12 @@ int SelectPocketZigzag(PocketWork& w) {
   PocketPoints pts;
   if (!pick_entry_points(p.Cutting, t.diameter, p.RScrew, &pts)) return 0;
   w.firstDistance = std::max(d.effectiveRadius, 0.0);
-  SetOffsetParams(w.firstDistance, w.firstDistance, 1, 0, p.AngleRolling, p.AngleShaving);
+  zor::contour::StoreOffsetSettings(
+      {.distance = w.firstDistance,
+       .step = w.firstDistance,
+       .mode = zor::contour::Mode::Layers,
+       .levels = 0,
+       .corners = zor::contour::CornerAngles(p.AngleRolling, p.AngleShaving)});
   const double angle = p.AngleShading + (p.Mill != 0 ? 180 : 0);
   PassModuleAInit(ZigzagPocketFlags(p), d.entryKind, ZigzagPocketDirection(p), t.diameter, t.corner_radius,
                   t.length, t.position, angle, pts.entryX, pts.entryY, pts.firstX, pts.firstY, d.step,

@@ -8,13 +8,14 @@
 #include <cstdio>
 
 #include "base/messages.h"
-#include "contour_utility_run.h"
 #include "contour/chain_edit.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
-#include "contour/primitives.h"
+#include "contour/offset_settings.h"
 #include "contour/point_relations.h"
+#include "contour/primitives.h"
 #include "contour/tolerances.h"
+#include "contour_utility_run.h"
 #include "lib2d/detail.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/input2d.h"
@@ -28,10 +29,10 @@
 #include "lib2d/machining/quasi_equidistant.h"
 #include "lib2d/machining/text_toolpath.h"
 #include "lib2d/machining/toolpath_confirm.h"
+#include "lib2d/messages2d.h"
 #include "lib2d/settings2d.h"
 #include "lib2d/temp_points2d.h"
 #include "punch_run.h"
-#include "lib2d/messages2d.h"
 
 namespace zor2d {
 namespace {
@@ -95,7 +96,12 @@ int offset_by_radius(BCnt** list, double R, BCnt** out) {
     // when the first try lands on the right.
     if (turn == 1)
       for (BCnt* c = *list; c; c = c->next) ReverseBCnt(c);
-    SetOffsetParams(std::max(R, 0.0) - 0.0001, 0.0, 1, 0, a.rolling, a.cutting);
+    zor::contour::StoreOffsetSettings(
+        {.distance = std::max(R, 0.0) - 0.0001,
+         .step = 0.0,
+         .mode = zor::contour::Mode::Layers,
+         .levels = 0,
+         .corners = zor::contour::CornerAngles(a.rolling, a.cutting)});
     int result = 0;
     {
       EngineToleranceScope scope(0.01 * t, t);

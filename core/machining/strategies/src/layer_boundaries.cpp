@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/shell_state.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "model/curve_eval.h"
 #include "model/entity_data.h"
 #include "model/model_services.h"
@@ -67,7 +68,9 @@ int PickBoundaryCurves(std::vector<BoundaryCurve>* curves) {
 
 bool OffsetContourList(BCnt* contours, double distance, int mode, BCnt** list) {
   BCnt* out = nullptr;
-  const int r = OffsetContoursAlt(0, LayerModelTolerance(), mode, 0, 0, distance, 0.0, M_PI, 0.0, &contours, &out);
+  const int r = zor::contour::Offset(
+      {.distance = distance, .mode = static_cast<zor::contour::Mode>(mode), .corners = {M_PI, 0.0}},
+      LayerModelTolerance(), &contours, &out);
   if (r == kOffsetNoResult) return true;
   if (r != kOffsetDone) {
     FreeBCntList(&out);

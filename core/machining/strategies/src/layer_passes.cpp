@@ -10,15 +10,16 @@
 #include "contour/chain_ops.h"
 #include "contour/clone.h"
 #include "contour/offset.h"
+#include "contour/offset_settings.h"
 #include "contour/regions.h"
 #include "contour/tolerances.h"
+#include "layer_order.h"
 #include "passes/pass_module_a.h"
 #include "passes/pass_module_b.h"
 #include "passes/path_accumulator.h"
 #include "passes/path_tmp_writer.h"
-#include "strategies/layer_engine.h"
-#include "layer_order.h"
 #include "run_scopes.h"
+#include "strategies/layer_engine.h"
 #include "toolpath/path_list.h"
 
 namespace zor::strategies {
@@ -91,7 +92,8 @@ int region_contours(const BCntRegion* region, double accuracy, double allowance,
     return kOffsetFailed;
   }
   const double acc = std::min(accuracy, 0.001 * allowance);
-  const int r = OffsetContoursAlt(0, acc, 1, 0, 0, allowance, 0.0, M_PI - 0.001, 0.0, &flat, out);
+  const int r = zor::contour::Offset(
+      {.distance = allowance, .corners = zor::contour::kRoundCorners}, acc, &flat, out);
   FreeBCntList(&flat);
   if (r == kOffsetDone) reverse_list(*out);
   return r;
@@ -129,8 +131,11 @@ int run_offsets(const LayerMillParams& p, int entry, BCnt* limits, BCnt** path, 
   BCnt* copy = nullptr;
   BCnt* loops = nullptr;
   if (CloneBCntList(limits, &copy)) return kLayerFailed;
-  const int off = OffsetContoursAlt(0, 0.01 * module_accuracy, 1, 0, count, p.boundary_allowance, step,
-                                    M_PI - 0.001, 0.0, &copy, &loops);
+  const int off = zor::contour::Offset({.distance = p.boundary_allowance,
+                                        .step = step,
+                                        .levels = count,
+                                        .corners = zor::contour::kRoundCorners},
+                                       0.01 * module_accuracy, &copy, &loops);
   FreeBCntList(&copy);
   if (off == kOffsetCancelled) return kLayerEsc;
   if (off != kOffsetDone) {
