@@ -170,6 +170,7 @@ int CrossCellPieces(const CellPiece* a, const CellPiece* b, double t[2], double 
 
 CellPiece* AddCellPiece(const CellPiece* p) {
   CellSite& s = S();
+  ++s.cellVersion;
   if (!(p->t1 - p->t0 >= kEps)) return nullptr;
   CellPiece* n = NewPiece();
   if (!n) return nullptr;
@@ -192,6 +193,7 @@ CellPiece* AddCellPiece(const CellPiece* p) {
 
 CellPiece* AppendCellPiece(const CellPiece* p) {
   CellSite& s = S();
+  ++s.cellVersion;
   if (s.tail && p->t0 < s.tail->t1 - kEps) return nullptr;
   CellPiece* n = NewPiece();
   if (!n) return nullptr;
@@ -208,6 +210,7 @@ CellPiece* AppendCellPiece(const CellPiece* p) {
 
 void RemoveCellPiece(CellPiece* n) {
   CellSite& s = S();
+  ++s.cellVersion;
   if (n->prev)
     n->prev->next = n->next;
   else
@@ -338,6 +341,7 @@ void MergeCellPiece(CellPiece* n, const CellPiece* pin) {
 
 void InsertCellPiece(const CellPiece* p) {
   CellSite& s = S();
+  ++s.cellVersion;
   if (!s.head || p->t0 >= s.tail->t1 || p->t1 <= s.head->t0) {
     AddTagged(*p);
     return;
@@ -357,6 +361,7 @@ void InsertCellPiece(const CellPiece* p) {
 
 void JoinCellPieces() {
   CellSite& s = S();
+  ++s.cellVersion;
   for (CellPiece* n = s.head; n && n->next;) {
     CellPiece* m = n->next;
     const bool meet = std::fabs(n->t1 - m->t0) < kEps && std::fabs(n->v1 - m->v0) < kEps;
@@ -414,6 +419,7 @@ void StoreSiteCell(BCntElement* e) {
 
 void FreeCellPieces() {
   CellSite& s = S();
+  ++s.cellVersion;
   for (CellPiece* n = s.head; n;) {
     CellPiece* next = n->next;
     std::free(n);

@@ -20,6 +20,10 @@ namespace zor2d {
 namespace {
 
 constexpr double kEps = 1.1920929e-7;
+// The fewest elements of a contour along which the cell's disks are asked.
+constexpr size_t kDiskContourElements = 64;
+// The reach, times this, at most the contour's extent for the disks to be asked.
+constexpr double kDiskReachShare = 8;
 
 CellSite& S() { return cell_state(); }
 
@@ -93,8 +97,11 @@ int ArcRunInReach(const BCntArcRecord* b) {
 // (it includes the point before its first element), and neither gives a
 // bisector on the right. Without this a long site would walk every bucket
 // that its strip crosses behind it.
+// A box that none of the cell's boundary disks meets is out of reach too,
+// however near the site it lies.
 int BucketBoxInReach(double xmin, double xmax, double ymin, double ymax) {
-  const CellSite& s = S();
+  CellSite& s = S();
+  if (s.index && s.index->disksOn && !CellDisksMeetBox(s.index->disks, xmin, xmax, ymin, ymax)) return 0;
   if (!ArcCentreNear(xmin, xmax, ymin, ymax)) return 0;
   if (s.kind == 0) return LineBoxTest(xmin, xmax, ymin, ymax, ArcLimitedReach(), true);
   if (s.kind == 1) return CornerBoxTest(xmin, xmax, ymin, ymax, s.reach);
@@ -204,12 +211,48 @@ struct SweepRun {
   bool runPass = true;
   bool first = true;
   int runLimit = 1 << 30;  // the walk passes over no run from this one on
+  int elementLimit = 1 << 30;  // nor over an element from this one on
+  bool spansPassed = false;    // the last element offered began spans passed over
 };
+
+// From element x on, the last element of the longest stretch of whole
+// aligned spans, ending before element index `limit`, that no disk of the
+// cell meets; null when x itself may be in reach. Such elements can give
+// no obstacle that changes the cell, nor can the vertices at their starts.
+BCntElement* SkipSpans(BCntElement* x, int limit) {
+  CellSweepIndex* index = S().index;
+  if (!index || !index->disksOn) return nullptr;
+  auto it = index->elementOf.find(x);
+  if (it == index->elementOf.end()) return nullptr;
+  const CellSweepIndex::Contour& k = *it->second.first;
+  limit = std::min(limit, static_cast<int>(k.elements.size()));
+  int j = it->second.second;
+  const int from = j;
+  while (j < limit) {
+    int level = 0;
+    while (level + 1 < static_cast<int>(k.spans.size()) && j % (2 << level) == 0 && j + (2 << level) <= limit)
+      ++level;
+    for (; level >= 0; --level)
+      if (!CellDisksMeetCapsule(index->disks, k.spans[level][j >> level])) break;
+    if (level < 0) break;
+    j += 1 << level;
+  }
+  return j > from ? k.elements[j - 1] : nullptr;
+}
+
+// The index of element e in its contour's elements; `fallback` when it has none.
+int ElementIndexOf(const BCntElement* e, int fallback) {
+  const CellSweepIndex* index = S().index;
+  if (!index || !e) return fallback;
+  auto it = index->elementOf.find(e);
+  return it != index->elementOf.end() ? it->second.second : fallback;
+}
 
 // Offers the obstacles of element x of the walk; the element the walk
 // goes on from (the end of a run of a point bucket out of reach).
 BCntElement* OfferElement(SweepRun& w, BCntElement* x) {
   CellSite& s = S();
+  w.spansPassed = false;
   BCntElement* e = w.site;
   BCntElement* p = x->prev;
   s.obstacleId = x->id;
@@ -231,6 +274,10 @@ BCntElement* OfferElement(SweepRun& w, BCntElement* x) {
     }
   }
   if (!w.nodePass) return x;
+  if (BCntElement* last = SkipSpans(x, w.elementLimit)) {
+    w.spansPassed = true;
+    return last;
+  }
   if (std::fabs(x->x - p->x) + std::fabs(x->y - p->y) < kEps) return x;  // no zero-length obstacle
   bool vertexOk = true;
   if (s.sourceArc) {
@@ -283,6 +330,24 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
   w.node = nullptr;
   w.runArc = nullptr;
   w.runLimit = 1 << 30;
+  w.elementLimit = 1 << 30;
+  // The disks pay for their upkeep only along contours long enough that a
+  // walk over them meets many elements out of reach (short ones are passed
+  // over whole by the contour tests), and only where the reach keeps the
+  // cells short beside the contour: cells that span the shape keep most of
+  // it within their disks until late in the walk.
+  if (CellSweepIndex* index = S().index) {
+    index->disksOn = false;
+    const double extent = std::fmax(c->xmax - c->xmin, c->ymax - c->ymin);
+    if (kDiskReachShare * S().elementReach <= extent) {
+      auto at = index->position.find(c);
+      if (at != index->position.end()) {
+        CellSweepIndex::Contour& k = index->contours[at->second];
+        IndexElementSpans(index, c, &k);
+        index->disksOn = k.elements.size() >= kDiskContourElements;
+      }
+    }
+  }
   for (BCntElement* x = from; x; x = x->next) x = OfferElement(w, x);
   if (stop) {
     // From the start round to where the walk began; a run passed over as
@@ -291,9 +356,10 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
     w.first = true;
     w.node = nullptr;
     if (S().index) w.runLimit = RunIndexOf(*S().index, stop);
+    if (S().index && S().index->disksOn) w.elementLimit = ElementIndexOf(stop, 0);
     for (BCntElement* x = start->next; x && x != stop; x = x->next) {
       BCntElement* to = OfferElement(w, x);
-      if (to != x && stop->segLink2 == x->segLink2) break;
+      if (to != x && !w.spansPassed && stop->segLink2 == x->segLink2) break;
       x = to;
     }
   }

@@ -41,10 +41,16 @@ CellSite& cell_state() {
   return site;
 }
 
-void ClearSite() { S().kind = -1; }
+void ClearSite() {
+  S().kind = -1;
+  ++S().cellVersion;
+  ++S().siteVersion;
+}
 
 void SetLineSite(double x0, double y0, double x1, double y1) {
   CellSite& s = S();
+  ++s.cellVersion;
+  ++s.siteVersion;
   const double dx = x1 - x0, dy = y1 - y0, L2 = dx * dx + dy * dy;
   if (!(L2 > kEps * kEps)) {  // no frame for a zero-length line
     s.kind = -1;
@@ -63,6 +69,8 @@ void SetLineSite(double x0, double y0, double x1, double y1) {
 
 void SetCornerSite(double vx, double vy, double bx, double by, double fx, double fy) {
   CellSite& s = S();
+  ++s.cellVersion;
+  ++s.siteVersion;
   double ax = vx - bx, ay = vy - by, cx = fx - vx, cy = fy - vy;
   const double cross = cx * ay - cy * ax;
   const double la = std::hypot(ax, ay), lb = std::hypot(cx, cy);

@@ -77,6 +77,24 @@ void IndexContourGrid(CellSweepIndex* index) {
 
 }  // namespace
 
+void IndexElementSpans(CellSweepIndex* index, BCnt* c, CellSweepIndex::Contour* k) {
+  if (k->spansMade) return;
+  k->spansMade = true;
+  std::vector<CellReachDisks::Capsule> spans;
+  for (BCntElement* e = c->first ? c->first->next : nullptr; e; e = e->next) {
+    index->elementOf[e] = {k, static_cast<int>(k->elements.size())};
+    k->elements.push_back(e);
+    spans.push_back({e->prev->x, e->prev->y, e->x, e->y, 0});
+  }
+  while (!spans.empty()) {
+    k->spans.push_back(spans);
+    if (spans.size() == 1) break;
+    std::vector<CellReachDisks::Capsule> up;
+    for (size_t i = 0; i + 1 < spans.size(); i += 2) up.push_back(BoundingCapsule(spans[i], spans[i + 1]));
+    spans = std::move(up);
+  }
+}
+
 void BuildCellSweepIndex() {
   FreeCellSweepIndex();
   auto* index = new CellSweepIndex;

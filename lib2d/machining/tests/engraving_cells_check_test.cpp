@@ -3,6 +3,7 @@
 // the region's area, and the traced offsets against the contour engine's
 // own offset.
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -261,3 +262,92 @@ TEST_F(CellsCheck, TracedOffsetsAgreeWithTheEngineOffset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every piece of every stored cell, in walk order, with its bits.
+struct PieceDump : SiteWalkVisitor {
+  std::vector<CellPiece> pieces;
+  int Corner(BCnt*, BCntElement* store, BCntElement*, double, double, double, double, double, double) override {
+    Add(CornerCellOf(store));
+    return 1;
+  }
+  int Element(BCnt*, BCntElement* e, double, double) override {
+    Add(LineCellOf(e));
+    return 1;
+  }
+  void Add(const CellPiece* p) {
+    for (; p; p = p->next) {
+      CellPiece q = *p;
+      q.next = q.prev = nullptr;
+      pieces.push_back(q);
+    }
+    CellPiece end{};
+    end.kind = -1;
+    pieces.push_back(end);
+  }
+};
+
+bool SameBits(const CellPiece& a, const CellPiece& b) {
+  const double x[7] = {a.t0, a.v0, a.t1, a.v1, a.c1, a.c2, a.c3}, y[7] = {b.t0, b.v0, b.t1, b.v1, b.c1, b.c2, b.c3};
+  return a.site == b.site && a.obstacle == b.obstacle && a.kind == b.kind && std::memcmp(x, y, sizeof x) == 0;
+}
+
+// A spiky star as the benchmarks draw it: n vertices at radii in [700, 1000].
+Polygon SpikyStar(int n, unsigned seed) {
+  std::mt19937 g(seed);
+  std::uniform_real_distribution<double> r(700, 1000);
+  Polygon p;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * kPi * i / n, d = r(g);
+    p.push_back({d * std::cos(a), d * std::sin(a)});
+  }
+  return p;
+}
+
+// A plate with a grid of small clockwise hexagonal holes.
+std::vector<Polygon> HexPlate(int side) {
+  const double w = side * 10.0 + 10;
+  std::vector<Polygon> out{Rect(0, 0, w, w)};
+  for (int k = 0; k < side * side; ++k)
+    out.push_back(Hole(10 + (k % side) * 10.0, 10 + (k / side) * 10.0, 3, 6, 0));
+  return out;
+}
+
+}  // namespace
+
+// The sweep passes over whatever lies outside the disks of the cell's
+// boundary; the cells are the same to the bit as when every obstacle within
+// the reach is offered.
+TEST_F(CellsCheck, DiskBoundLeavesEveryCellBitForBit) {
+  struct Case {
+    const char* name;
+    std::vector<Polygon> region;
+    double radius;
+  };
+  std::vector<Case> cases = {{"star 10", {SpikyStar(600, 7)}, 10},
+                             {"star 1000", {SpikyStar(600, 7)}, 1000},
+                             {"star 2000 vertices", {SpikyStar(2000, 3)}, 1000},
+                             {"star 3000 vertices 10", {SpikyStar(3000, 11)}, 10},
+                             {"star 3000 vertices 40", {SpikyStar(3000, 12)}, 40},
+                             {"plate 1000", HexPlate(8), 1000},
+                             {"plate 2", HexPlate(8), 2},
+                             {"holes", RandomRegion(5), 100},
+                             {"holes 4", RandomRegion(8), 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CellPiece> cells[2];
+    for (int bound = 0; bound < 2; ++bound) {
+      cell_state().diskBound = bound;
+      Build(c.region);
+      ASSERT_EQ(Cells(c.radius), 1);
+      PieceDump dump;
+      for (BCnt* k = bcnt_builder().head; k; k = k->next) WalkContourSites(k, dump);
+      cells[bound] = dump.pieces;
+      Release();
+    }
+    cell_state().diskBound = 1;
+    ASSERT_EQ(cells[0].size(), cells[1].size());
+    for (size_t i = 0; i < cells[0].size(); ++i) ASSERT_TRUE(SameBits(cells[0][i], cells[1][i])) << i;
+  }
+}

@@ -54,6 +54,9 @@ struct CellSite {
   int allocFailed = 0;                   // a piece could not be allocated
   int draw = 0;                          // draw each cell while it is built
   CellSweepIndex* index = nullptr;       // lookups of the sweep, while the cells are built
+  unsigned cellVersion = 0;              // changes whenever the site or its cell does
+  unsigned siteVersion = 0;              // changes whenever the site does
+  int diskBound = 1;                     // 0: every obstacle within the reach is offered (a check)
 };
 CellSite& cell_state();
 
