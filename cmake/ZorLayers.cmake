@@ -24,6 +24,14 @@
 #     folder of links in the build tree, while callers of LIBRARY include
 #     them from HEADER_ROOT as before.
 #
+#   zor_layer_families(LIBRARY LAYER family ... [FOLDERS])
+#     Splits LAYER of LIBRARY into families, lowest first, where one family
+#     uses another: each is a layer of its own, LAYER_family, in LAYER's place
+#     in the order, so it sees the families below it and the layers below
+#     LAYER, while the layers above LAYER see them all. Called from LAYER's
+#     folder while zor_layer_order adds it; FOLDERS: each family is a folder of
+#     LAYER's folder with its own CMakeLists.txt, added here in that order.
+#
 #   zor_layer_internal(LIBRARY)
 #     After every layer: LIBRARY_internal, the objects of every layer with
 #     their include folders and the libraries LIBRARY links, for the tests
@@ -101,6 +109,27 @@ function(zor_layer library name)
   endif()
   get_target_property(_link ${library} ZOR_LAYER_LINK)
   target_link_libraries(${library} ${_link} ${_target})
+endfunction()
+
+function(zor_layer_families library layer)
+  cmake_parse_arguments(F "FOLDERS" "" "" ${ARGN})
+  get_target_property(_layers ${library} ZOR_LAYERS)
+  list(FIND _layers ${layer} _index)
+  if(_index LESS 0)
+    message(FATAL_ERROR "${layer} is not a layer of ${library} (zor_layer_order: ${_layers})")
+  endif()
+  set(_families)
+  foreach(_family ${F_UNPARSED_ARGUMENTS})
+    list(APPEND _families ${layer}_${_family})
+  endforeach()
+  list(REMOVE_AT _layers ${_index})
+  list(INSERT _layers ${_index} ${_families})
+  set_property(TARGET ${library} PROPERTY ZOR_LAYERS ${_layers})
+  if(F_FOLDERS)
+    foreach(_family ${F_UNPARSED_ARGUMENTS})
+      add_subdirectory(${_family})
+    endforeach()
+  endif()
 endfunction()
 
 function(zor_layer_internal library)

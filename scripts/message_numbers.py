@@ -82,7 +82,7 @@ LIBRARIES = {"core": "zorres", "utils": "zorres", "lib2d": "zorres2d"}
 # Calls of a file that read a table of their own: the measurements' tables
 # and the 5-axis dialog library's messages.
 OTHER_TABLES = {
-    ("core/modelling/measure_commands.cpp", "show_table"): "zormeasure",
+    ("core/modelling/commands/src/measure_commands.cpp", "show_table"): "zormeasure",
     ("core/machining/fiveaxis/src/spiral5x_command.cpp", "pick_axis"): "zor5dres",
 }
 ERROR_BASE = 20000

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "macro3d_fixture.h"
-#include "../macro3d/macro_rows3d.h"
+#include "../macro3d/src/macro_rows3d.h"
 #include "base/entry_table.h"
 #include "platform/fault_injection.h"
 #include "base/shell_state.h"
