@@ -311,20 +311,11 @@ void BM_PassBatchThreads(benchmark::State& state) {
 
 // 707 cells per side: about 10^6 facets; 224: 10^5 (quicker runs). The
 // grid and its build also on 2 and 4 threads, for the speed-up curve.
-BENCHMARK(BM_ZlevelGridThreads)
-    ->Args({707, 0})
-    ->Args({707, 2})
-    ->Args({707, 4})
-    ->Args({224, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridBuildThreads)
-    ->Args({707, 0})
-    ->Args({707, 2})
-    ->Args({707, 4})
-    ->Args({224, 0})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+void SpeedUpCurve(benchmark::internal::Benchmark* b) {
+  b->Args({707, 0})->Args({707, 2})->Args({707, 4})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ZlevelGridThreads)->Apply(SpeedUpCurve);
+BENCHMARK(BM_GridBuildThreads)->Apply(SpeedUpCurve);
 BENCHMARK(BM_ZlevelSectionsThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassBatchThreads)->Args({707, 0})->Args({224, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 

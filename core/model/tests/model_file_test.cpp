@@ -593,7 +593,7 @@ TEST_F(ModelFileTest, FilesThatHoldNoModelAreLossyReadsSaidOnce) {
     const int ok = LoadModel3D(file.c_str(), 0);
     EXPECT_EQ(ok == 0 || model_read_with_losses(), c.lossy) << c.what;
     EXPECT_EQ(error_count(), c.lossy ? 1 : 0) << c.what;
-    if (c.lossy) EXPECT_EQ(last_error(), 103) << c.what;
+    if (c.lossy) { EXPECT_EQ(last_error(), 103) << c.what; }
   }
   forget_model_read_losses();
 }

@@ -178,7 +178,7 @@ TEST_F(PlanarSection, CurvesAgreeWithOpenCascade) {
         const double t = c->FirstParameter() + (c->LastParameter() - c->FirstParameter()) * i / 10;
         const gp_Pnt p = c->Value(t);
         const double q[3] = {p.X(), p.Y(), p.Z()};
-        if (ours.size() == 1) EXPECT_LT(SectionContext::distance_to_polyline(q, poly), 0.05);
+        if (ours.size() == 1) { EXPECT_LT(SectionContext::distance_to_polyline(q, poly), 0.05); }
       }
     }
     EntList_Free(&curves);

@@ -100,7 +100,7 @@ TEST_F(PointPanel, PointsAlongCurve) {
     click(20, 20), input(1);
     if (c.count > 0) input(-1);  // the operation repeats until Esc
     EXPECT_EQ(M3D_Points(4), c.status);
-    if (last) EXPECT_EQ(shown_count, last);
+    if (last) { EXPECT_EQ(shown_count, last); }
     if (c.count > 0) last = c.count;
     auto p = points();
     ASSERT_EQ(p.size(), c.expected.size());

@@ -63,7 +63,7 @@ void check_cut(Obj3D* sheet, const Cut& c, EntListNode* list) {
       ASSERT_GT(proj.NbPoints(), 0);
       off_surface = std::max(off_surface, proj.LowerDistance());
     }
-  if (c.curves >= 0) EXPECT_EQ(count, c.curves);
+  if (c.curves >= 0) { EXPECT_EQ(count, c.curves); }
   EXPECT_GE(count, 1);
   EXPECT_LT(off_plane, 0.05);
   EXPECT_LT(off_surface, 0.05);

@@ -32,10 +32,10 @@ TEST_F(Macros, TableRowsAndConstants) {
   for (const auto& [index, name] : placed) EXPECT_STREQ(rows[index].name, name) << index;
   EXPECT_STREQ(rows.back().name, "APT_FINI");
   for (const auto& r : rows) {
-    if (std::string(r.name) == "APT_CYCLE") EXPECT_STREQ(r.signature, "vivrvrvrvrvrvrvrvrvrvrvi");
-    if (std::string(r.name) == "CREATE_ARC_CR2A") EXPECT_STREQ(r.signature, "vrvrvrvrvrvevi");
-    if (std::string(r.name) == "GET_BASEARRAYS") EXPECT_STREQ(r.signature, "veviviarararararaivi");
-    if (std::string(r.name) == "CROSS_POINTS") EXPECT_STREQ(r.signature, "veveararararvivi");
+    if (std::string(r.name) == "APT_CYCLE") { EXPECT_STREQ(r.signature, "vivrvrvrvrvrvrvrvrvrvrvi"); }
+    if (std::string(r.name) == "CREATE_ARC_CR2A") { EXPECT_STREQ(r.signature, "vrvrvrvrvrvevi"); }
+    if (std::string(r.name) == "GET_BASEARRAYS") { EXPECT_STREQ(r.signature, "veviviarararararaivi"); }
+    if (std::string(r.name) == "CROSS_POINTS") { EXPECT_STREQ(r.signature, "veveararararvivi"); }
   }
   EXPECT_EQ(run("PRINT PNT#; LIN#; ARC#; SPL#; CTR#; TXT#; ALL#\n"), "1 2 4 8 16 64 31");
   EXPECT_TRUE(output().errors.empty());

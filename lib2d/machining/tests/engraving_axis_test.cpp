@@ -244,7 +244,7 @@ TEST_F(Skeleton, LayersGoDownByTheStepToTheDepth) {
     // The skeleton of the rectangle: its middle line and the corner
     // branches, at least half a pass radius inside.
     for (const BCntElement* e = out->first; e; e = e->next)
-      if (e->id == 0) EXPECT_GE(std::fmin(std::fmin(e->x, 20 - e->x), std::fmin(e->y, 10 - e->y)), 0.5 - 1e-6);
+      if (e->id == 0) { EXPECT_GE(std::fmin(std::fmin(e->x, 20 - e->x), std::fmin(e->y, 10 - e->y)), 0.5 - 1e-6); }
     PathPointsFree(&out);
     FreeBCntList(&contours);
   }

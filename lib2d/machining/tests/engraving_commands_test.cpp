@@ -75,7 +75,7 @@ class EngravingCommands : public DetailTest {
   void TearDown() override {
     FreeMillCoreContours();
     FreeBCntBuilder();
-    if (!old_.empty()) EXPECT_EQ(chdir(old_.c_str()), 0);
+    if (!old_.empty()) { EXPECT_EQ(chdir(old_.c_str()), 0); }
     DetailTest::TearDown();
   }
   static Engraving3dParams Params() {

@@ -398,7 +398,7 @@ TEST_F(Layers, KeptContoursHoldNoLinkIntoTheFreedBuildRecords) {
     BCntBuilderAddLine(0, 0);
     BCnt* contours = TakeBCntBuilderList();
     PathPointsFree(&out_);
-    if (c.sweep) ASSERT_EQ(PathPointsBegin(&out_), 0);  // the layered run starts its own
+    if (c.sweep) { ASSERT_EQ(PathPointsBegin(&out_), 0); }  // the layered run starts its own
     LayerOptions o;
     o.closed = 1, o.sweep = c.sweep;
     EXPECT_EQ(c.run(o, &contours, &out_), 1) << c.name;

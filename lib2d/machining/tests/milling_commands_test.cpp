@@ -114,7 +114,7 @@ TEST(PocketRegions, EmptyAgainstFailedDecidesTheResult) {
   for (const Case& c : cases) {
     BCnt* joined = nullptr;
     EXPECT_EQ(join(c.runs, &joined), c.result);
-    if (c.result == kPocketPath) EXPECT_EQ(joined->first->id, 0);  // the first path keeps its code
+    if (c.result == kPocketPath) { EXPECT_EQ(joined->first->id, 0); }  // the first path keeps its code
     FreeBCntList(&joined);
   }
 }

@@ -45,7 +45,7 @@ class BackEnds : public SelectionTest {
   void TearDown() override {
     FreeMillCoreContours();
     SetDetailPath2D(nullptr);
-    if (!old_.empty()) EXPECT_EQ(chdir(old_.c_str()), 0);
+    if (!old_.empty()) { EXPECT_EQ(chdir(old_.c_str()), 0); }
     SelectionTest::TearDown();
   }
   int Run(int kind, int sub, const std::string& file = "") {

@@ -114,7 +114,7 @@ class ToolpathCopy : public SelectionTest {
   void TearDown() override {
     set_transform_none();
     std::remove("path.tmp");
-    if (!old_cwd_.empty()) EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+    if (!old_cwd_.empty()) { EXPECT_EQ(chdir(old_cwd_.c_str()), 0); }
     SelectionTest::TearDown();
   }
   // Copies `source` once into a new "path.tmp" at the copy state.

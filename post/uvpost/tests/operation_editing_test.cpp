@@ -72,7 +72,7 @@ TEST_F(OperationEditing, NameToolEnabledMarkAndInsertionPoint) {
     plat::ui::reset();
     if (t.result || t.row == 0) answer("EDITSTR_BOX", {text(1003, t.typed)});
     EXPECT_EQ(EditOperationTool(t.row), t.result) << t.typed;
-    if (t.row == 0) EXPECT_EQ(program().operations[0].params[kToolNumber], t.tool);
+    if (t.row == 0) { EXPECT_EQ(program().operations[0].params[kToolNumber], t.tool); }
   }
   EXPECT_EQ(ToggleOperationEnabled(2), 1);
   EXPECT_EQ(program().operations[2].flag, 0);
