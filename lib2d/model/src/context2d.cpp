@@ -15,8 +15,12 @@ struct Session2D {
   SessionContext2D context;
 };
 
+// Made once and never destroyed: the parts hold lists of C-style records
+// (fonts, details, toolpath groups) that the run frees where it means to;
+// destroying the parts at exit would free the holders and leave those
+// records behind, and would run after other libraries' statics are gone.
 Session2D& session() {
-  static Session2D s;
+  static Session2D& s = *new Session2D;
   return s;
 }
 
