@@ -16,7 +16,7 @@
 #include "offset_context.h"
 #include "measure_walk.h"
 #include "offset_stages.h"
-#include "piece_offset.h"
+#include "offset_driver.h"
 #include "contour/stretches.h"
 #include "contour/primitives.h"
 #include "contour/progress.h"
@@ -582,9 +582,9 @@ int RemoveContourSpikes(BCnt* contour, double angle, double tolerance, double le
   return 0;
 }
 
-int RunPieceOffset(int keepReversed, double accuracy, int mode, int cornerFlags,
-                   int extraLayers, double distance, double step, double cornerAngleMin,
-                   double cornerAngleMax, BCnt** contours, BCnt** result) {
+int RunOffsetDriver(int keepReversed, double accuracy, int mode, int cornerFlags,
+                    int extraLayers, double distance, double step, double cornerAngleMin,
+                    double cornerAngleMax, BCnt** contours, BCnt** result) {
   auto& S = gOffsetII;
   if (result) *result = nullptr;
   if (!contours || !result) return kOffsetFailed;

@@ -2,7 +2,7 @@
 #include "contour/offset_settings.h"
 
 #include "offset_context.h"
-#include "piece_offset.h"
+#include "offset_driver.h"
 
 namespace zor::contour {
 
@@ -27,9 +27,9 @@ CornerLimits CornerAngles(double firstDegrees, double secondDegrees) {
 
 int Offset(const OffsetSettings& s, double accuracy, BCnt** contours, BCnt** result,
            Direction direction) {
-  return RunPieceOffset(direction == Direction::Reversed ? 1 : 0, accuracy,
-                        static_cast<int>(s.mode), CornerFlagsWord(s), s.levels, s.distance, s.step,
-                        s.corners.first, s.corners.second, contours, result);
+  return RunOffsetDriver(direction == Direction::Reversed ? 1 : 0, accuracy,
+                         static_cast<int>(s.mode), CornerFlagsWord(s), s.levels, s.distance, s.step,
+                         s.corners.first, s.corners.second, contours, result);
 }
 
 void StoreOffsetSettings(const OffsetSettings& s) {

@@ -1,9 +1,0 @@
-#pragma once
-// The piece-based offset's driver in the engine's own words: the settings
-// of zor::contour::Offset as the numbers and the corner word the stages
-// read (see OffsetContoursAlt for each).
-#include "contour/records.h"
-
-int RunPieceOffset(int keepReversed, double accuracy, int mode, int cornerFlags, int extraLayers,
-                   double distance, double step, double cornerAngleMin, double cornerAngleMax,
-                   BCnt** contours, BCnt** result);
