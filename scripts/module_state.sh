@@ -17,7 +17,7 @@ for folder in "$@"; do
     src=${src%.cpp.o}
     src=${src/\/CMakeFiles\/*.dir\//\/}
     # objdump -t: address, seven flag columns, section, tab, size, name.
-    objdump -t "$o" | perl -ne 'print "$2 $3\n" if /^\S+ (.{7}) (\.(?:bss|data|tbss|tdata)\S*)\t\S+ (\S+)$/ && $1 !~ /d/ && $2 !~ /^\.data\.rel\.ro/' |
+    objdump -t "$o" | perl -ne 'print "$2 $3\n" if /^\S+ (.{7}) (\.(?:bss|data|tbss|tdata)\S*)\t\S+ (?:\.hidden )?(\S+)$/ && $1 !~ /d/ && $2 !~ /^\.data\.rel\.ro/' |
       grep -v ' _ZGV\| _ZTV\| _ZTI\| _ZTS\| DW\.ref\| _ZStL8__ioinit\| __' |
       while read -r section name; do
         kind=namespace
