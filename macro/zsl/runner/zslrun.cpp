@@ -40,12 +40,8 @@ constexpr char kEsc = 27;
 
 // Why the run was stopped: not at all, by a person, by the time limit.
 enum class Stop { none, person, time_limit };
+// Set by the signal handler, which may touch nothing else.
 volatile sig_atomic_t g_signal = 0;
-Stop g_stop = Stop::none;
-
-// The time limit of the run, when there is one.
-std::chrono::steady_clock::time_point g_deadline;
-bool g_has_deadline = false;
 
 // Esc reaches the run only when standard input is a terminal, which is
 // then read without waiting for a line while statements run. What else is
@@ -54,31 +50,45 @@ struct Terminal {
   bool raw = false;
   termios saved{};
   std::string typed;
-} g_terminal;
+};
+
+// The runner's state. The interpreter's callbacks carry no context of their
+// own, so they find it here: the program's one state object.
+struct Runner {
+  Stop stop = Stop::none;
+  // The time limit of the run, when there is one.
+  std::chrono::steady_clock::time_point deadline;
+  bool has_deadline = false;
+  Terminal terminal;
+  unsigned break_tests = 0;
+  bool error = false;
+  bool pending_line = false;  // printed text not yet ended by a line end
+  int last_row = 0;
+} g_runner;
 
 void terminal_raw(bool on) {
   if (!isatty(STDIN_FILENO)) return;
-  if (on && !g_terminal.raw) {
-    if (tcgetattr(STDIN_FILENO, &g_terminal.saved) != 0) return;
-    termios t = g_terminal.saved;
+  if (on && !g_runner.terminal.raw) {
+    if (tcgetattr(STDIN_FILENO, &g_runner.terminal.saved) != 0) return;
+    termios t = g_runner.terminal.saved;
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_terminal.raw = true;
-  } else if (!on && g_terminal.raw) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminal.saved);
-    g_terminal.raw = false;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) g_runner.terminal.raw = true;
+  } else if (!on && g_runner.terminal.raw) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_runner.terminal.saved);
+    g_runner.terminal.raw = false;
   }
 }
 
 bool esc_typed() {
-  if (!g_terminal.raw) return false;
+  if (!g_runner.terminal.raw) return false;
   char buf[64];
   const ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
   bool esc = false;
   for (ssize_t i = 0; i < got; ++i) {
     if (buf[i] == kEsc) esc = true;
-    else g_terminal.typed += buf[i];
+    else g_runner.terminal.typed += buf[i];
   }
   return esc;
 }
@@ -89,47 +99,42 @@ void on_signal(int signal) { g_signal = signal; }
 // once, the clock and the terminal every 256 statements.
 int break_test() {
   if (g_signal) {
-    g_stop = Stop::person;
+    g_runner.stop = Stop::person;
     return 1;
   }
-  static unsigned calls = 0;
-  if (++calls % 256 != 0) return 0;
+  if (++g_runner.break_tests % 256 != 0) return 0;
   if (esc_typed()) {
-    g_stop = Stop::person;
+    g_runner.stop = Stop::person;
     return 1;
   }
-  if (g_has_deadline && std::chrono::steady_clock::now() >= g_deadline) {
-    g_stop = Stop::time_limit;
+  if (g_runner.has_deadline && std::chrono::steady_clock::now() >= g_runner.deadline) {
+    g_runner.stop = Stop::time_limit;
     return 1;
   }
   return 0;
 }
 
-bool g_error = false;
-bool g_pending_line = false;
-int g_last_row = 0;
-
 void on_error(const char* text, int code, va_list args) {
-  g_error = true;
+  g_runner.error = true;
   std::fflush(stdout);
   std::fprintf(stderr, "%s\nerror %d: %s\n", text, code, zsl::format_error(code, args).c_str());
 }
 
 int on_print(int row, int column, const char* text) {
-  if (g_pending_line && row != g_last_row) std::fputc('\n', stdout);
+  if (g_runner.pending_line && row != g_runner.last_row) std::fputc('\n', stdout);
   std::fputs(text, stdout);
-  g_pending_line = true;
-  g_last_row = row;
+  g_runner.pending_line = true;
+  g_runner.last_row = row;
   return 0;
 }
 
 int on_input(const char* prompt, char* answer) {
   // What was typed while statements ran begins the answer.
-  const std::string typed = std::move(g_terminal.typed);
-  g_terminal.typed.clear();
+  const std::string typed = std::move(g_runner.terminal.typed);
+  g_runner.terminal.typed.clear();
   std::fprintf(stderr, "%s%s", prompt, typed.c_str());
   std::fflush(stderr);
-  const bool raw = g_terminal.raw;
+  const bool raw = g_runner.terminal.raw;
   terminal_raw(false);
   char rest[256] = {};
   const bool read = std::fgets(rest, sizeof rest, stdin) != nullptr;
@@ -244,8 +249,8 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   if (time_limit > 0) {
-    g_has_deadline = true;
-    g_deadline = std::chrono::steady_clock::now() +
+    g_runner.has_deadline = true;
+    g_runner.deadline = std::chrono::steady_clock::now() +
                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(time_limit));
   }
   ZSL_SetBreakFxn(break_test);
@@ -254,11 +259,11 @@ int main(int argc, char** argv) {
   terminal_raw(false);
   ZSL_SetBreakFxn(nullptr);
   // A signal while INPUT waited ended the run without a break test.
-  if (g_signal && g_stop == Stop::none) g_stop = Stop::person;
-  if (g_pending_line) std::fputc('\n', stdout);
+  if (g_signal && g_runner.stop == Stop::none) g_runner.stop = Stop::person;
+  if (g_runner.pending_line) std::fputc('\n', stdout);
   std::fflush(stdout);
-  if (g_stop != Stop::none) {
-    if (g_stop == Stop::time_limit)
+  if (g_runner.stop != Stop::none) {
+    if (g_runner.stop == Stop::time_limit)
       std::fprintf(stderr, "zslrun: %s: stopped after the time limit of %g s\n", script.c_str(), time_limit);
     else
       std::fprintf(stderr, "zslrun: %s: stopped\n", script.c_str());
@@ -266,5 +271,5 @@ int main(int argc, char** argv) {
     return kStopped;
   }
   const bool failed = driver_failed();
-  return g_error || failed ? 1 : 0;
+  return g_runner.error || failed ? 1 : 0;
 }

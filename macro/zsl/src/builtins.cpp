@@ -267,10 +267,8 @@ const FunctionRow kFunctions[] = {
     {"VAL", f_val, 1},
 };
 
-plat::CrtRandom& generator() {
-  static plat::CrtRandom g(1);
-  return g;
-}
+// RND's sequence goes on from run to run, as the C runtime's does.
+plat::CrtRandom& generator() { return g_interpreter.random; }
 
 }  // namespace
 

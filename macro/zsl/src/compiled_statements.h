@@ -92,6 +92,13 @@ Stmt* compile_statement(int pos);
 Stmt* compile_alternative(int pos);
 const CallArgument& call_argument(int index);
 
+// The statements the run's first executions compiled and their call
+// arguments; both are the run's own.
+struct Compiled {
+  BlockStore<Stmt, 8> statements;
+  std::vector<CallArgument> arguments;
+};
+
 }  // namespace zsl
 
 #pragma GCC visibility pop

@@ -10,11 +10,6 @@ namespace {
 
 constexpr double kTinyDivisor = 1.1920929e-7;
 
-// A primary read ahead by a caller (CALL arguments), consumed by the first
-// primary the descent asks for.
-bool g_has_pending = false;
-Val g_pending;
-
 Val expr_or();
 
 }  // namespace
@@ -31,9 +26,9 @@ Val copy_value(const ZslValue& src) {
 namespace {
 
 Val primary() {
-  if (g_has_pending) {
-    g_has_pending = false;
-    return std::move(g_pending);
+  if (Run& r = run(); r.has_pending) {
+    r.has_pending = false;
+    return std::move(r.pending);
   }
   const Token& t = next();
   switch (t.kind) {
@@ -63,7 +58,7 @@ Val primary() {
 }
 
 Val unary() {
-  if (g_has_pending) return primary();
+  if (run().has_pending) return primary();
   const Token& t = peek();
   if (t.kind == TK_DELIM && (t.main == '-' || t.main == '+' || t.main == '~')) {
     const int op = t.main;
@@ -316,11 +311,9 @@ Val expr_or() {
 
 }  // namespace
 
-int g_expr_nesting = 0;
-
 Val eval() {
-  g_has_pending = false;
   Run& r = run();
+  r.has_pending = false;
   const int expression = expression_at(r.pos);
   if (expression >= 0) {
     Val v = expression_value(expression);
@@ -331,11 +324,12 @@ Val eval() {
 }
 
 Val eval_after_primary(Val first) {
-  g_pending = std::move(first);
-  g_has_pending = true;
+  Run& r = run();
+  r.pending = std::move(first);
+  r.has_pending = true;
   Val v = expr_or();
-  g_has_pending = false;
-  g_pending.clear();
+  r.has_pending = false;
+  r.pending.clear();
   return v;
 }
 

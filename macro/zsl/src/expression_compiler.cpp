@@ -10,7 +10,6 @@
 
 namespace zsl {
 
-Tree g_tree;
 
 namespace {
 
@@ -82,7 +81,7 @@ class Compiler {
   }
   Node* add(Node n) {
     n.type = static_type(n);
-    return &g_tree.nodes[g_tree.nodes.push_back(n)];
+    return &run().tree->nodes[run().tree->nodes.push_back(n)];
   }
   Node* binary(NodeOp op, int sub, const Node* l, const Node* r) {
     if (!ok_) return nullptr;
@@ -229,9 +228,9 @@ class Compiler {
       if (n.op == N_USER && !is_delim(take(), i + 1 < count ? ',' : ')')) return refuse();
     }
     if ((n.op == N_BUILTIN || count == 0) && !is_delim(take(), ')')) return refuse();
-    n.first_arg = static_cast<int32_t>(g_tree.args.size());
+    n.first_arg = static_cast<int32_t>(run().tree->args.size());
     n.nargs = count;
-    g_tree.args.insert(g_tree.args.end(), args.begin(), args.end());
+    run().tree->args.insert(run().tree->args.end(), args.begin(), args.end());
     n.pos = pos_;
     return add(n);
   }
@@ -249,7 +248,7 @@ bool mentions_variable(const Node& n, int var) {
 }  // namespace
 
 int compile_expression(int pos) {
-  Tree& t = g_tree;
+  Tree& t = *run().tree;
   const size_t nodes = t.nodes.size();
   const size_t args = t.args.size();
   Compiler c(pos);
@@ -276,7 +275,7 @@ int expression_at(int pos) {
 }
 
 int expression_type(int expression) { return root_node(expression).type; }
-int expression_end(int expression) { return g_tree.roots[static_cast<size_t>(expression)].end; }
+int expression_end(int expression) { return run().tree->roots[static_cast<size_t>(expression)].end; }
 
 // Whether S$ = S$ + A$ + B$ ... can be built in the variable itself: the
 // target starts a chain of "+" that opens no levels of its own below the
@@ -293,7 +292,7 @@ bool expression_appends_to(int expression, int variable) {
 }
 
 void forget_compiled_expressions() {
-  Tree& t = g_tree;
+  Tree& t = *run().tree;
   t.nodes.clear();
   t.args.clear();
   t.roots.clear();

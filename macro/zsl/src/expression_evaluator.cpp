@@ -23,10 +23,10 @@ bool compare_node(const Node& n);
 class Levels {
  public:
   explicit Levels(int count) : count_(count) {
-    if (g_expr_nesting + count_ > kMaxNesting) fail(kNoMemory);
-    g_expr_nesting += count_;
+    if (run().expr_nesting + count_ > kMaxNesting) fail(kNoMemory);
+    run().expr_nesting += count_;
   }
-  ~Levels() { g_expr_nesting -= count_; }
+  ~Levels() { run().expr_nesting -= count_; }
   Levels(const Levels&) = delete;
   Levels& operator=(const Levels&) = delete;
 

@@ -71,11 +71,9 @@ struct Tree {
   std::vector<Root> roots;
 };
 
-extern Tree g_tree;
-
-inline const Node& root_node(int expression) { return *g_tree.roots[static_cast<size_t>(expression)].node; }
+inline const Node& root_node(int expression) { return *run().tree->roots[static_cast<size_t>(expression)].node; }
 inline const Node& argument_node(const Node& call, int i) {
-  return *g_tree.args[static_cast<size_t>(call.first_arg + i)];
+  return *run().tree->args[static_cast<size_t>(call.first_arg + i)];
 }
 
 }  // namespace zsl

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/crt_random.h"
 #include "platform/replace_file.h"
 #include "zsl/zsl.h"
 
@@ -251,7 +252,15 @@ struct FileSlot {
   std::unique_ptr<plat::FileReplacement> out;
 };
 
+struct Tree;
+struct Compiled;
+
 struct Run {
+  Run();
+  ~Run();
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
   bool active = false;
   bool loading = false;
   std::string text;  // preprocessed script text
@@ -297,6 +306,25 @@ struct Run {
   int print_row = 2, print_col = 2;
   bool print_line_end = true;
 
+  // The token the lexer was asked to read again.
+  bool pushed = false;
+  int pushback_kind = 0;
+  std::string pushback_text;
+  // A primary read ahead by a caller (CALL arguments), consumed by the
+  // first primary the expression descent asks for.
+  bool has_pending = false;
+  Val pending;
+  // Depth guards: nested expression levels and FUNCTION calls recurse on
+  // the thread's stack, measured from DoMacro's frame and from the
+  // outermost FUNCTION call's frame.
+  int expr_nesting = 0;
+  const char* stack_base = nullptr;
+  int function_depth = 0;
+  const char* function_stack_base = nullptr;
+  // What the first executions compiled: expression trees and statements.
+  std::unique_ptr<Tree> tree;
+  std::unique_ptr<Compiled> compiled;
+
   Scope* scope() { return top ? top : main_scope.get(); }
   // Makes the call on top of the stack (or the main program) current.
   void set_top(Scope* s) {
@@ -305,22 +333,41 @@ struct Run {
   }
 };
 
-extern Run g_run;
-inline Run& run() { return g_run; }
+// What the embedding program gives the interpreter.
+struct Host {
+  ZslErrorHandler error = nullptr;
+  ZslPrintString print = nullptr;
+  ZslStringEditor editor = nullptr;
+  ZslBreakFxn break_test = nullptr;
+  std::vector<ZslCallEntry> calls;  // the external CALL table
+  std::string last_path;            // the script DoMacro was last given
+};
+
+// The interpreter's whole state: the host's wiring and the run. A process
+// runs one script at a time (DoMacro refuses a second while one runs), so
+// there is one interpreter in the process; its context object is the one
+// namespace-scope variable of the interpreter.
+struct Interpreter {
+  Host host;
+  Run run;
+  plat::CrtRandom random{1};  // RND's generator
+};
+extern Interpreter g_interpreter;
+inline Run& run() { return g_interpreter.run; }
+inline Host& host() { return g_interpreter.host; }
 // The variable of the current scope with that index.
 inline ZslValue& variable(int index) {
-  Run& r = g_run;
+  Run& r = run();
   if (static_cast<size_t>(index) < ValueStore::kBlock && r.frame) return r.frame[index];
   return r.scope()->vars[static_cast<size_t>(index)];
 }
-std::vector<ZslCallEntry>& call_table();
+inline std::vector<ZslCallEntry>& call_table() { return host().calls; }
 
 [[noreturn]] void fail(int code);
 [[noreturn]] void fail_str(int code, const std::string& arg);
 [[noreturn]] void fail_int(int code, int arg);
 // The host's break test, asked after every line read and statement run.
-extern ZslBreakFxn g_break_fxn;
-inline bool break_requested() { return g_break_fxn && g_break_fxn() != 0; }
+inline bool break_requested() { return host().break_test && host().break_test() != 0; }
 inline void poll_break_or_stop() {
   if (break_requested()) fail(kStop);
 }
@@ -341,14 +388,14 @@ ZslValue& constant_value(int idx);
 [[noreturn]] void fail(int code);
 // The token at the current position; reading past the list stops the run.
 inline const Token& peek() {
-  Run& r = g_run;
+  Run& r = run();
   if (static_cast<size_t>(r.pos) >= r.tokens.size()) fail(kStop);
   return r.tokens[static_cast<size_t>(r.pos)];
 }
 // As peek, and moves on unless the token is an end of line.
 inline const Token& next() {
   const Token& t = peek();
-  if (t.kind != TK_EOL) ++g_run.pos;
+  if (t.kind != TK_EOL) ++run().pos;
   return t;
 }
 void unget();
@@ -385,7 +432,7 @@ int next_do_pass();
 int exit_loop(int kind);
 // The first token of the line after pos; the run stops when none follows.
 inline int line_after(int pos) {
-  const Run& r = g_run;
+  const Run& r = run();
   const int line = static_cast<size_t>(pos) < r.follow.size() ? r.follow[static_cast<size_t>(pos)] : -1;
   if (line < 0) fail(kStop);
   return line;
@@ -405,18 +452,17 @@ void run_statements(int end_pos);
 // where the levels alone would run past the end of the stack.
 constexpr int kMaxNesting = 3000;
 constexpr std::ptrdiff_t kMaxExprStack = 4 << 20;
-extern int g_expr_nesting;
-extern const char* g_run_stack_base;  // DoMacro's frame
 inline bool expr_stack_exhausted() {
   const char here = 0;
-  return g_run_stack_base && g_run_stack_base - &here > kMaxExprStack;
+  const char* base = run().stack_base;
+  return base && base - &here > kMaxExprStack;
 }
 struct ExprNesting {
   ExprNesting() {
-    if (g_expr_nesting >= kMaxNesting || expr_stack_exhausted()) fail(kNoMemory);
-    ++g_expr_nesting;
+    if (run().expr_nesting >= kMaxNesting || expr_stack_exhausted()) fail(kNoMemory);
+    ++run().expr_nesting;
   }
-  ~ExprNesting() { --g_expr_nesting; }
+  ~ExprNesting() { --run().expr_nesting; }
   ExprNesting(const ExprNesting&) = delete;
   ExprNesting& operator=(const ExprNesting&) = delete;
 };
@@ -548,7 +594,7 @@ int procedure_param_type(int proc, int param);
 // Enters a SUB with its arguments read; the run's position is the return
 // position, and afterwards the SUB's start.
 void start_sub(int proc, CallArgs& args);
-inline Procedure& procedure(int idx) { return *g_run.procs[static_cast<size_t>(idx)]; }
+inline Procedure& procedure(int idx) { return *run().procs[static_cast<size_t>(idx)]; }
 bool procedure_param_is_array(int proc, int param);
 void prescan_sub(bool is_function);
 void prescan_end_proc(bool is_function, const std::string& token_text);

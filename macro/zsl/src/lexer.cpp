@@ -43,9 +43,6 @@ struct Raw {
   std::string text;
 };
 
-bool g_pushed = false;
-Raw g_pushback;
-
 char at(size_t i) {
   const std::string& s = run().text;
   return i < s.size() ? s[i] : '\0';
@@ -55,11 +52,11 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 Raw lex() {
-  if (g_pushed) {
-    g_pushed = false;
-    return g_pushback;
-  }
   Run& r = run();
+  if (r.pushed) {
+    r.pushed = false;
+    return Raw{r.pushback_kind, r.pushback_text};
+  }
   Raw t;
   size_t& c = r.cursor;
   if (at(c) == '\0') return t;
@@ -147,8 +144,9 @@ Raw lex() {
 }
 
 void push_back(const Raw& t) {
-  g_pushback = t;
-  g_pushed = true;
+  run().pushback_kind = t.kind;
+  run().pushback_text = t.text;
+  run().pushed = true;
 }
 
 Token keyword_token(int id, int target = 0) {
@@ -408,7 +406,7 @@ int find_keyword(const std::string& name) {
 
 bool next_line() {
   Run& r = run();
-  g_pushed = false;
+  r.pushed = false;
   size_t& c = r.cursor;
   if (r.first_line) {
     r.first_line = false;

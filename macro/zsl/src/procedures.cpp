@@ -16,12 +16,11 @@ namespace {
 // without limit.
 constexpr size_t kMaxCallDepth = 1000;
 constexpr std::ptrdiff_t kMaxFunctionStack = 2 << 20;
-int g_function_depth = 0;
-const char* g_stack_base = nullptr;  // the outermost FUNCTION call's frame
 
 bool stack_exhausted() {
   const char here = 0;
-  return g_stack_base && g_stack_base - &here > kMaxFunctionStack;
+  const char* base = run().function_stack_base;
+  return base && base - &here > kMaxFunctionStack;
 }
 
 void check_call_limits() {
@@ -336,13 +335,15 @@ namespace {
 template <class Pass>
 Val run_function(int idx, Pass pass) {
   const char frame = 0;
-  if (g_function_depth == 0) g_stack_base = &frame;
+  Run& r = run();
+  if (r.function_depth == 0) r.function_stack_base = &frame;
   struct Depth {
-    Depth() { ++g_function_depth; }
+    Run& r;
+    explicit Depth(Run& run) : r(run) { ++r.function_depth; }
     ~Depth() {
-      if (--g_function_depth == 0) g_stack_base = nullptr;
+      if (--r.function_depth == 0) r.function_stack_base = nullptr;
     }
-  } depth;
+  } depth(r);
   check_call_limits();
   Scope& s = enter_with(idx, pass);
   run_statements(proc_at(idx).end);

@@ -8,21 +8,12 @@
 #include <stdexcept>
 
 #include "interp.h"
+#include "compiled_statements.h"
+#include "expression_tree.h"
 
 namespace zsl {
 
 namespace {
-
-struct Host {
-  ZslErrorHandler error = nullptr;
-  ZslPrintString print = nullptr;
-  ZslStringEditor editor = nullptr;
-  std::string last_path;
-};
-
-// Constant-initialised: read on every statement (the break test).
-Host g_host;
-Host& host() { return g_host; }
 
 // Formats "Line %-d: %s" for the line that starts at line_start.
 std::string located_text(size_t line_start) {
@@ -66,13 +57,10 @@ void report_at_current_line(int code, va_list args) {
 
 }  // namespace
 
-Run g_run;
-const char* g_run_stack_base = nullptr;
+Interpreter g_interpreter;
 
-std::vector<ZslCallEntry>& call_table() {
-  static std::vector<ZslCallEntry> t;
-  return t;
-}
+Run::Run() : tree(std::make_unique<Tree>()), compiled(std::make_unique<Compiled>()) {}
+Run::~Run() = default;
 
 void fail(int code) { raise(code); }
 void fail_str(int code, const std::string& arg) { raise(code, arg.c_str()); }
@@ -85,8 +73,6 @@ void report(const char* text, int code, ...) {
   call_error_handler(text, code, ap);
   va_end(ap);
 }
-
-ZslBreakFxn g_break_fxn = nullptr;
 
 ZslPrintString print_callback() { return host().print; }
 ZslStringEditor editor_callback() { return host().editor; }
@@ -383,7 +369,7 @@ int DoMacro(const char* path) {
   Run& r = run();
   if (r.active) return 1;  // one run at a time; a host function must not start another
   const char frame = 0;
-  g_run_stack_base = &frame;
+  r.stack_base = &frame;
   std::string p = path ? path : "";
   host().last_path = p.substr(0, 299);
   r.active = true;
@@ -437,7 +423,7 @@ int DoMacro(const char* path) {
     }
   }
   clean_up();
-  g_run_stack_base = nullptr;
+  r.stack_base = nullptr;
   if (!temp.empty()) std::remove(temp.c_str());
   return 1;
 }
@@ -612,6 +598,6 @@ void ZSL_GetZslPath(char* buffer) {
 void ZSL_SetErrorHandler(ZslErrorHandler fn) { host().error = fn; }
 void ZSL_SetPrintString(ZslPrintString fn) { host().print = fn; }
 void ZSL_SetStringEditor(ZslStringEditor fn) { host().editor = fn; }
-void ZSL_SetBreakFxn(ZslBreakFxn fn) { g_break_fxn = fn; }
+void ZSL_SetBreakFxn(ZslBreakFxn fn) { host().break_test = fn; }
 
 }  // extern "C"

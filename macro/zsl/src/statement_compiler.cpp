@@ -10,13 +10,6 @@ namespace zsl {
 
 namespace {
 
-struct Compiled {
-  BlockStore<Stmt, 8> statements;
-  std::vector<CallArgument> arguments;
-};
-
-Compiled g_compiled;
-
 const Token& token_at(int pos) {
   static const Token kEnd;  // past the list: an end of line that belongs to no line
   const std::vector<Token>& t = run().tokens;
@@ -140,7 +133,7 @@ void compile_sub_call(Stmt& s, int proc) {
   if (p.kind != PROC_SUB) return;  // the reader reports a CALL of a FUNCTION
   Reader in(s.pos + 1);
   in.expect_delim('(');
-  s.first_arg = static_cast<int32_t>(g_compiled.arguments.size());
+  s.first_arg = static_cast<int32_t>(run().compiled->arguments.size());
   for (int i = 0; i < p.nparams && !in.refused; ++i) {
     CallArgument a;
     const Token& first = in.peek();
@@ -157,11 +150,11 @@ void compile_sub_call(Stmt& s, int proc) {
       a.expression = in.expression();
     }
     in.expect_delim(i + 1 < p.nparams ? ',' : ')');
-    g_compiled.arguments.push_back(a);
+    run().compiled->arguments.push_back(a);
   }
   if (p.nparams == 0) in.expect_delim(')');
   if (in.refused) {
-    g_compiled.arguments.resize(static_cast<size_t>(s.first_arg));
+    run().compiled->arguments.resize(static_cast<size_t>(s.first_arg));
     return;
   }
   s.op = S_CALL_SUB;
@@ -208,7 +201,7 @@ void compile_external_call(Stmt& s, int row) {
   const int n = signature ? static_cast<int>(std::strlen(signature) / 2) : 0;
   Reader in(s.pos + 1);
   in.expect_delim('(');
-  s.first_arg = static_cast<int32_t>(g_compiled.arguments.size());
+  s.first_arg = static_cast<int32_t>(run().compiled->arguments.size());
   for (int i = 0; i < n && !in.refused; ++i) {
     if (i > 0) in.expect_delim(',');
     const char kind = signature[2 * i];
@@ -221,11 +214,11 @@ void compile_external_call(Stmt& s, int row) {
     } else {
       in.refused = true;
     }
-    g_compiled.arguments.push_back(a);
+    run().compiled->arguments.push_back(a);
   }
   in.expect_delim(')');
   if (in.refused) {
-    g_compiled.arguments.resize(static_cast<size_t>(s.first_arg));
+    run().compiled->arguments.resize(static_cast<size_t>(s.first_arg));
     return;
   }
   s.op = S_CALL_EXTERNAL;
@@ -270,7 +263,7 @@ void compile_keyword(Stmt& s, const Token& t) {
   }
 }
 
-Stmt* add_statement(const Stmt& s) { return &g_compiled.statements[g_compiled.statements.push_back(s)]; }
+Stmt* add_statement(const Stmt& s) { return &run().compiled->statements[run().compiled->statements.push_back(s)]; }
 
 }  // namespace
 
@@ -306,7 +299,7 @@ Stmt* compile_alternative(int pos) {
   return add_statement(s);
 }
 
-const CallArgument& call_argument(int index) { return g_compiled.arguments[static_cast<size_t>(index)]; }
+const CallArgument& call_argument(int index) { return run().compiled->arguments[static_cast<size_t>(index)]; }
 
 void prepare_statements() {
   Run& r = run();
@@ -321,8 +314,8 @@ void prepare_statements() {
 }
 
 void forget_statements() {
-  g_compiled.statements.clear();
-  g_compiled.arguments.clear();
+  run().compiled->statements.clear();
+  run().compiled->arguments.clear();
 }
 
 }  // namespace zsl
