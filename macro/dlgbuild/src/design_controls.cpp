@@ -16,14 +16,6 @@ namespace {
 // Cursor resources of the designer.
 constexpr int kCursorMove = 135, kCursorHover = 136, kCursorRefused = 137, kCursorVertical = 138, kCursorHorizontal = 139;
 
-struct Drag {
-  bool moving = false;
-  bool resizing = false;
-  int zone = 0;
-  POINT anchor{0, 0};
-};
-Drag g_drag;
-
 HINSTANCE resources() { return plat::res::instance("dlgbuild"); }
 
 RECT client_rect_of(const DesignControl& c) { return RECT{0, 0, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top}; }
@@ -41,30 +33,30 @@ void set_button_state(const DesignControl& c) {
 void mouse_down(DesignControl& c, LPARAM l) {
   c.grid = designer().state.grid;
   const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
-  g_drag.zone = border_zone(client_rect_of(c), x, y);
-  g_drag.resizing = g_drag.zone != 0;
-  g_drag.moving = !g_drag.resizing;
-  designer().cursor = g_drag.resizing ? (g_drag.zone % 2 == 0 ? kCursorVertical : kCursorHorizontal) : kCursorMove;
-  g_drag.anchor = POINT{x, y};
+  designer().drag.zone = border_zone(client_rect_of(c), x, y);
+  designer().drag.resizing = designer().drag.zone != 0;
+  designer().drag.moving = !designer().drag.resizing;
+  designer().cursor = designer().drag.resizing ? (designer().drag.zone % 2 == 0 ? kCursorVertical : kCursorHorizontal) : kCursorMove;
+  designer().drag.anchor = POINT{x, y};
 }
 
 void mouse_move(DesignControl& c, LPARAM l) {
   Designer& d = designer();
   const int x = GET_X_LPARAM(l), y = GET_Y_LPARAM(l);
-  const int dx = x - g_drag.anchor.x, dy = y - g_drag.anchor.y;
+  const int dx = x - designer().drag.anchor.x, dy = y - designer().drag.anchor.y;
   c.grid = d.state.grid;
-  if (g_drag.resizing) {
+  if (designer().drag.resizing) {
     RECT r = c.rect;
-    switch (g_drag.zone) {
+    switch (designer().drag.zone) {
       case 1: r.left += dx; break;
       case 2: r.top += dy; break;
       case 3: r.right += dx; break;
       default: r.bottom += dy; break;
     }
-    if (g_drag.zone >= 3) g_drag.anchor = POINT{snap(x, c.grid), snap(y, c.grid)};
+    if (designer().drag.zone >= 3) designer().drag.anchor = POINT{snap(x, c.grid), snap(y, c.grid)};
     r = snap(r, c.grid);
     if (allowed(r, c.grid, d.design.client_width, d.design.client_height)) place(c, r);
-  } else if (g_drag.moving) {
+  } else if (designer().drag.moving) {
     const RECT r = snap(RECT{c.rect.left + dx, c.rect.top + dy, c.rect.right + dx, c.rect.bottom + dy}, c.grid);
     if (allowed(r, c.grid, d.design.client_width, d.design.client_height)) {
       place(c, r);
@@ -247,8 +239,8 @@ LRESULT control_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
       case WM_LBUTTONDOWN: mouse_down(*c, l); return 0;
       case WM_MOUSEMOVE: mouse_move(*c, l); return 0;
       case WM_LBUTTONUP:
-        if (g_drag.moving || g_drag.resizing) {
-          g_drag.moving = g_drag.resizing = false;
+        if (designer().drag.moving || designer().drag.resizing) {
+          designer().drag.moving = designer().drag.resizing = false;
           RECT r;
           GetWindowRect(h, &r);
           POINT tl{r.left, r.top}, br{r.right, r.bottom};

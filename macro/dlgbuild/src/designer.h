@@ -12,7 +12,16 @@
 
 namespace dlgbuild {
 
+// A control being moved or resized on the surface.
+struct Drag {
+  bool moving = false;
+  bool resizing = false;
+  int zone = 0;
+  POINT anchor{0, 0};
+};
+
 struct Designer {
+  HINSTANCE instance = nullptr;  // the program's, for its windows and resources
   DesignerState state;
   Design design;
   HWND main = nullptr;
@@ -25,6 +34,7 @@ struct Designer {
   POINT band_end{0, 0};
   RECT surface_client{0, 0, 0, 0};  // as of the last paint
   int cursor = 0;                   // the cursor shown last (cursor resource number; 32515 the cross)
+  Drag drag;
   bool toolbox_pressed[8] = {};
   // The compile dialog's fields, kept for the whole run.
   std::string compile_script, compile_output, compile_compiler;

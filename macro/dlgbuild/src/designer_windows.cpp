@@ -36,8 +36,6 @@ const ToolButton kToolButtons[8] = {
     {131, "Вставить bmp-файл", {67, 124, 117, 174}},
 };
 
-HINSTANCE g_instance = nullptr;
-
 // Keeps the surface at its place with a client area snapped to the grid.
 void keep_surface_on_grid() {
   Designer& d = designer();
@@ -235,14 +233,14 @@ void new_design_surface() {
   d.design = make_design(d.state, snap(kSurfaceWidth, d.state.grid), snap(kSurfaceHeight, d.state.grid));
   d.surface = CreateWindowExA(0, kSurfaceClass, d.design.caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME,
                               kSurfaceX, kSurfaceY, d.design.client_width, d.design.client_height, d.main, nullptr,
-                              g_instance, nullptr);
+                              designer().instance, nullptr);
   GetClientRect(d.surface, &d.surface_client);
   keep_surface_on_grid();
   GetClientRect(d.surface, &d.surface_client);
 }
 
 bool create_designer_windows(HINSTANCE instance) {
-  g_instance = instance;
+  designer().instance = instance;
   const struct {
     const char* name;
     WNDPROC proc;
