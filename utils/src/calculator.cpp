@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "utils/typed_states.h"
 #include "utils/ui_hooks.h"
 
 namespace {
@@ -92,11 +93,11 @@ struct State {
   std::string result;
   ExpressionVariables variables = nullptr;
 };
-State g;
+State& state() { return utils::session_states().get<State>(); }
 
 bool push_value(double v) {
-  if (g.nvalues >= kStackSize) return false;
-  g.values[g.nvalues++] = v;
+  if (state().nvalues >= kStackSize) return false;
+  state().values[state().nvalues++] = v;
   return true;
 }
 
@@ -133,10 +134,10 @@ bool apply_function(int code, double x, double* out) {
 }
 
 bool reduce() {
-  if (g.nops == 0 || g.nvalues == 0) return false;
-  const int op = g.ops[g.nops - 1];
-  double a = g.values[--g.nvalues];
-  double b = g.nvalues > 0 ? g.values[--g.nvalues] : 0.0;
+  if (state().nops == 0 || state().nvalues == 0) return false;
+  const int op = state().ops[state().nops - 1];
+  double a = state().values[--state().nvalues];
+  double b = state().nvalues > 0 ? state().values[--state().nvalues] : 0.0;
   double r;
   switch (op) {
     case '-': r = b - a; break;
@@ -152,7 +153,7 @@ bool reduce() {
     case '^': r = std::pow(b, a); break;
     default: return false;
   }
-  --g.nops;
+  --state().nops;
   return push_value(r);
 }
 
@@ -160,31 +161,31 @@ enum Applied { APPLIED, FINISHED, FAILED };
 
 Applied apply(int op) {
   for (;;) {
-    const Class top = g.nops == 0 ? C_EMPTY : class_of(g.ops[g.nops - 1]);
+    const Class top = state().nops == 0 ? C_EMPTY : class_of(state().ops[state().nops - 1]);
     switch (kTable[row_of(top)][column_of(class_of(op))]) {
       case PUSH:
-        if (g.nops >= kStackSize) return FAILED;
-        g.ops[g.nops++] = op;
+        if (state().nops >= kStackSize) return FAILED;
+        state().ops[state().nops++] = op;
         return APPLIED;
       case FINISH:
-        if (g.nvalues == 0) return FAILED;
-        g.reg = g.values[--g.nvalues];
+        if (state().nvalues == 0) return FAILED;
+        state().reg = state().values[--state().nvalues];
         return FINISHED;
       case FAIL: return FAILED;
       case REDUCE_PUSH:
-        if (!reduce() || g.nops >= kStackSize) return FAILED;
-        g.ops[g.nops++] = op;
+        if (!reduce() || state().nops >= kStackSize) return FAILED;
+        state().ops[state().nops++] = op;
         return APPLIED;
       case REDUCE_REPEAT:
         if (!reduce()) return FAILED;
         continue;
       case CLOSE: {
-        const int closed = g.ops[--g.nops];
+        const int closed = state().ops[--state().nops];
         if (!is_function(closed)) return APPLIED;
-        if (g.nvalues == 0) return FAILED;
+        if (state().nvalues == 0) return FAILED;
         double v;
-        if (!apply_function(closed, g.values[g.nvalues - 1], &v)) return FAILED;
-        g.values[g.nvalues - 1] = v;
+        if (!apply_function(closed, state().values[state().nvalues - 1], &v)) return FAILED;
+        state().values[state().nvalues - 1] = v;
         return APPLIED;
       }
     }
@@ -205,9 +206,9 @@ bool read_number(const char* text, int& pos, double* value) {
   const int start = pos;
   double sign = 1.0;
   if (text[pos] == '-' || text[pos] == '+') sign = text[pos++] == '-' ? -1.0 : 1.0;
-  if (g.test_flag && (text[pos] == 't' || text[pos] == 'T')) {
+  if (state().test_flag && (text[pos] == 't' || text[pos] == 'T')) {
     ++pos;
-    *value = sign * g.test_value;
+    *value = sign * state().test_value;
     return true;
   }
   if (!std::isdigit(static_cast<unsigned char>(text[pos])) && text[pos] != '.') {
@@ -304,8 +305,8 @@ const Function* function_at(const char* p) {
 
 int EvalExpression(const char* text, double* value) {
   if (!text) return 0;
-  g.nvalues = 0;
-  g.nops = 0;
+  state().nvalues = 0;
+  state().nops = 0;
   bool expect_value = true, value_read = false, blank_after = false;
   int pos = 0;
   for (;;) {
@@ -313,12 +314,12 @@ int EvalExpression(const char* text, double* value) {
     const char c = text[pos];
     const bool starts_number = std::isdigit(static_cast<unsigned char>(c)) || c == '.' ||
                                ((c == '+' || c == '-') && expect_value) ||
-                               (g.test_flag && (c == 't' || c == 'T'));
+                               (state().test_flag && (c == 't' || c == 'T'));
     if (starts_number) {
       if (!expect_value) {
         // Two values apart: the item ends before the second one.
         if (!blank_after || apply(OP_END) != FINISHED) return 0;
-        if (value) *value = g.reg;
+        if (value) *value = state().reg;
         return pos;
       }
       double v;
@@ -329,11 +330,11 @@ int EvalExpression(const char* text, double* value) {
       continue;
     }
     // A name of the caller's variables comes before the function names.
-    if (g.variables && expect_value && (std::isalpha(static_cast<unsigned char>(c)) || c == '$')) {
+    if (state().variables && expect_value && (std::isalpha(static_cast<unsigned char>(c)) || c == '$')) {
       int n = 0;
       while (std::isalnum(static_cast<unsigned char>(text[pos + n])) || text[pos + n] == '$') ++n;
       double v;
-      if (g.variables(text + pos, n, &v)) {
+      if (state().variables(text + pos, n, &v)) {
         if (!push_value(v)) return 0;
         pos += n;
         expect_value = false;
@@ -378,7 +379,7 @@ int EvalExpression(const char* text, double* value) {
       case ',':
       case 0:
         if (!value_read || apply(OP_END) != FINISHED) return 0;
-        if (value) *value = g.reg;
+        if (value) *value = state().reg;
         return c == ',' ? pos + 1 : pos;
       case ' ':
       case '\t':
@@ -415,8 +416,8 @@ int typed_digits(const char* item, int length) {
 }  // namespace
 
 const char* EvalExpressionList(char* text) {
-  g.result.clear();
-  if (!text) return g.result.c_str();
+  state().result.clear();
+  if (!text) return state().result.c_str();
   for (char* p = text; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   const size_t length = std::strlen(text);
   size_t pos = 0;
@@ -426,27 +427,27 @@ const char* EvalExpressionList(char* text) {
     const int n = EvalExpression(text + pos, &v);
     if (n > 0) {
       pos += static_cast<size_t>(n);
-      if (written) g.result += ',';
+      if (written) state().result += ',';
       // Six significant digits, or as many as the user typed in one number,
       // so that a typed 1234567 or 12.345678 keeps its value.
       const int digits = std::min(17, std::max(6, typed_digits(text + pos - n, n)));
       char buf[40];
       std::snprintf(buf, sizeof buf, "%.*g", digits, v);
-      g.result += buf;
+      state().result += buf;
       written = true;
     } else {
       // Not an expression: kept as typed up to the next comma.
       size_t end = pos;
       while (end < length && text[end] != ',') ++end;
       if (end > pos) {
-        if (written) g.result += ',';
-        g.result.append(text + pos, end - pos);
+        if (written) state().result += ',';
+        state().result.append(text + pos, end - pos);
         written = true;
       }
       pos = end < length ? end + 1 : end;
     }
   }
-  return g.result.c_str();
+  return state().result.c_str();
 }
 
 const char* ParseExpressionNumber(const char* text, double* value) {
@@ -459,10 +460,10 @@ const char* ParseExpressionNumber(const char* text, double* value) {
 }
 
 ExpressionVariables SetExpressionVariables(ExpressionVariables lookup) {
-  const ExpressionVariables previous = g.variables;
-  g.variables = lookup;
+  const ExpressionVariables previous = state().variables;
+  state().variables = lookup;
   return previous;
 }
 
-void SetTestCurveOption(int flag) { g.test_flag = flag != 0; }
-void SetTestCurveRange(double value) { g.test_value = value; }
+void SetTestCurveOption(int flag) { state().test_flag = flag != 0; }
+void SetTestCurveRange(double value) { state().test_value = value; }

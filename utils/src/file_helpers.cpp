@@ -10,6 +10,7 @@
 
 #include "file_io.h"
 #include "utils/file_utils.h"
+#include "utils/typed_states.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +94,7 @@ struct Search {
   size_t next = 0;
   bool open = false;
 };
-Search g_search;
+Search& search() { return utils::session_states().get<Search>(); }
 
 }  // namespace
 
@@ -101,18 +102,18 @@ int FileExists(const char* pattern) { return matching_names(pattern).empty() ? 0
 
 int FindFileNext(const char* pattern, char* name, int size) {
   if (!name || size <= 0) return 0;
-  if (!*name || !g_search.open) {
-    g_search.names = matching_names(pattern);
-    g_search.next = 0;
-    g_search.open = true;
+  if (!*name || !search().open) {
+    search().names = matching_names(pattern);
+    search().next = 0;
+    search().open = true;
   }
-  if (g_search.next >= g_search.names.size()) return 0;
-  const std::string& found = g_search.names[g_search.next++];
+  if (search().next >= search().names.size()) return 0;
+  const std::string& found = search().names[search().next++];
   std::snprintf(name, static_cast<size_t>(size), "%s", found.c_str());
   return 1;
 }
 
-void FindFileClose() { g_search = Search{}; }
+void FindFileClose() { search() = Search{}; }
 
 int CopyFileOver(const char* destination, const char* source) {
   FILE* in = utils::detail::open_native(source, "rb");

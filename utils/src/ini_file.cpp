@@ -12,6 +12,7 @@
 #include "platform/replace_file.h"
 #include "utils/file_utils.h"
 #include "utils/program_path.h"
+#include "utils/typed_states.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct IniState {
   FILE* temp = nullptr;  // the replacement's file
   bool temp_failed = false;
 };
-IniState g_ini;
+IniState& ini() { return utils::session_states().get<IniState>(); }
 
 void close_file(FILE*& f) {
   if (f) std::fclose(f);
@@ -36,14 +37,14 @@ void close_file(FILE*& f) {
 }
 
 void drop_temp() {
-  g_ini.replacement.reset();
-  g_ini.temp = nullptr;
-  g_ini.temp_failed = false;
+  ini().replacement.reset();
+  ini().temp = nullptr;
+  ini().temp_failed = false;
 }
 
 bool ini_exists() {
   std::error_code ec;
-  return !g_ini.path.empty() && std::filesystem::is_regular_file(utils::detail::native_path(g_ini.path.c_str()), ec);
+  return !ini().path.empty() && std::filesystem::is_regular_file(utils::detail::native_path(ini().path.c_str()), ec);
 }
 
 // The name of a header line ('#' first): up to the first blank, CR or LF.
@@ -79,72 +80,72 @@ bool read_piece(FILE* f, char* out, size_t size, bool* ends_line) {
 }
 
 void put(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), g_ini.temp) != text.size()) g_ini.temp_failed = true;
+  if (std::fwrite(text.data(), 1, text.size(), ini().temp) != text.size()) ini().temp_failed = true;
 }
 
 }  // namespace
 
 int LocateIniFile() {
   const auto program_folder = utils::detail::native_path(utils::exe_path().c_str()).parent_path();
-  g_ini.path = plat::zorini_file("zorva.ini", program_folder).string();
+  ini().path = plat::zorini_file("zorva.ini", program_folder).string();
   return 1;
 }
 
-const char* IniFilePath() { return g_ini.path.c_str(); }
+const char* IniFilePath() { return ini().path.c_str(); }
 
 int IniFindSection(const char* name) {
-  g_ini.end_mark = false;
+  ini().end_mark = false;
   if (!name || !ini_exists()) return 0;
-  close_file(g_ini.read);
-  g_ini.read = utils::detail::open_native(g_ini.path.c_str(), "r");
-  if (!g_ini.read) return 0;
+  close_file(ini().read);
+  ini().read = utils::detail::open_native(ini().path.c_str(), "r");
+  if (!ini().read) return 0;
   // Whole lines, as a rewrite meets them: the rest of a long header line is
   // no line of the section.
-  g_ini.in_line = false;
+  ini().in_line = false;
   std::string line;
-  while (!(line = read_line(g_ini.read)).empty()) {
+  while (!(line = read_line(ini().read)).empty()) {
     if (line[0] == '#' && header_name(line.c_str()) == name) return 1;
   }
-  close_file(g_ini.read);
+  close_file(ini().read);
   return 0;
 }
 
 const char* IniNextLine() {
-  if (g_ini.end_mark || !g_ini.read) return nullptr;
+  if (ini().end_mark || !ini().read) return nullptr;
   bool ends_line = false;
-  if (!read_piece(g_ini.read, g_ini.line, sizeof g_ini.line, &ends_line)) return nullptr;
+  if (!read_piece(ini().read, ini().line, sizeof ini().line, &ends_line)) return nullptr;
   // Only a line that begins with '#' ends the section, not a later piece of
   // a long line (a rewrite keeps that line in the section).
-  const bool line_start = !g_ini.in_line;
-  g_ini.in_line = !ends_line;
-  if (line_start && g_ini.line[0] == '#') {
-    g_ini.end_mark = true;
+  const bool line_start = !ini().in_line;
+  ini().in_line = !ends_line;
+  if (line_start && ini().line[0] == '#') {
+    ini().end_mark = true;
     return nullptr;
   }
-  return g_ini.line;
+  return ini().line;
 }
 
-void IniClose() { close_file(g_ini.read); }
+void IniClose() { close_file(ini().read); }
 
 int IniBeginSection(const char* name) {
-  close_file(g_ini.read);
-  close_file(g_ini.source);
+  close_file(ini().read);
+  close_file(ini().source);
   drop_temp();
-  if (!name || g_ini.path.empty()) return 0;
-  g_ini.replacement = std::make_unique<plat::FileReplacement>(utils::detail::native_path(g_ini.path.c_str()));
-  g_ini.temp = g_ini.replacement->file();
-  if (!g_ini.temp) {
+  if (!name || ini().path.empty()) return 0;
+  ini().replacement = std::make_unique<plat::FileReplacement>(utils::detail::native_path(ini().path.c_str()));
+  ini().temp = ini().replacement->file();
+  if (!ini().temp) {
     drop_temp();
     return 0;
   }
   if (ini_exists()) {
-    g_ini.source = utils::detail::open_native(g_ini.path.c_str(), "rb");
-    if (!g_ini.source) {
+    ini().source = utils::detail::open_native(ini().path.c_str(), "rb");
+    if (!ini().source) {
       drop_temp();
       return 0;
     }
     std::string line;
-    while (!(line = read_line(g_ini.source)).empty()) {
+    while (!(line = read_line(ini().source)).empty()) {
       if (line[0] == '#') {
         const std::string header = header_name(line.c_str());
         if (header == name) break;
@@ -156,30 +157,30 @@ int IniBeginSection(const char* name) {
     }
   }
   put(std::string("#") + name + "\n");
-  return g_ini.temp_failed ? (drop_temp(), close_file(g_ini.source), 0) : 1;
+  return ini().temp_failed ? (drop_temp(), close_file(ini().source), 0) : 1;
 }
 
 int IniWriteLine(const char* text) {
-  if (!g_ini.temp) return 0;
+  if (!ini().temp) return 0;
   put(std::string(text ? text : "") + "\n");
   return 1;
 }
 
 int IniEndSection() {
-  if (!g_ini.temp) return 0;
+  if (!ini().temp) return 0;
   put("\n");
-  if (g_ini.source) {
+  if (ini().source) {
     std::string line;
-    while (!(line = read_line(g_ini.source)).empty() && line[0] != '#') {
+    while (!(line = read_line(ini().source)).empty() && line[0] != '#') {
     }
     while (!line.empty()) {
       put(line);
-      line = read_line(g_ini.source);
+      line = read_line(ini().source);
     }
-    if (std::ferror(g_ini.source)) g_ini.temp_failed = true;
-    close_file(g_ini.source);
+    if (std::ferror(ini().source)) ini().temp_failed = true;
+    close_file(ini().source);
   }
-  const bool ok = !g_ini.temp_failed && g_ini.replacement->commit();
+  const bool ok = !ini().temp_failed && ini().replacement->commit();
   drop_temp();
   return ok ? 1 : 0;
 }

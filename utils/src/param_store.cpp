@@ -11,6 +11,7 @@
 #include "file_io.h"
 #include "param_file.h"
 #include "platform/fault_injection.h"
+#include "utils/typed_states.h"
 #include "utils/ui_hooks.h"
 
 namespace {
@@ -33,10 +34,10 @@ struct Store {
   int capacity = 0;
 };
 
-Store g_store;
+Store& store() { return utils::session_states().get<Store>(); }
 
 ZprmEntry* find(const char* name) {
-  for (auto& e : g_store.entries)
+  for (auto& e : store().entries)
     if (e.name == name) return &e;
   return nullptr;
 }
@@ -46,14 +47,14 @@ bool bad_name(const char* name) { return !*name || std::strpbrk(name, " \t\r\n")
 // Grows the array by another block when full. A failure leaves every entry
 // in place: the store is never emptied because it could not grow.
 bool make_room() {
-  if (static_cast<int>(g_store.entries.size()) < g_store.capacity) return true;
+  if (static_cast<int>(store().entries.size()) < store().capacity) return true;
   try {
     if (plat::fault::fails(plat::fault::Point::allocation)) throw std::bad_alloc();
-    g_store.entries.reserve(static_cast<size_t>(g_store.capacity) + kGrowth);
+    store().entries.reserve(static_cast<size_t>(store().capacity) + kGrowth);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  g_store.capacity += kGrowth;
+  store().capacity += kGrowth;
   return true;
 }
 
@@ -80,8 +81,8 @@ int set_value(const char* name, int type, const Value& v) {
     ZprmEntry fresh;
     fresh.name = name;
     fresh.type = type;
-    g_store.entries.push_back(std::move(fresh));
-    e = &g_store.entries.back();
+    store().entries.push_back(std::move(fresh));
+    e = &store().entries.back();
   }
   if (e->type != type) {
     utils::show_error(nullptr, 914, name);
@@ -173,8 +174,8 @@ std::string format_param_line(const char* name, int type, int i, double d, const
 }  // namespace utils
 
 void ZPRM_reset() {
-  std::vector<ZprmEntry>().swap(g_store.entries);
-  g_store.capacity = 0;
+  std::vector<ZprmEntry>().swap(store().entries);
+  store().capacity = 0;
 }
 
 int ZPRM_Set(const char* name, int type, int value) {
@@ -212,7 +213,7 @@ int ZPRM_Get(const char* name, int type, const char** out) {
 
 int ZPRM_WriteTable(FILE* file) {
   if (!file) return 0;
-  auto& v = g_store.entries;
+  auto& v = store().entries;
   std::sort(v.begin(), v.end(), [](const ZprmEntry& a, const ZprmEntry& b) { return a.name < b.name; });
   std::fprintf(file, "%d\n", static_cast<int>(v.size()));
   for (const auto& e : v) {
@@ -252,5 +253,5 @@ int ZPRM_ReadIniFile(const char* path) {
   return r;
 }
 
-int ZPRM_Count() { return static_cast<int>(g_store.entries.size()); }
-int ZPRM_Capacity() { return g_store.capacity; }
+int ZPRM_Count() { return static_cast<int>(store().entries.size()); }
+int ZPRM_Capacity() { return store().capacity; }

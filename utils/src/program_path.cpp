@@ -6,10 +6,14 @@
 
 #include "platform/files.h"
 #include "utils/file_utils.h"
+#include "utils/typed_states.h"
 
 namespace utils {
 namespace {
-std::string g_exe_path;
+struct ExePath {
+  std::string path;
+};
+std::string& set_path() { return utils::session_states().get<ExePath>().path; }
 }
 
 void set_exe_path(const char* command_line) {
@@ -19,17 +23,17 @@ void set_exe_path(const char* command_line) {
   size_t cut = path.find('"');
   if (cut == std::string::npos) cut = path.find(' ');
   if (cut != std::string::npos) path.resize(cut);
-  g_exe_path = path;
+  set_path() = path;
 }
 
 std::string exe_path() {
-  if (!g_exe_path.empty()) return g_exe_path;
+  if (!set_path().empty()) return set_path();
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.string();
 }
 
-std::string exe_path_as_set() { return g_exe_path; }
+std::string exe_path_as_set() { return set_path(); }
 
 std::string param_file_path() {
   // The program path may be Windows-shaped, which only ReplacePathParts

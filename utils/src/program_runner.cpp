@@ -14,10 +14,14 @@
 #include "file_io.h"
 #include "utils/file_utils.h"
 #include "utils/program_path.h"
+#include "utils/typed_states.h"
 
 namespace {
 
-int g_last_status = -1;
+struct LastStatus {
+  int status = -1;
+};
+int& last_status() { return utils::session_states().get<LastStatus>().status; }
 
 bool iends_with(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
@@ -76,12 +80,12 @@ std::string resolve_program(const char* program) {
   return {};
 }
 
-int last_exit_status() { return g_last_status; }
+int last_exit_status() { return last_status(); }
 
 }  // namespace utils
 
 int RunProgram(int wait, const char* program, const std::vector<std::string>& arguments) {
-  g_last_status = -1;
+  last_status() = -1;
   const std::string file = utils::resolve_program(program);
   if (file.empty() || access(file.c_str(), X_OK) != 0) return 0;
 
@@ -131,6 +135,6 @@ int RunProgram(int wait, const char* program, const std::vector<std::string>& ar
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (got > 0) return 0;  // exec failed
-  if (wait && WIFEXITED(status)) g_last_status = WEXITSTATUS(status);
+  if (wait && WIFEXITED(status)) last_status() = WEXITSTATUS(status);
   return 1;
 }

@@ -4,15 +4,19 @@
 #include <cstring>
 
 #include "platform_hooks.h"
+#include "utils/typed_states.h"
 
 namespace utils {
 namespace {
-RegistryHooks g_registry = detail::platform_registry_hooks();
+struct Registry {
+  RegistryHooks hooks = detail::platform_registry_hooks();
+};
+RegistryHooks& registry() { return utils::session_states().get<Registry>().hooks; }
 }
 
 RegistryHooks set_registry_hooks(const RegistryHooks& hooks) {
-  RegistryHooks old = g_registry;
-  g_registry = hooks;
+  RegistryHooks old = registry();
+  registry() = hooks;
   return old;
 }
 
@@ -31,13 +35,13 @@ const char* directory_value(int kind) {
 }  // namespace
 
 bool registry_write(const char* name, const char* subkey, size_t size, const void* data) {
-  if (!g_registry.write || !name || (!data && size)) return false;
-  return g_registry.write(key_of(subkey), name, data, size);
+  if (!registry().write || !name || (!data && size)) return false;
+  return registry().write(key_of(subkey), name, data, size);
 }
 
 bool registry_read(const char* name, const char* subkey, size_t size, void* buffer) {
-  if (!g_registry.read || !name || (!buffer && size)) return false;
-  return g_registry.read(key_of(subkey), name, buffer, size) >= 0;
+  if (!registry().read || !name || (!buffer && size)) return false;
+  return registry().read(key_of(subkey), name, buffer, size) >= 0;
 }
 
 }  // namespace utils

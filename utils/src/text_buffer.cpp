@@ -3,17 +3,18 @@
 #include <cctype>
 #include <cstring>
 
+#include "utils/typed_states.h"
+
 namespace utils {
 namespace {
 
-std::string& clipboard() {
-  static std::string c;
-  return c;
-}
-bool& clipboard_filled() {
-  static bool f = false;
-  return f;
-}
+// The editors' own clipboard, shared by every editor of the session.
+struct Clipboard {
+  std::string text;
+  bool filled = false;
+};
+std::string& clipboard() { return utils::session_states().get<Clipboard>().text; }
+bool& clipboard_filled() { return utils::session_states().get<Clipboard>().filled; }
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 

@@ -1,4 +1,4 @@
-#include "model/typed_states.h"
+#include "utils/typed_states.h"
 
 #include <mutex>
 #include <typeindex>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace zor::model {
+namespace utils {
 
 struct TypedStates::Slots {
   // Recursive: a state's constructor may reach another state of the owner.
@@ -31,4 +31,9 @@ void* TypedStates::slot(const std::type_info& type, void* (*make)(), void (*free
   return made;
 }
 
-}  // namespace zor::model
+TypedStates& session_states() {
+  static TypedStates* const states = new TypedStates;  // never destroyed: see the header
+  return *states;
+}
+
+}  // namespace utils
