@@ -11,14 +11,20 @@
 #include <cstring>
 
 #include "platform/libraries.h"
+#include "utils/typed_states.h"
 
 extern char** environ;
 
 namespace trans {
 namespace {
 
-std::string g_program;
-std::chrono::milliseconds g_deadline{0};
+// What tests and hosts set in place of the defaults: the reader program
+// and its time limit.
+struct ReaderSettings {
+  std::string program;
+  std::chrono::milliseconds deadline{0};
+};
+ReaderSettings& settings() { return utils::session_states().get<ReaderSettings>(); }
 
 // Kills and reaps the child unless it was reaped already.
 struct Child {
@@ -114,18 +120,18 @@ ReaderRun run_reader(const std::string& program, const std::vector<std::string>&
 }
 
 std::string iges_reader_program() {
-  if (!g_program.empty()) return g_program;
+  if (!settings().program.empty()) return settings().program;
   return (plat::library_folder() / "igesread").string();
 }
-void set_iges_reader_program(const std::string& path) { g_program = path; }
+void set_iges_reader_program(const std::string& path) { settings().program = path; }
 
 std::chrono::milliseconds iges_reader_deadline(long long bytes) {
-  if (g_deadline.count() > 0) return g_deadline;
+  if (settings().deadline.count() > 0) return settings().deadline;
   // Two minutes and one more a megabyte: far beyond what a sound file
   // takes, so that only a reader that hangs meets it.
   const long long megabytes = bytes > 0 ? bytes / (1 << 20) : 0;
   return std::chrono::minutes(2) + std::chrono::minutes(1) * megabytes;
 }
-void set_iges_reader_deadline(std::chrono::milliseconds deadline) { g_deadline = deadline; }
+void set_iges_reader_deadline(std::chrono::milliseconds deadline) { settings().deadline = deadline; }
 
 }  // namespace trans

@@ -2,6 +2,7 @@
 // script and group choices and their registry values, and the shut-down.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "manager.h"
 #include "platform/controls.h"
@@ -17,11 +18,16 @@
 #include "settings_key.h"
 #include "utils/program_path.h"
 #include "utils/program_runner.h"
+#include "utils/typed_states.h"
 
 namespace postzor {
 namespace {
 
-Manager* g_manager = nullptr;
+// The session's manager; ResetManager puts a fresh one in its place.
+struct HeldManager {
+  std::unique_ptr<Manager> manager;
+};
+std::unique_ptr<Manager>& held_manager() { return utils::session_states().get<HeldManager>().manager; }
 
 void add_string(HWND dialog, int id, const std::string& text) {
   SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -128,14 +134,14 @@ bool on_command(HWND dialog, int id, int code) {
 }  // namespace
 
 Manager& manager() {
-  if (!g_manager) g_manager = new Manager;
-  return *g_manager;
+  std::unique_ptr<Manager>& held = held_manager();
+  if (!held) held = std::make_unique<Manager>();
+  return *held;
 }
 
 void ResetManager() {
-  if (g_manager) WaitForBatch();
-  delete g_manager;
-  g_manager = new Manager;
+  if (held_manager()) WaitForBatch();
+  held_manager() = std::make_unique<Manager>();
 }
 
 std::string LoadResText(int n) {
