@@ -10,16 +10,22 @@
 namespace {
 constexpr const char* gi_assert_unit = "CURVE";
 
-// The target of the closest_point call in progress, read by the evaluators
-// below; closest_point is therefore not re-entrant.
-Vector3 g_target;
+// What the evaluators below are handed through the solvers: the curve and
+// the point whose closest point is sought (each call its own, so calls on
+// several threads keep apart).
+struct Search {
+  const giCurve* curve;
+  Vector3 target;
+};
 
-const giCurve* curve_of(void* data) { return static_cast<const giCurve*>(data); }
+const giCurve* curve_of(void* data) { return static_cast<const Search*>(data)->curve; }
+const Vector3& target_of(void* data) { return static_cast<const Search*>(data)->target; }
 
-void check_eval(const giCurve* c, double t) {
+void check_eval(void* data, double t) {
+  const giCurve* c = curve_of(data);
   GI_CHECK(t >= c->u_start() && t <= c->u_end(), "param not within range");
   GI_CHECK(c->is_valid(), "invalid curve");
-  GI_CHECK(!g_target.is_invalid(), "invalid projected point");
+  GI_CHECK(!target_of(data).is_invalid(), "invalid projected point");
 }
 
 // Entries differ in any bit (all three coordinates compared).
@@ -33,34 +39,34 @@ bool differs(const Vector3& a, const Vector3& b) {
 // f1 = r.C' (half the derivative of the squared distance), f2 = its derivative.
 void eval_f1(double t, void* data, double* f, double* df) {
   const giCurve* c = curve_of(data);
-  check_eval(c, t);
+  check_eval(data, t);
   Vector3 d[3];
   c->derivs(d, 2, t);
   // Every class must give the same bits from value/deriv1/deriv2 as from derivs.
   GI_CHECK(!differs(c->value(t), d[0]), "Aga");
   GI_CHECK(!differs(c->deriv1(t), d[1]), "Aga");
   GI_CHECK(!differs(c->deriv2(t), d[2]), "Aga");
-  Vector3 r = d[0] - g_target;
+  Vector3 r = d[0] - target_of(data);
   *f = r.dot(d[1]);
   *df = d[1].dot(d[1]) + r.dot(d[2]);
 }
 
 void eval_f2(double t, void* data, double* f, double* df) {
   const giCurve* c = curve_of(data);
-  check_eval(c, t);
+  check_eval(data, t);
   Vector3 d[4];
   c->derivs(d, 3, t);
-  Vector3 r = d[0] - g_target;
+  Vector3 r = d[0] - target_of(data);
   *f = d[1].dot(d[1]) + r.dot(d[2]);
   *df = r.dot(d[3]) + 3.0 * d[1].dot(d[2]);
 }
 
 void eval_f3(double t, void* data, double* f, double* df) {
   const giCurve* c = curve_of(data);
-  check_eval(c, t);
+  check_eval(data, t);
   Vector3 d[5];
   c->derivs(d, 4, t);
-  Vector3 r = d[0] - g_target;
+  Vector3 r = d[0] - target_of(data);
   *f = r.dot(d[3]) + 3.0 * d[1].dot(d[2]);
   *df = r.dot(d[4]) + 4.0 * d[1].dot(d[3]) + 3.0 * d[2].dot(d[2]);
 }
@@ -84,11 +90,11 @@ int step_small(double t, double dt, void* data, double tol) {
 // the tangent is at most tol.
 int f1_small(double t, double f1, void* data, double tol) {
   const giCurve* c = curve_of(data);
-  check_eval(c, t);
+  check_eval(data, t);
   GI_CHECK(tol > 0.0, "tol not positive");
   Vector3 d[2];
   c->derivs(d, 1, t);
-  Vector3 r = d[0] - g_target;
+  Vector3 r = d[0] - target_of(data);
   if (r.dot(r) <= tol * tol) return 1;
   return f1 * f1 <= tol * tol * d[1].dot(d[1]) ? 1 : 0;
 }
@@ -111,8 +117,8 @@ int giCurve::closest_point(double* u_out, double u0, double u1, const Vector3& p
     *u_out = u0;
     return 1;
   }
-  g_target = p;
-  void* self = const_cast<giCurve*>(this);
+  Search search{this, p};
+  void* self = &search;
   giNewton finder1(eval_f1, self, tol, tol, step_small, f1_small);
   giNewton finder2(eval_f2, self, tol, 0.0, step_small, giNewtonAbsBelow);
   giNewton finder3(eval_f3, self, tol, 0.0, step_small, giNewtonAbsBelow);

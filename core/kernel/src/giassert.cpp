@@ -7,8 +7,9 @@
 namespace {
 
 // The longest report the kernel produces is 131 characters; snprintf keeps
-// anything longer inside the buffer.
-char g_assert_buffer[156];
+// anything longer inside the buffer. One per thread: a report is formatted
+// and then sent by the thread that failed the check.
+thread_local char g_assert_buffer[156];
 
 constexpr int kAssertMessage = -19575;
 

@@ -11,7 +11,9 @@ extern "C" void dgesvd_(const char* jobu, const char* jobvt, const int* m, const
                         const int* lwork, int* info);
 
 namespace {
-double g_outside = 0.0;  // what an access outside the matrix refers to
+// What an access outside the matrix refers to: a scratch value per thread,
+// so that a failed access on one thread never meets another's.
+thread_local double g_outside = 0.0;
 }  // namespace
 
 giMatrix::giMatrix(int rows, int cols) {

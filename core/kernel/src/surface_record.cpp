@@ -7,7 +7,8 @@ namespace gi {
 namespace {
 
 // Constant-initialised, so registrations made while other sources of the
-// core are initialised find it ready.
+// core are initialised find it ready. Written only by those registrations,
+// while the libraries load; read on every evaluation after.
 SurfaceRecordCalls g_calls{};
 
 double next_whole(const SurfaceData*, double x) { return std::floor(x) + 1; }
