@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/messages.h"
+#include "model/session.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "toolpath/path_records.h"
@@ -19,10 +20,16 @@ namespace {
 
 constexpr int kZLevelCase = 12;
 
-PathNode* g_head = nullptr;
-PathNode* g_tail = nullptr;
-int g_count = 0;
-UVTrack g_uv;
+// The list a toolpath run builds, the writer's settings and the surface
+// track of the pass being made: the session's, one run at a time.
+struct PathRun {
+  PathNode* head = nullptr;
+  PathNode* tail = nullptr;
+  int count = 0;
+  UVTrack uv;
+  PathWriterSettings writer;
+};
+PathRun& path_run() { return zor::model::session().state<PathRun>(); }
 
 // A zeroed node; out of memory abandons the run (error 201).
 PathNode* new_node() {
@@ -35,12 +42,13 @@ PathNode* new_node() {
 }
 
 void link_node(PathNode* node) {
-  if (g_tail != nullptr)
-    g_tail->next = node;
+  PathRun& run = path_run();
+  if (run.tail != nullptr)
+    run.tail->next = node;
   else
-    g_head = node;
-  g_tail = node;
-  ++g_count;
+    run.head = node;
+  run.tail = node;
+  ++run.count;
 }
 
 bool axis_written(const PathWriterSettings& s) {
@@ -48,7 +56,7 @@ bool axis_written(const PathWriterSettings& s) {
 }
 
 bool write_nodes(std::FILE* f, bool with_axis) {
-  for (const PathNode* n = g_head; n != nullptr; n = n->next) {
+  for (const PathNode* n = path_run().head; n != nullptr; n = n->next) {
     if (n->type >= 2) {
       if (std::fprintf(f, "%d\n", n->type) < 0) return false;
       if (n->type == kRecordArc &&
@@ -65,28 +73,27 @@ bool write_nodes(std::FILE* f, bool with_axis) {
 
 }  // namespace
 
-PathWriterSettings& path_writer_settings() {
-  static PathWriterSettings settings;
-  return settings;
-}
+PathWriterSettings& path_writer_settings() { return path_run().writer; }
 
-const PathNode* path_list_head() { return g_head; }
-int path_node_count() { return g_count; }
+const PathNode* path_list_head() { return path_run().head; }
+int path_node_count() { return path_run().count; }
 
 void free_path_list() {
-  while (g_head != nullptr) {
-    PathNode* next = g_head->next;
-    delete g_head;
-    g_head = next;
+  PathRun& run = path_run();
+  while (run.head != nullptr) {
+    PathNode* next = run.head->next;
+    delete run.head;
+    run.head = next;
   }
-  g_tail = nullptr;
-  g_count = 0;
+  run.tail = nullptr;
+  run.count = 0;
 }
 
 std::vector<PathNode> copy_path_list() {
+  const PathRun& run = path_run();
   std::vector<PathNode> out;
-  out.reserve(g_count);
-  for (const PathNode* n = g_head; n != nullptr; n = n->next) out.push_back(*n);
+  out.reserve(run.count);
+  for (const PathNode* n = run.head; n != nullptr; n = n->next) out.push_back(*n);
   return out;
 }
 
@@ -100,7 +107,7 @@ void restore_path_list(const std::vector<PathNode>& nodes) {
   }
 }
 
-const UVTrack& uv_track() { return g_uv; }
+const UVTrack& uv_track() { return path_run().uv; }
 
 int run_path_strategy(char* path, int (*strategy)(void* argument), void* argument) {
   int number = zor_init_path_name(path);
@@ -198,20 +205,25 @@ int SavePathList(const char* path) {
 
 void PathNoop() {}
 
-void UVTrackReset() { g_uv.du = g_uv.dv = 0.0; }
+void UVTrackReset() {
+  UVTrack& uv = path_run().uv;
+  uv.du = uv.dv = 0.0;
+}
 
 void UVTrackSet(double u, double v) {
-  g_uv.u = u;
-  g_uv.v = v;
+  UVTrack& uv = path_run().uv;
+  uv.u = u;
+  uv.v = v;
 }
 
 void UVTrackStep(double u, double v) {
-  g_uv.prev_u = g_uv.u;
-  g_uv.prev_v = g_uv.v;
-  g_uv.du = u - g_uv.u;
-  g_uv.dv = v - g_uv.v;
-  g_uv.u = u;
-  g_uv.v = v;
+  UVTrack& uv = path_run().uv;
+  uv.prev_u = uv.u;
+  uv.prev_v = uv.v;
+  uv.du = u - uv.u;
+  uv.dv = v - uv.v;
+  uv.u = u;
+  uv.v = v;
 }
 
 }  // extern "C"

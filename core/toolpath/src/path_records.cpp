@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/messages.h"
+#include "model/session.h"
 #include "path_records_raw.h"
 #include "toolpath/toolpath_files.h"
 
@@ -23,18 +24,23 @@ struct Frame {
   bool active = true;
 };
 
-Frame g_frame;
-bool g_height_override = false;
-double g_h1 = 0.0;
-// The lines the last ReadPathRecord consumed, as they were in the file.
-std::string g_raw;
+// What reading a toolpath file keeps from record to record: the session's,
+// one file at a time.
+struct RecordReading {
+  Frame frame;
+  bool height_override = false;
+  double h1 = 0.0;
+  // The lines the last ReadPathRecord consumed, as they were in the file.
+  std::string raw;
+};
+RecordReading& reading() { return zor::model::session().state<RecordReading>(); }
 
-bool read_line(std::FILE* file, char* line) {
+bool read_line(RecordReading& r, std::FILE* file, char* line) {
   if (std::fgets(line, kLineSize, file) == nullptr) return false;
   // A line may begin with a zero byte: it is kept as an empty line.
   const size_t length = std::strlen(line);
-  g_raw.append(line, length);
-  if (length == 0 || line[length - 1] != '\n') g_raw += '\n';
+  r.raw.append(line, length);
+  if (length == 0 || line[length - 1] != '\n') r.raw += '\n';
   return true;
 }
 
@@ -54,9 +60,9 @@ void cross(const double a[3], const double b[3], double out[3]) {
 // taken as damaged, like a record without its data line.
 bool finite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
 
-int read_frame_vector(std::FILE* file, double v[3]) {
+int read_frame_vector(RecordReading& r, std::FILE* file, double v[3]) {
   char line[kLineSize];
-  if (!read_line(file, line)) return 0;
+  if (!read_line(r, file, line)) return 0;
   int ignored = 0;
   double a = 0.0, b = 0.0, c = 0.0;
   std::sscanf(line, " %d %lg %lg %lg", &ignored, &a, &b, &c);
@@ -74,7 +80,7 @@ int write_failed() {
 
 int read_header(std::FILE* file, double* D, double* R, double* L, int* code, double* height, double* taper,
                 double* flat, bool seven) {
-  g_height_override = false;
+  reading().height_override = false;
   char line[kLineSize];
   if (std::fgets(line, kLineSize, file) == nullptr) return kRecordEnd;
   if (line[0] == 'C') {
@@ -93,10 +99,10 @@ int read_header(std::FILE* file, double* D, double* R, double* L, int* code, dou
   for (int v = 0; v < n && v < 7; ++v)
     if (numbers[v] && !std::isfinite(*numbers[v])) return kRecordEnd;
   if (n == 4) {
-    g_height_override = true;
+    reading().height_override = true;
     double h2, h3, h4;
-    Get_heights(&g_h1, &h2, &h3, &h4);
-    *height = g_h1;
+    Get_heights(&reading().h1, &h2, &h3, &h4);
+    *height = reading().h1;
     if (seven) {
       *taper = 0.0;
       *flat = *D - 2.0 * *R;
@@ -117,7 +123,7 @@ int read_header(std::FILE* file, double* D, double* R, double* L, int* code, dou
 
 namespace zor::toolpath {
 
-const std::string& last_record_lines() { return g_raw; }
+const std::string& last_record_lines() { return reading().raw; }
 
 }  // namespace zor::toolpath
 
@@ -125,26 +131,27 @@ extern "C" {
 
 int ReadPathRecord(std::FILE* file, int* feed, double* x, double* y, double* z, double* i, double* j,
                    double* k) {
-  g_raw.clear();
+  RecordReading& r = reading();
+  r.raw.clear();
   char line[kLineSize];
-  if (!read_line(file, line)) return kRecordEnd;
+  if (!read_line(r, file, line)) return kRecordEnd;
   int t = static_cast<int>(std::strtol(line, nullptr, 10));
   if (t <= 1) {
-    if (!read_line(file, line)) return kRecordEnd;
+    if (!read_line(r, file, line)) return kRecordEnd;
     *x = *y = *z = 0.0;
     *feed = 0;
     std::sscanf(line, " %lg %lg %lg %d", x, y, z, feed);
     if (!finite(*x, *y, *z)) return kRecordEnd;
     if (t == 1) {
-      if (!read_line(file, line)) return kRecordEnd;
+      if (!read_line(r, file, line)) return kRecordEnd;
       *i = *j = 0.0;
       *k = 1.0;
       std::sscanf(line, " %lg %lg %lg", i, j, k);
       return finite(*i, *j, *k) ? 1 : kRecordEnd;
     }
-    if (g_height_override && *feed == 2) *z = g_h1;
-    if (g_frame.active) {
-      const Frame& f = g_frame;
+    if (r.height_override && *feed == 2) *z = r.h1;
+    if (r.frame.active) {
+      const Frame& f = r.frame;
       double p[3] = {*x, *y, *z};
       *x = f.origin[0] + p[0] * f.x[0] + p[1] * f.y[0] + p[2] * f.z[0];
       *y = f.origin[1] + p[0] * f.x[1] + p[1] * f.y[1] + p[2] * f.z[1];
@@ -158,18 +165,18 @@ int ReadPathRecord(std::FILE* file, int* feed, double* x, double* y, double* z, 
   if (t <= 99) return kRecordEnd;
   switch (t) {
     case kRecordFrameOrigin:
-      return read_frame_vector(file, g_frame.origin) ? t : kRecordEnd;
+      return read_frame_vector(r, file, r.frame.origin) ? t : kRecordEnd;
     case kRecordFrameZ:
     case kRecordFrameX: {
-      double* v = t == kRecordFrameZ ? g_frame.z : g_frame.x;
-      if (!read_frame_vector(file, v)) return kRecordEnd;
+      double* v = t == kRecordFrameZ ? r.frame.z : r.frame.x;
+      if (!read_frame_vector(r, file, v)) return kRecordEnd;
       normalize(v);
-      cross(g_frame.z, g_frame.x, g_frame.y);
-      normalize(g_frame.y);
+      cross(r.frame.z, r.frame.x, r.frame.y);
+      normalize(r.frame.y);
       return t;
     }
     case kRecordArc: {
-      if (!read_line(file, line)) return kRecordEnd;
+      if (!read_line(r, file, line)) return kRecordEnd;
       int ignored = 0;
       *x = *y = *z = 0.0;
       *feed = 0;
@@ -185,9 +192,9 @@ int ReadPathPoint(std::FILE* file, int* feed, double point[3], double axis[3]) {
   return ReadPathRecord(file, feed, &point[0], &point[1], &point[2], &axis[0], &axis[1], &axis[2]);
 }
 
-void ResetPathFrame() { g_frame = Frame{}; }
+void ResetPathFrame() { reading().frame = Frame{}; }
 
-void EndPathFrame() { g_frame.active = false; }
+void EndPathFrame() { reading().frame.active = false; }
 
 int ReadPathHeader(std::FILE* file, double* D, double* R, double* L, int* code, double* height) {
   return read_header(file, D, R, L, code, height, nullptr, nullptr, false);
@@ -266,7 +273,7 @@ int WritePathPoints(std::FILE* out, std::FILE* in, double height) {
         // The frame records are already applied to the points written;
         // every other record goes over as it was in the input.
         if (t == kRecordFrameOrigin || t == kRecordFrameZ || t == kRecordFrameX) continue;
-        ok = std::fputs(g_raw.c_str(), out) >= 0 || write_failed();
+        ok = std::fputs(reading().raw.c_str(), out) >= 0 || write_failed();
         if (!ok) break;
         continue;
       } else {

@@ -9,24 +9,29 @@
 #include "base/messages.h"
 #include "base/command_queries.h"
 #include "base/entry_table.h"
+#include "model/session.h"
 #include "toolpath/path_records.h"
 #include "toolpath/toolpath_files.h"
 #include "toolpath/toolpath_store.h"
 
 namespace zor::toolpath {
 namespace {
-int g_nesting = 0;
+// How many confirmations are open (a host call may ask again inside one):
+// the tool symbol is built by the first and freed by the last.
+struct Confirmations {
+  int open = 0;
+};
+int& nesting() { return model::session().state<Confirmations>().open; }
 constexpr int kAccepted = 1970;
 }  // namespace
 
-int confirm_nesting() { return g_nesting; }
+int confirm_nesting() { return nesting(); }
 
 }  // namespace zor::toolpath
 
 extern "C" {
 
 int ConfirmToolpathEx(const char* path, int, int prompt) {
-  using zor::toolpath::g_nesting;
   if (!IsTextToolpath(path)) return zor_error_message(828);
   const char* dot = std::strrchr(path, '.');
   int number = dot ? std::atoi(dot + 1) : 0;
@@ -39,7 +44,7 @@ int ConfirmToolpathEx(const char* path, int, int prompt) {
   bool raised = false;
   if (ReadPathHeaderBasic(f, &D, &R, &L, &code, &height, &taper) != kRecordEnd) {
     raised = true;
-    if (++g_nesting == 1 && !BuildToolSymbol(D, R, L, taper)) {
+    if (++zor::toolpath::nesting() == 1 && !BuildToolSymbol(D, R, L, taper)) {
       zor_error_message(201);
     } else {
       SetPathDisplayActive(1);
@@ -51,7 +56,7 @@ int ConfirmToolpathEx(const char* path, int, int prompt) {
   SetPathDisplayActive(0);
   EndPathFrame();
   std::fclose(f);
-  if (raised && --g_nesting == 0) FreeToolSymbol();
+  if (raised && --zor::toolpath::nesting() == 0) FreeToolSymbol();
   EnterDisplay();
   ClearPathDisplay();
   LeaveDisplay();

@@ -11,6 +11,7 @@
 #include "base/list_dialogs.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 #include "platform/replace_file.h"
 #include "toolpath/toolpath_files.h"
 #include "utils/codepage_text.h"
@@ -131,8 +132,12 @@ int rewrite_binary_comment(const char* path, const char* comment) {
   return ok ? 1 : zor_error_message(801);
 }
 
-ListDialogState g_single_state;
-ListDialogState g_multiple_state;
+// Where the toolpath lists were left, for the next time they open.
+struct ToolpathLists {
+  ListDialogState single;
+  ListDialogState multiple;
+};
+ToolpathLists& lists() { return zor::model::session().state<ToolpathLists>(); }
 
 // The toolpath number of a list row: from its second character on.
 int number_of_row(const char* row) {
@@ -218,7 +223,7 @@ int zor_get_toolpath_number(char* path) {
   if (list == nullptr) return -1;
   int number = 0;
   for (;;) {
-    int chosen = GetListEx(223, 409, count, list, list + count, &g_single_state);
+    int chosen = GetListEx(223, 409, count, list, list + count, &lists().single);
     if (chosen < 1) {
       path[0] = '\0';
       number = chosen;
@@ -240,7 +245,7 @@ char** zor_get_toolpath_n(int* count) {
   if (list == nullptr) return nullptr;
   int* flags = static_cast<int*>(std::calloc(static_cast<size_t>(n), sizeof(int)));
   char** paths = nullptr;
-  int ticked = flags != nullptr ? GetListExN(223, 409, n, list, list + n, flags, &g_multiple_state) : -1;
+  int ticked = flags != nullptr ? GetListExN(223, 409, n, list, list + n, flags, &lists().multiple) : -1;
   if (flags == nullptr) zor_error_message(201);
   if (ticked == 0) *count = 0;
   if (ticked > 0) paths = static_cast<char**>(std::calloc(static_cast<size_t>(ticked), sizeof(char*)));
