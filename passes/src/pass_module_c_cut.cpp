@@ -32,8 +32,6 @@ constexpr int kMessageFirstWarning = 21616;
 // A failure whose message has been shown already.
 constexpr int kShownFailure = 2;
 
-void (*gReport)(int, const char*) = nullptr;
-
 void StoreParams(const ModuleCCutParams& p) {
   PassCSetParams(p.shift, p.cutFlags, p.minlength, p.handcutting, p.startpoint, nullptr,
                  p.jumps, p.appRetKinds, p.lengthAppTang, p.lengthRetTang, p.lengthAppNorm,
@@ -411,7 +409,7 @@ int PlanCuts(CutRun& run) {
 
 }  // namespace
 
-void SetPassModuleCReportHook(void (*report)(int, const char*)) { gReport = report; }
+void SetPassModuleCReportHook(void (*report)(int, const char*)) { gPassesContext.report_c = report; }
 
 void ModuleCWarningText(int warnings, char* buffer, int size) {
   if (size <= 0) return;
@@ -433,7 +431,7 @@ void ModuleCWarningText(int warnings, char* buffer, int size) {
 void ShowModuleCWarnings() {
   char text[256];
   ModuleCWarningText(gPassC.warnings, text, sizeof text);
-  if (gReport) gReport(kMessageInformation, text);
+  if (gPassesContext.report_c) gPassesContext.report_c(kMessageInformation, text);
 }
 
 namespace {

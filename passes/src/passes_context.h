@@ -25,6 +25,8 @@ struct PassesContext {
   PassBState passB{};
   PassModuleCState passC{};
   PassAState passA{};
+  // Where the cutting module's information messages go (the host's hook).
+  void (*report_c)(int, const char*) = nullptr;
 };
 
 // Constant-initialised, so the modules' bindings to it hold before any

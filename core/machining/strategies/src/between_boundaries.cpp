@@ -14,6 +14,7 @@
 #include "model/entity_ops.h"
 #include "model/model_services.h"
 #include "model/picking.h"
+#include "model/session.h"
 #include "model/smooth_spline.h"
 #include "model/views.h"
 #include "modelling/direction_arrows.h"
@@ -37,7 +38,11 @@ constexpr int kBoundaryContact = 1;
 constexpr double kNoProfileStep = 0.03;
 
 // The boundary kind and its switch, offered again by the next pick.
-int g_boundary_kind = 0, g_boundary_flag = 0;
+struct BoundaryChoice {
+  int kind = 0;
+  int flag = 0;
+};
+BoundaryChoice& boundary_choice() { return zor::model::session().state<BoundaryChoice>(); }
 
 // A boundary: a picked point entity stays the model's; anything else was
 // made here.
@@ -109,8 +114,8 @@ bool PickBoundaryCurve(double accuracy, Boundary* out) {
     model::unanswered("BoundaryTypeDialog");
     return false;
   }
-  if (dialog(&g_boundary_kind, &g_boundary_flag, 1) != 1) return false;
-  out->entity = CurveBoundary(e, g_boundary_kind);
+  if (dialog(&boundary_choice().kind, &boundary_choice().flag, 1) != 1) return false;
+  out->entity = CurveBoundary(e, boundary_choice().kind);
   out->owned = true;
   return out->entity != nullptr;
 }

@@ -11,6 +11,7 @@
 #include "model/entity_data.h"
 #include "model/entity_ops.h"
 #include "model/model_services.h"
+#include "model/session.h"
 #include "strategies/mesh_contour.h"
 #include "strategies/mesh_passes.h"
 #include "strategies/mesh_strategy_run.h"
@@ -34,7 +35,10 @@ constexpr int kLinesAndCurves = 2 | 4;
 
 // The contact variant chosen last (1 along the contact line, 2 the axis
 // on the curve), offered again by the next run.
-int g_contour_choice = 1;
+struct ContourChoice {
+  int variant = 1;
+};
+int& contour_choice() { return zor::model::session().state<ContourChoice>().variant; }
 
 struct ContourRun {
   int variant = 0;
@@ -68,9 +72,9 @@ int PickContours(void* context) {
     model::unanswered("zor_get_alternative");
     return 0;
   }
-  const int answer = ask(kChoiceTitle, kChoiceAlternatives, 2, g_contour_choice);
+  const int answer = ask(kChoiceTitle, kChoiceAlternatives, 2, contour_choice());
   if (answer < 1) return 0;
-  run.choice = g_contour_choice = answer;
+  run.choice = contour_choice() = answer;
   return 1;
 }
 
