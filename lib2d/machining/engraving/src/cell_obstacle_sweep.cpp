@@ -392,12 +392,19 @@ struct NearestObstacles : CellObstacleSearch {
       if (((ys[i] - s.y0) * s.dx - (xs[i] - s.x0) * s.dy) / s.L2 >= -kEps) return false;
     return true;
   }
-  double BoxDistance2(double xmin, double xmax, double ymin, double ymax) override {
+  double NodeDistance2(const CellObstacleTree::Node& n) override {
     const CellSite& s = S();
-    if (Behind(xmin, xmax, ymin, ymax) || !ArcCentreNear(xmin, xmax, ymin, ymax)) return -1;
-    if (!CellDisksMeetBox(s.index->disks, xmin, xmax, ymin, ymax)) return -1;
-    return s.kind == 0 ? SegmentBoxDistance2(s.x0, s.y0, s.x1, s.y1, xmin, xmax, ymin, ymax)
-                       : PointBoxDistance2(s.x0, s.y0, xmin, xmax, ymin, ymax);
+    if (Behind(n.xmin, n.xmax, n.ymin, n.ymax) || !ArcCentreNear(n.xmin, n.xmax, n.ymin, n.ymax)) return -1;
+    const CellReachDisks::Capsule& h = n.hull;
+    const double box = s.kind == 0 ? SegmentBoxDistance2(s.x0, s.y0, s.x1, s.y1, n.xmin, n.xmax, n.ymin, n.ymax)
+                                   : PointBoxDistance2(s.x0, s.y0, n.xmin, n.xmax, n.ymin, n.ymax);
+    const double axis = s.kind == 0 ? SegmentSegmentDistance2(s.x0, s.y0, s.x1, s.y1, h.ax, h.ay, h.bx, h.by)
+                                    : PointSegmentDistance2(s.x0, s.y0, h.ax, h.ay, h.bx, h.by);
+    const double hull = std::fmax(0.0, std::sqrt(axis) - h.r);
+    return std::fmax(box, hull * hull);
+  }
+  bool NodeMatters(const CellObstacleTree::Node& n) override {
+    return CellDisksMeetCapsule(S().index->disks, n.hull) != 0;
   }
   double ItemDistance2(const CellObstacleTree::Item& it) override {
     const CellSite& s = S();

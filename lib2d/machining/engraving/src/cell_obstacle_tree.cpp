@@ -1,5 +1,6 @@
-// The nearest-first search of the cells' obstacles: a box tree over the
-// segments of every contour, split at the median of the longer side.
+// The nearest-first search of the cells' obstacles: a tree over the
+// segments of every contour, split at the median of the longer side, with
+// a box and a hull per node.
 #include "cell_obstacle_tree.h"
 
 #include <algorithm>
@@ -13,6 +14,10 @@ namespace {
 // Items per leaf: a few, so that a leaf's box stays close to its segments.
 constexpr int kLeafItems = 2;
 
+CellReachDisks::Capsule SegmentOf(const CellObstacleTree::Item& it) {
+  return {it.x->prev->x, it.x->prev->y, it.x->x, it.x->y, 0};
+}
+
 // Fills node `slot` with the items [first, first + count).
 void BuildNode(CellObstacleTree* t, int slot, int first, int count) {
   double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
@@ -22,7 +27,9 @@ void BuildNode(CellObstacleTree* t, int slot, int first, int count) {
     y0 = std::fmin(y0, it.ymin), y1 = std::fmax(y1, it.ymax);
   }
   if (count <= kLeafItems) {
-    t->nodes[slot] = {x0, x1, y0, y1, first, count, 0};
+    CellReachDisks::Capsule hull = SegmentOf(t->items[first]);
+    for (int i = first + 1; i < first + count; ++i) hull = BoundingCapsule(hull, SegmentOf(t->items[i]));
+    t->nodes[slot] = {x0, x1, y0, y1, first, count, 0, hull};
     return;
   }
   const bool alongX = x1 - x0 >= y1 - y0;
@@ -32,64 +39,13 @@ void BuildNode(CellObstacleTree* t, int slot, int first, int count) {
                    [&](const CellObstacleTree::Item& a, const CellObstacleTree::Item& b) { return key(a) < key(b); });
   const int left = static_cast<int>(t->nodes.size());
   t->nodes.resize(t->nodes.size() + 2);
-  t->nodes[slot] = {x0, x1, y0, y1, first, 0, left};
+  t->nodes[slot] = {x0, x1, y0, y1, first, 0, left, {}};
   BuildNode(t, left, first, half);
   BuildNode(t, left + 1, first + half, count - half);
+  t->nodes[slot].hull = BoundingCapsule(t->nodes[left].hull, t->nodes[left + 1].hull);
 }
 
 }  // namespace
-
-double PointBoxDistance2(double px, double py, double xmin, double xmax, double ymin, double ymax) {
-  const double dx = std::fmax(0.0, std::fmax(xmin - px, px - xmax));
-  const double dy = std::fmax(0.0, std::fmax(ymin - py, py - ymax));
-  return dx * dx + dy * dy;
-}
-
-double PointSegmentDistance2(double px, double py, double ax, double ay, double bx, double by) {
-  const double ex = bx - ax, ey = by - ay, l2 = ex * ex + ey * ey;
-  const double t = l2 > 0 ? std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0) : 0.0;
-  const double dx = px - ax - t * ex, dy = py - ay - t * ey;
-  return dx * dx + dy * dy;
-}
-
-double SegmentBoxDistance2(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin,
-                           double ymax) {
-  // Crossing the box (Liang-Barsky clipping): no distance.
-  double t0 = 0, t1 = 1;
-  const double dx = bx - ax, dy = by - ay;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {ax - xmin, xmax - ax, ay - ymin, ymax - ay};
-  bool crosses = true;
-  for (int i = 0; i < 4 && crosses; ++i) {
-    if (p[i] == 0) {
-      crosses = q[i] >= 0;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::fmax(t0, r);
-    else
-      t1 = std::fmin(t1, r);
-    crosses = t0 <= t1;
-  }
-  if (crosses) return 0;
-  // Apart, a segment and a box are nearest at an end of the segment or at
-  // a corner of the box.
-  double d = std::fmin(PointBoxDistance2(ax, ay, xmin, xmax, ymin, ymax), PointBoxDistance2(bx, by, xmin, xmax, ymin, ymax));
-  d = std::fmin(d, PointSegmentDistance2(xmin, ymin, ax, ay, bx, by));
-  d = std::fmin(d, PointSegmentDistance2(xmax, ymin, ax, ay, bx, by));
-  d = std::fmin(d, PointSegmentDistance2(xmax, ymax, ax, ay, bx, by));
-  return std::fmin(d, PointSegmentDistance2(xmin, ymax, ax, ay, bx, by));
-}
-
-double SegmentSegmentDistance2(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
-  const double ex = bx - ax, ey = by - ay, fx = dx - cx, fy = dy - cy;
-  const double d1 = ex * (cy - ay) - ey * (cx - ax), d2 = ex * (dy - ay) - ey * (dx - ax);
-  const double d3 = fx * (ay - cy) - fy * (ax - cx), d4 = fx * (by - cy) - fy * (bx - cx);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
-  return std::fmin(std::fmin(PointSegmentDistance2(ax, ay, cx, cy, dx, dy), PointSegmentDistance2(bx, by, cx, cy, dx, dy)),
-                   std::fmin(PointSegmentDistance2(cx, cy, ax, ay, bx, by), PointSegmentDistance2(dx, dy, ax, ay, bx, by)));
-}
 
 void BuildCellObstacleTree(CellObstacleTree* t, const std::vector<BCnt*>& list) {
   t->items.clear();
@@ -119,7 +75,7 @@ void SearchCellObstacles(CellObstacleTree& t, CellObstacleSearch& search) {
   };
   auto pushNode = [&](int i) {
     const CellObstacleTree::Node& n = t.nodes[i];
-    const double d = search.BoxDistance2(n.xmin, n.xmax, n.ymin, n.ymax);
+    const double d = search.NodeDistance2(n);
     if (d >= 0 && d <= search.Bound2()) push(d, i);
   };
   pushNode(0);
@@ -133,6 +89,7 @@ void SearchCellObstacles(CellObstacleTree& t, CellObstacleSearch& search) {
       continue;
     }
     const CellObstacleTree::Node& n = t.nodes[what];
+    if (!search.NodeMatters(n)) continue;
     if (n.count == 0) {
       pushNode(n.left);
       pushNode(n.left + 1);

@@ -1,5 +1,5 @@
 #pragma once
-// A bounding-box tree over the segments of the builder's list, searched
+// A tree over the segments of the builder's list, searched
 // nearest-first from a site: the obstacles nearest the site cut its cell
 // down at once, and the search ends where the next box lies farther from
 // the site than the cell's bound. Built once per cell build.
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib2d/machining/bcnt_builder.h"
+#include "cell_reach_disks.h"
 
 namespace zor2d {
 
@@ -19,10 +20,13 @@ struct CellObstacleTree {
     double xmin, xmax, ymin, ymax;
   };
   // A leaf holds items [first, first + count); an inner node has count 0
-  // and its children at left and left + 1.
+  // and its children at left and left + 1. Its segments lie inside both
+  // its box and its hull: a capsule follows a bundle of long thin
+  // segments (the spikes of a star) far more closely than a box does.
   struct Node {
     double xmin, xmax, ymin, ymax;
     int first, count, left;
+    CellReachDisks::Capsule hull;
   };
   std::vector<Item> items;
   std::vector<Node> nodes;
@@ -34,9 +38,13 @@ struct CellObstacleTree {
 // What a search asks of its site.
 struct CellObstacleSearch {
   virtual ~CellObstacleSearch() = default;
-  // The squared distance from the site to the box; a negative value when
-  // nothing inside the box can lower the cell.
-  virtual double BoxDistance2(double xmin, double xmax, double ymin, double ymax) = 0;
+  // The squared distance from the site to the node's segments at least; a
+  // negative value when none of them can lower the cell.
+  virtual double NodeDistance2(const CellObstacleTree::Node& node) = 0;
+  // Whether the node's segments may still lower the cell: asked when the
+  // node comes up (the cell is smaller by then than when it was queued,
+  // and the nodes the search never reaches are never asked).
+  virtual bool NodeMatters(const CellObstacleTree::Node& node) = 0;
   // The same for one item.
   virtual double ItemDistance2(const CellObstacleTree::Item& item) = 0;
   // The squared distance beyond which nothing can lower the cell now.
@@ -48,12 +56,5 @@ void BuildCellObstacleTree(CellObstacleTree* tree, const std::vector<BCnt*>& lis
 // Offers the items in the order of their distance from the site, each
 // once, while they lie within the bound.
 void SearchCellObstacles(CellObstacleTree& tree, CellObstacleSearch& search);
-
-// Squared distances between a point or a segment and a box or a segment.
-double PointBoxDistance2(double px, double py, double xmin, double xmax, double ymin, double ymax);
-double PointSegmentDistance2(double px, double py, double ax, double ay, double bx, double by);
-double SegmentBoxDistance2(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin,
-                           double ymax);
-double SegmentSegmentDistance2(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 
 }  // namespace zor2d
