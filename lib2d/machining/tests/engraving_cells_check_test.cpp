@@ -2,6 +2,7 @@
 // distances on seeded random polygons with holes, the cell areas against
 // the region's area, and the traced offsets against the contour engine's
 // own offset.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -349,5 +350,184 @@ TEST_F(CellsCheck, DiskBoundLeavesEveryCellBitForBit) {
     cell_state().diskBound = 1;
     ASSERT_EQ(cells[0].size(), cells[1].size());
     for (size_t i = 0; i < cells[0].size(); ++i) ASSERT_TRUE(SameBits(cells[0][i], cells[1][i])) << i;
+  }
+}
+
+namespace {
+
+// Every stored cell against brute force: a point of a cell's boundary lies
+// no nearer to the contours than to its site (the cell is not too large,
+// or the cutter would gouge), and where the boundary is not the cap it is
+// as far from some other element (the cell is not too small). The largest
+// departure is kept.
+struct BruteForceCells : SiteWalkVisitor {
+  std::vector<std::pair<P2, P2>> segments;
+  double worst = 0;
+  int points = 0;
+  int Corner(BCnt*, BCntElement* store, BCntElement*, double vx, double vy, double bx, double by, double fx,
+             double fy) override {
+    SetCornerSite(vx, vy, bx, by, fx, fy);
+    if (cell_state().kind > 0) Check(CornerCellOf(store));
+    return 1;
+  }
+  int Element(BCnt*, BCntElement* e, double sx, double sy) override {
+    SetLineSite(sx, sy, e->x, e->y);
+    if (cell_state().kind == 0) Check(LineCellOf(e));
+    return 1;
+  }
+  void Check(const CellPiece* p) {
+    const double scale = cell_state().scale;
+    for (; p; p = p->next)
+      for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        double u = p->t0 + f * (p->t1 - p->t0), v = CellPieceValue(p, u);
+        const double value = v * scale;
+        SiteToWorld(&u, &v);
+        double nearest = 1e300;
+        for (const auto& s : segments) nearest = std::fmin(nearest, SegmentDistance(u, v, s.first, s.second));
+        const double off = p->obstacle == p->site ? std::fmax(0.0, value - nearest) : std::fabs(value - nearest);
+        worst = std::fmax(worst, off);
+        ++points;
+      }
+  }
+};
+
+}  // namespace
+
+// Every cell against brute force (on spiky stars, plates and random
+// regions with holes at several radii), its obstacles met in chain order
+// and nearest-first. On the spiky stars the chain order once left cells
+// too large by up to 14 units: a vertex the walk passed over when it began
+// in the middle of a contour, two parabolas taken as apart because they
+// were apart at both ends of a piece, and a crossing the solver missed
+// within its end tolerance of a steep piece, which let the higher piece
+// replace the lower one whole.
+TEST_F(CellsCheck, CellsAgreeWithBruteForceInEitherOrder) {
+  struct Case {
+    const char* name;
+    std::vector<Polygon> region;
+    double radius;
+  };
+  std::vector<Case> cases = {{"star 10", {SpikyStar(600, 7)}, 10},
+                             {"star 1000", {SpikyStar(600, 7)}, 1000},
+                             {"star 2000 vertices", {SpikyStar(2000, 3)}, 1000},
+                             {"star 2000 vertices 40", {SpikyStar(2000, 12)}, 40},
+                             {"star 3000 vertices 40", {SpikyStar(3000, 12)}, 40},
+                             {"plate 1000", HexPlate(8), 1000},
+                             {"plate 2", HexPlate(8), 2},
+                             {"plate 5", HexPlate(6), 5}};
+  for (unsigned seed = 1; seed <= 8; ++seed)
+    for (double r : {2.0, 7.0, 100.0}) cases.push_back({"holes", RandomRegion(seed), r});
+  for (const Case& c : cases)
+    for (int order : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << " radius " << c.radius << " order " << order);
+      cell_state().nearestFirst = order;
+      Build(c.region);
+      ASSERT_EQ(Cells(c.radius), 1);
+      BruteForceCells check;
+      check.segments = Segments();
+      for (BCnt* k = bcnt_builder().head; k; k = k->next) WalkContourSites(k, check);
+      ClearSite();
+      EXPECT_GT(check.points, 100);
+      EXPECT_LT(check.worst, kTol);
+      Release();
+    }
+  cell_state().nearestFirst = 1;
+}
+
+namespace {
+
+// The value of a cell (its pieces from `from` to the end marker) at t, in
+// drawing units; NaN where no piece covers t.
+double CellValueAt(const std::vector<CellPiece>& pieces, size_t from, double t, double scale) {
+  double best = std::nan("");
+  for (size_t i = from; pieces[i].kind >= 0; ++i) {
+    const CellPiece& p = pieces[i];
+    if (t < p.t0 - 1e-9 || t > p.t1 + 1e-9) continue;
+    const double v = CellPieceValue(&p, std::fmin(std::fmax(t, p.t0), p.t1)) * scale;
+    best = std::isnan(best) ? v : std::fmin(best, v);
+  }
+  return best;
+}
+
+// The line sites' lengths in walk order (1 for a corner), for the cells'
+// units.
+struct SiteScales : SiteWalkVisitor {
+  std::vector<double> scales;
+  int Corner(BCnt*, BCntElement*, BCntElement*, double, double, double, double, double, double) override {
+    scales.push_back(1);
+    return 1;
+  }
+  int Element(BCnt*, BCntElement* e, double sx, double sy) override {
+    scales.push_back(std::hypot(e->x - sx, e->y - sy));
+    return 1;
+  }
+};
+
+}  // namespace
+
+// Met nearest-first, the obstacles come in another order than along the
+// chain, so the merges of the cell list round differently: site by site,
+// over the whole of each site's parameter (sampled at both cells' piece
+// ends and between them), the cells are the same within a thousandth of
+// the 2D tolerance.
+TEST_F(CellsCheck, NearestFirstCellsEqualChainOrderCellsWithinTolerance) {
+  struct Case {
+    const char* name;
+    std::vector<Polygon> region;
+    double radius;
+  };
+  std::vector<Case> cases = {{"star 10", {SpikyStar(600, 7)}, 10},
+                             {"star 1000", {SpikyStar(600, 7)}, 1000},
+                             {"star 2000 vertices", {SpikyStar(2000, 3)}, 1000},
+                             {"star 3000 vertices 40", {SpikyStar(3000, 12)}, 40},
+                             {"plate 1000", HexPlate(8), 1000},
+                             {"plate 2", HexPlate(8), 2},
+                             {"plate 5", HexPlate(6), 5}};
+  for (unsigned seed = 1; seed <= 8; ++seed)
+    for (double r : {2.0, 7.0, 100.0}) cases.push_back({"holes", RandomRegion(seed), r});
+  const double tol = 0.001 * kTol;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " radius " << c.radius);
+    std::vector<CellPiece> cells[2];
+    std::vector<double> scales;
+    for (int order = 0; order < 2; ++order) {
+      cell_state().nearestFirst = order == 0 ? 0 : 2;
+      Build(c.region);
+      ASSERT_EQ(Cells(c.radius), 1);
+      PieceDump dump;
+      SiteScales units;
+      for (BCnt* k = bcnt_builder().head; k; k = k->next) {
+        WalkContourSites(k, dump);
+        WalkContourSites(k, units);
+      }
+      cells[order] = dump.pieces;
+      scales = units.scales;
+      Release();
+    }
+    cell_state().nearestFirst = 1;
+    size_t a = 0, b = 0;  // the current site's first piece in each dump
+    int site = 0;
+    for (double scale : scales) {
+      ASSERT_LT(a, cells[0].size());
+      ASSERT_LT(b, cells[1].size());
+      std::vector<double> ts;
+      for (size_t i = a; cells[0][i].kind >= 0; ++i) ts.insert(ts.end(), {cells[0][i].t0, cells[0][i].t1});
+      for (size_t i = b; cells[1][i].kind >= 0; ++i) ts.insert(ts.end(), {cells[1][i].t0, cells[1][i].t1});
+      std::sort(ts.begin(), ts.end());
+      const size_t ends = ts.size();
+      for (size_t i = 1; i < ends; ++i) ts.push_back((ts[i - 1] + ts[i]) / 2);
+      for (double t : ts) {
+        const double va = CellValueAt(cells[0], a, t, scale), vb = CellValueAt(cells[1], b, t, scale);
+        ASSERT_EQ(std::isnan(va), std::isnan(vb)) << "site " << site << " at " << t;
+        if (!std::isnan(va)) {
+          ASSERT_NEAR(va, vb, tol) << "site " << site << " at " << t;
+        }
+      }
+      while (cells[0][a].kind >= 0) ++a;
+      while (cells[1][b].kind >= 0) ++b;
+      ++a, ++b, ++site;
+    }
+    EXPECT_EQ(a, cells[0].size());
+    EXPECT_EQ(b, cells[1].size());
   }
 }

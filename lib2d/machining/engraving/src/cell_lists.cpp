@@ -295,6 +295,31 @@ void SplitAtCrossings(CellPiece* n, const CellPiece& P, double a, double b, int 
   if (old.t1 - b > kEps) AddKeeping(CutCellPiece(old, b, old.t1), old.obstacle);
 }
 
+// n and P cross once inside [a, b], where the crossing solver found none;
+// `pLowerAtA` tells which is lower from a on. The crossing is found by
+// halving; one within the end tolerance leaves the stretch to the piece
+// lower over the rest of it.
+void SplitAtMissedCrossing(CellPiece* n, const CellPiece& P, double a, double b, bool pLowerAtA) {
+  double lo = a, hi = b;
+  for (int i = 0; i < 100 && hi - lo > kEps * 1e-3; ++i) {
+    const double m = (lo + hi) / 2;
+    if ((Diff(n, &P, m) > 0) == pLowerAtA)
+      lo = m;
+    else
+      hi = m;
+  }
+  const double x[2] = {(lo + hi) / 2, 0};
+  if (x[0] - a < kEps) {
+    if (!pLowerAtA) ReplacePiece(n, P, a, b);  // P lower over all but the sliver at a
+    return;
+  }
+  if (b - x[0] < kEps) {
+    if (pLowerAtA) ReplacePiece(n, P, a, b);
+    return;
+  }
+  SplitAtCrossings(n, P, a, b, 1, x, pLowerAtA);
+}
+
 void MergeCellPiece(CellPiece* n, const CellPiece* pin) {
   const CellSite& s = S();
   if (pin->t1 <= n->t0 + kEps || pin->t0 >= n->t1 - kEps) return;
@@ -303,7 +328,9 @@ void MergeCellPiece(CellPiece* n, const CellPiece* pin) {
   const double tol = s.cellTol;
   int k = -1;
   double x[2] = {0, 0}, y[2];
-  if (n->kind == P.kind && P.kind < kCellPolarLine) {
+  // Two lines apart at both ends of n keep apart all along it; two
+  // parabolas may cross twice between, so theirs are looked for below.
+  if (n->kind == P.kind && P.kind == kCellLinear) {
     const double d0 = CellPieceValue(&P, n->t0) - n->v0, d1 = CellPieceValue(&P, n->t1) - n->v1;
     if (d0 >= -tol && d1 >= -tol) return;
     if (d0 <= -tol && d1 <= -tol) k = 0;
@@ -329,8 +356,20 @@ void MergeCellPiece(CellPiece* n, const CellPiece* pin) {
   }
   if (std::fabs(diff) < 0.0001 * tol) return;
   if (k == 0) {
-    if (diff < 0) return;  // n lower
+    // Lower at one end and higher at the other, the two cross where the
+    // solver found no crossing (within its end tolerance of a steep
+    // piece's end): the stretch is split there, or left to the piece lower
+    // over all but a sliver of it.
+    const double end = Diff(n, &P, b);
+    if (diff < 0) {  // n lower
+      if (end > tol) SplitAtMissedCrossing(n, P, a, b, false);
+      return;
+    }
     if (diff < 10 * tol && n->v1 < CellPieceValue(&P, n->t1) - get_Zor_epsilon_2d()) return;
+    if (end < -tol) {
+      SplitAtMissedCrossing(n, P, a, b, true);
+      return;
+    }
     ReplacePiece(n, P, a, b);
     return;
   }

@@ -326,7 +326,9 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
     from = entry->next;
     stop = entry->next;
   }
-  w.first = true;
+  // Entered in the middle, the walk starts at an inner vertex: offered like
+  // any other (only the start vertex of a closed contour waits for the end).
+  w.first = stop == nullptr;
   w.node = nullptr;
   w.runArc = nullptr;
   w.runLimit = 1 << 30;
@@ -366,6 +368,114 @@ void SweepContour(SweepRun& w, BCnt* c, BCntElement* entry) {
   CloseVertex(w, c);
 }
 
+
+// The nearest-first search of a site's obstacles over the index's tree:
+// the same obstacles the chain-order walk offers, nearest first, so that
+// the cell closes down on its site before the far ones are reached and
+// the search ends at the cell's bound.
+struct NearestObstacles : CellObstacleSearch {
+  BCnt* K;
+  BCntElement* e;
+  const BCnt* linkedTo = nullptr;  // the last contour asked, and whether it is linked to K
+  bool linked = false;
+  const BCntArcRecord* runArc = nullptr;
+  bool runPass = true;
+
+  NearestObstacles(BCnt* k, BCntElement* site) : K(k), e(site) {}
+
+  bool Behind(double xmin, double xmax, double ymin, double ymax) const {
+    const CellSite& s = S();
+    if (s.kind == 1) return !BoxFacesCorner(xmin, xmax, ymin, ymax);
+    // Wholly on the right of a line site: no bisector on its left.
+    const double xs[4] = {xmin, xmax, xmax, xmin}, ys[4] = {ymin, ymin, ymax, ymax};
+    for (int i = 0; i < 4; ++i)
+      if (((ys[i] - s.y0) * s.dx - (xs[i] - s.x0) * s.dy) / s.L2 >= -kEps) return false;
+    return true;
+  }
+  double NodeDistance2(const CellObstacleTree::Node& n) override {
+    const CellSite& s = S();
+    if (Behind(n.xmin, n.xmax, n.ymin, n.ymax) || !ArcCentreNear(n.xmin, n.xmax, n.ymin, n.ymax)) return -1;
+    const CellReachDisks::Capsule& h = n.hull;
+    const double box = s.kind == 0 ? SegmentBoxDistance2(s.x0, s.y0, s.x1, s.y1, n.xmin, n.xmax, n.ymin, n.ymax)
+                                   : PointBoxDistance2(s.x0, s.y0, n.xmin, n.xmax, n.ymin, n.ymax);
+    const double axis = s.kind == 0 ? SegmentSegmentDistance2(s.x0, s.y0, s.x1, s.y1, h.ax, h.ay, h.bx, h.by)
+                                    : PointSegmentDistance2(s.x0, s.y0, h.ax, h.ay, h.bx, h.by);
+    const double hull = std::fmax(0.0, std::sqrt(axis) - h.r);
+    return std::fmax(box, hull * hull);
+  }
+  bool NodeMatters(const CellObstacleTree::Node& n) override {
+    return CellDisksMeetCapsule(S().index->disks, n.hull) != 0;
+  }
+  double ItemDistance2(const CellObstacleTree::Item& it) override {
+    const CellSite& s = S();
+    const BCntElement* x = it.x;
+    const BCntElement* p = x->prev;
+    // An element without a point bucket is never an obstacle, nor is a
+    // zero-length one.
+    if (!x->segLink2 || std::fabs(x->x - p->x) + std::fabs(x->y - p->y) < kEps) return -1;
+    if (it.contour != K) {
+      if (it.contour != linkedTo) linkedTo = it.contour, linked = Linked(K, it.contour);
+      if (!linked) return -1;
+    }
+    if (Behind(it.xmin, it.xmax, it.ymin, it.ymax)) return -1;
+    return s.kind == 0 ? SegmentSegmentDistance2(s.x0, s.y0, s.x1, s.y1, p->x, p->y, x->x, x->y)
+                       : PointSegmentDistance2(s.x0, s.y0, p->x, p->y, x->x, x->y);
+  }
+  double Bound2() override { return S().reach * S().reach; }
+  void Offer(const CellObstacleTree::Item& it) override {
+    CellSite& s = S();
+    BCntElement* x = it.x;
+    BCntElement* p = x->prev;
+    if (!CellDisksMeetCapsule(s.index->disks, {p->x, p->y, x->x, x->y, 0})) return;
+    s.obstacleId = x->id;
+    BCnt* c = it.contour;
+    BCntElement* start = c->first;
+    if (x == start->next) {
+      // The contour's start vertex: the closing vertex of a closed contour.
+      SweepRun w;
+      w.site = e;
+      CloseVertex(w, c);
+      s.obstacleId = x->id;
+    }
+    bool vertexOk = x != start->next;
+    if (s.sourceArc) {
+      const BCntArcRecord* pa = ArcOf(p);
+      const BCntArcRecord* xa = ArcOf(x);
+      if (pa && xa && pa == xa) {
+        if (xa != runArc) {
+          runArc = xa;
+          runPass = xa == s.sourceArc ? false : xa->count < 2 ? true : ArcRunInReach(xa) != 0;
+        }
+        if (!runPass) return;
+        if (xa->direction == 1) vertexOk = false;
+      }
+    }
+    bool segmentOk = x != e && x != e->prev && x->arcDir == 0;
+    if (s.kind == 0) segmentOk = segmentOk && x != e->next;
+    if (x != e && vertexOk) {
+      const BCntElement* a = DistinctBefore(p);
+      if (a) ClipByVertex(p->x, p->y, a->x, a->y, x->x, x->y);
+    }
+    if (segmentOk) ClipByLine(p->x, p->y, x->x, x->y);
+  }
+};
+
+// Whether the site's obstacles are searched nearest-first rather than
+// walked in chain order: along a long contour whose reach spans much of
+// it, the walk would meet most of the contour before the cell closes down
+// (the far side of a star cuts its deep valley cells last), while the
+// search cuts the cell down with its nearest obstacles first. Elsewhere
+// the walk, passing over whole stretches of a contour at a time, costs
+// less.
+bool NearestFirst(const CellSweepIndex& index, const BCnt* K) {
+  const CellSite& s = S();
+  if (s.nearestFirst != 1) return s.nearestFirst == 2;
+  auto at = index.position.find(K);
+  if (at == index.position.end()) return false;
+  const double extent = std::fmax(K->xmax - K->xmin, K->ymax - K->ymin);
+  return index.contours[at->second].size >= static_cast<int>(kDiskContourElements) &&
+         kDiskReachShare * s.elementReach > extent;
+}
 
 }  // namespace
 
@@ -417,6 +527,13 @@ int SweepSiteObstacles(BCnt* K, BCntElement* e) {
   const MillCore& m = mill_core();
   BCnt* head = bcnt_builder().head;
   if (s.kind == 0) OfferLineNeighbours(e);
+  if (s.index && NearestFirst(*s.index, K)) {
+    NearestObstacles search(K, e);
+    SearchCellObstacles(s.index->tree, search);
+    if (s.draw) DrawSiteCell(11);
+    StoreSiteCell(e);
+    return zor_esc_hit() ? 0 : 1;
+  }
   BCnt* firstC = K;
   BCntElement* entry = nullptr;
   if (s.lastObstacleId == 0) {

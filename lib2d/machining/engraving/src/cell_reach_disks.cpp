@@ -20,50 +20,14 @@ constexpr int kMaxSteps = 64;
 // Tests between remakes of the capsules while the cell keeps changing.
 constexpr int kRemakeAfter = 32;
 
-double PointBoxDistance2(double px, double py, double xmin, double xmax, double ymin, double ymax) {
-  const double dx = std::fmax(0.0, std::fmax(xmin - px, px - xmax));
-  const double dy = std::fmax(0.0, std::fmax(ymin - py, py - ymax));
-  return dx * dx + dy * dy;
-}
-
-double PointSegmentDistance2(double px, double py, const CellReachDisks::Capsule& c) {
-  const double ex = c.bx - c.ax, ey = c.by - c.ay, l2 = ex * ex + ey * ey;
-  double t = l2 > 0 ? ((px - c.ax) * ex + (py - c.ay) * ey) / l2 : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  const double dx = px - c.ax - t * ex, dy = py - c.ay - t * ey;
-  return dx * dx + dy * dy;
-}
-
-// Whether the capsule's segment crosses the box (Liang-Barsky clipping).
-bool SegmentCrossesBox(const CellReachDisks::Capsule& c, double xmin, double xmax, double ymin, double ymax) {
-  double t0 = 0, t1 = 1;
-  const double dx = c.bx - c.ax, dy = c.by - c.ay;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {c.ax - xmin, xmax - c.ax, c.ay - ymin, ymax - c.ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0)
-      t0 = std::fmax(t0, r);
-    else
-      t1 = std::fmin(t1, r);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
 // Two convex sets apart are nearest at a corner of one of them.
 bool CapsuleMeetsBox(const CellReachDisks::Capsule& c, double xmin, double xmax, double ymin, double ymax) {
   const double r2 = c.r * c.r;
   if (PointBoxDistance2(c.ax, c.ay, xmin, xmax, ymin, ymax) < r2) return true;
   if (PointBoxDistance2(c.bx, c.by, xmin, xmax, ymin, ymax) < r2) return true;
-  if (PointSegmentDistance2(xmin, ymin, c) < r2 || PointSegmentDistance2(xmax, ymin, c) < r2 ||
-      PointSegmentDistance2(xmax, ymax, c) < r2 || PointSegmentDistance2(xmin, ymax, c) < r2)
-    return true;
-  return SegmentCrossesBox(c, xmin, xmax, ymin, ymax);
+  auto near = [&c, r2](double x, double y) { return PointSegmentDistance2(x, y, c.ax, c.ay, c.bx, c.by) < r2; };
+  if (near(xmin, ymin) || near(xmax, ymin) || near(xmax, ymax) || near(xmin, ymax)) return true;
+  return SegmentCrossesBox(c.ax, c.ay, c.bx, c.by, xmin, xmax, ymin, ymax);
 }
 
 // The capsules of the current cell; `bounded` stays false while the cell
@@ -142,16 +106,6 @@ bool Ready(CellReachDisks& d) {
   return d.bounded;
 }
 
-double SegmentsDistance2(double ax, double ay, double bx, double by, const CellReachDisks::Capsule& c) {
-  const double ex = bx - ax, ey = by - ay, fx = c.bx - c.ax, fy = c.by - c.ay;
-  const double d1 = ex * (c.ay - ay) - ey * (c.ax - ax), d2 = ex * (c.by - ay) - ey * (c.bx - ax);
-  const double d3 = fx * (ay - c.ay) - fy * (ax - c.ax), d4 = fx * (by - c.ay) - fy * (bx - c.ax);
-  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
-  const CellReachDisks::Capsule own{ax, ay, bx, by, 0};
-  return std::fmin(std::fmin(PointSegmentDistance2(ax, ay, c), PointSegmentDistance2(bx, by, c)),
-                   std::fmin(PointSegmentDistance2(c.ax, c.ay, own), PointSegmentDistance2(c.bx, c.by, own)));
-}
-
 }  // namespace
 
 void MakeCellDisks(CellReachDisks& d) {
@@ -199,7 +153,7 @@ int CellDisksMeetCapsule(CellReachDisks& d, const CellReachDisks::Capsule& c) {
     box += 4;
     if (x0 >= b[1] || x1 <= b[0] || y0 >= b[3] || y1 <= b[2]) continue;
     const double r = k.r + c.r;
-    if (SegmentsDistance2(c.ax, c.ay, c.bx, c.by, k) < r * r) return 1;
+    if (SegmentSegmentDistance2(c.ax, c.ay, c.bx, c.by, k.ax, k.ay, k.bx, k.by) < r * r) return 1;
   }
   return 0;
 }
@@ -217,11 +171,70 @@ CellReachDisks::Capsule BoundingCapsule(const CellReachDisks::Capsule& a, const 
       if (d2 > best) best = d2, i0 = i, i1 = j;
     }
   CellReachDisks::Capsule c{px[i0], py[i0], px[i1], py[i1], 0};
-  const double ra = std::fmax(PointSegmentDistance2(a.ax, a.ay, c), PointSegmentDistance2(a.bx, a.by, c));
-  const double rb = std::fmax(PointSegmentDistance2(b.ax, b.ay, c), PointSegmentDistance2(b.bx, b.by, c));
+  auto to = [&c](double x, double y) { return PointSegmentDistance2(x, y, c.ax, c.ay, c.bx, c.by); };
+  const double ra = std::fmax(to(a.ax, a.ay), to(a.bx, a.by));
+  const double rb = std::fmax(to(b.ax, b.ay), to(b.bx, b.by));
   // A little over, so that rounding never leaves a point outside.
   c.r = std::fmax(a.r + std::sqrt(ra), b.r + std::sqrt(rb)) * (1 + 1e-12) + 1e-12;
   return c;
+}
+
+double PointBoxDistance2(double px, double py, double xmin, double xmax, double ymin, double ymax) {
+  const double dx = std::fmax(0.0, std::fmax(xmin - px, px - xmax));
+  const double dy = std::fmax(0.0, std::fmax(ymin - py, py - ymax));
+  return dx * dx + dy * dy;
+}
+
+double PointSegmentDistance2(double px, double py, double ax, double ay, double bx, double by) {
+  const double ex = bx - ax, ey = by - ay, l2 = ex * ex + ey * ey;
+  double t = l2 > 0 ? ((px - ax) * ex + (py - ay) * ey) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double dx = px - ax - t * ex, dy = py - ay - t * ey;
+  return dx * dx + dy * dy;
+}
+
+// Liang-Barsky clipping.
+bool SegmentCrossesBox(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin, double ymax) {
+  double t0 = 0, t1 = 1;
+  const double dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - xmin, xmax - ax, ay - ymin, ymax - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::fmax(t0, r);
+    else
+      t1 = std::fmin(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Apart, a segment and a box are nearest at an end of the segment or at a
+// corner of the box.
+double SegmentBoxDistance2(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin,
+                           double ymax) {
+  if (SegmentCrossesBox(ax, ay, bx, by, xmin, xmax, ymin, ymax)) return 0;
+  double d = std::fmin(PointBoxDistance2(ax, ay, xmin, xmax, ymin, ymax),
+                       PointBoxDistance2(bx, by, xmin, xmax, ymin, ymax));
+  d = std::fmin(d, PointSegmentDistance2(xmin, ymin, ax, ay, bx, by));
+  d = std::fmin(d, PointSegmentDistance2(xmax, ymin, ax, ay, bx, by));
+  d = std::fmin(d, PointSegmentDistance2(xmax, ymax, ax, ay, bx, by));
+  return std::fmin(d, PointSegmentDistance2(xmin, ymax, ax, ay, bx, by));
+}
+
+double SegmentSegmentDistance2(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy) {
+  const double ex = bx - ax, ey = by - ay, fx = dx - cx, fy = dy - cy;
+  const double d1 = ex * (cy - ay) - ey * (cx - ax), d2 = ex * (dy - ay) - ey * (dx - ax);
+  const double d3 = fx * (ay - cy) - fy * (ax - cx), d4 = fx * (by - cy) - fy * (bx - cx);
+  if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return 0;
+  auto toCd = [&](double x, double y) { return PointSegmentDistance2(x, y, cx, cy, dx, dy); };
+  auto toAb = [&](double x, double y) { return PointSegmentDistance2(x, y, ax, ay, bx, by); };
+  return std::fmin(std::fmin(toCd(ax, ay), toCd(bx, by)), std::fmin(toAb(cx, cy), toAb(dx, dy)));
 }
 
 }  // namespace zor2d

@@ -42,4 +42,12 @@ int CellDisksMeetCapsule(CellReachDisks& disks, const CellReachDisks::Capsule& c
 // A capsule holding both a and b.
 CellReachDisks::Capsule BoundingCapsule(const CellReachDisks::Capsule& a, const CellReachDisks::Capsule& b);
 
+// Squared distances between a point or a segment and a box or a segment.
+double PointBoxDistance2(double px, double py, double xmin, double xmax, double ymin, double ymax);
+double PointSegmentDistance2(double px, double py, double ax, double ay, double bx, double by);
+bool SegmentCrossesBox(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin, double ymax);
+double SegmentBoxDistance2(double ax, double ay, double bx, double by, double xmin, double xmax, double ymin,
+                           double ymax);
+double SegmentSegmentDistance2(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
+
 }  // namespace zor2d

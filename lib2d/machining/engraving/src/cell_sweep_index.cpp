@@ -21,6 +21,7 @@ void IndexRuns(CellSweepIndex* index, BCnt* c, CellSweepIndex::Contour* k) {
   BCntElement* runStart = nullptr;
   for (BCntElement* e = c->first; e; e = e->next) {
     index->byId.emplace(e->id, std::make_pair(e, c));
+    ++k->size;
     if (!e->prev || e->segLink2 != e->prev->segLink2) runStart = e;
     if (!e->next || e->next->segLink2 != e->segLink2) {
       index->runOf[runStart] = {k, static_cast<int>(k->runs.size())};
@@ -105,6 +106,7 @@ void BuildCellSweepIndex() {
   index->contours.resize(index->list.size());
   for (size_t i = 0; i < index->list.size(); ++i) IndexRuns(index, index->list[i], &index->contours[i]);
   IndexContourGrid(index);
+  BuildCellObstacleTree(&index->tree, index->list);
   cell_state().index = index;
 }
 

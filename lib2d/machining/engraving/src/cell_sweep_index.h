@@ -8,6 +8,7 @@
 
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/engraving_cells.h"
+#include "cell_obstacle_tree.h"
 #include "cell_reach_disks.h"
 
 namespace zor2d {
@@ -38,6 +39,7 @@ struct CellSweepIndex {
     std::vector<BCntElement*> elements;
     std::vector<std::vector<CellReachDisks::Capsule>> spans;
     bool spansMade = false;
+    int size = 0;  // its elements
   };
   std::unordered_map<int, std::pair<BCntElement*, BCnt*>> byId;
   // The run an element starts: its contour and the run's index.
@@ -58,6 +60,8 @@ struct CellSweepIndex {
   // walk over the current contour asks it.
   CellReachDisks disks;
   bool disksOn = false;
+  // Every contour's segments for the nearest-first search.
+  CellObstacleTree tree;
 };
 
 // Visits the contours near a site whose box is site[] (x minimum, x

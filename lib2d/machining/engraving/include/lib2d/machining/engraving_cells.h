@@ -57,6 +57,10 @@ struct CellSite {
   unsigned cellVersion = 0;              // changes whenever the site or its cell does
   unsigned siteVersion = 0;              // changes whenever the site does
   int diskBound = 1;                     // 0: every obstacle within the reach is offered (a check)
+  // How the obstacles are met: 1 nearest-first along long contours that the
+  // reach spans, in chain order from the last one met elsewhere; 0 always
+  // in chain order, 2 always nearest-first (checks).
+  int nearestFirst = 1;
 };
 CellSite& cell_state();
 
