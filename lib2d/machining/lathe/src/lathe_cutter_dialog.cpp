@@ -131,9 +131,8 @@ INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-LatheTool& lathe_tool() {
-  return session_context2d().parts.get<LatheTool>();
-}
+// The current lathe cutter: the detail's, like its milling cutter.
+LatheTool& lathe_tool() { return detail_context2d().parts.get<LatheTool>(); }
 
 int LatheOrientationIndex(int group, int side) {
   for (int i = 0; i < 8; ++i)
