@@ -25,10 +25,10 @@ namespace {
 
 View2D& V() { return view2d(); }
 
-struct DetailPath2D {
+struct DetailFilePath2D {
   std::string path = "unknown.det";
 };
-std::string& detail_path() { return session_context2d().parts.get<DetailPath2D>().path; }
+std::string& detail_path() { return session_context2d().parts.get<DetailFilePath2D>().path; }
 
 void clear_background() {
   const View2D& v = V();
