@@ -13,6 +13,7 @@
 #include "lib2d/machining/cutter_page.h"
 #include "lib2d/machining/machining_params.h"
 #include "lib2d/machining/milling_tool.h"
+#include "lib2d/machining/operation_dialogs.h"
 #include "lib2d/machining/sheet_layout.h"
 #include "lib2d/mode2d.h"
 #include "model/views.h"
@@ -27,6 +28,7 @@ struct Values {
   double text_height, dim_text_height, cutter, strategy_step, page_cutter, sheet;
   const char* font;
   const char* header;
+  int lathe_cutter;
 };
 
 void set_values(const Values& v) {
@@ -39,6 +41,7 @@ void set_values(const Values& v) {
   zor2d::MillContEqwModuleVariables().strategy.Allowance = v.strategy_step;
   zor2d::CutterPage().cutter.Diametr = v.page_cutter;
   zor2d::SheetLayoutValues().across = v.sheet;
+  zor2d::lathe_tool().Number = v.lathe_cutter;
 }
 
 void expect_values(const Values& v, const char* where) {
@@ -52,6 +55,7 @@ void expect_values(const Values& v, const char* where) {
   EXPECT_EQ(zor2d::MillContEqwModuleVariables().strategy.Allowance, v.strategy_step);
   EXPECT_EQ(zor2d::CutterPage().cutter.Diametr, v.page_cutter);
   EXPECT_EQ(zor2d::SheetLayoutValues().across, v.sheet);
+  EXPECT_EQ(zor2d::lathe_tool().Number, v.lathe_cutter);
 }
 
 class DetailContexts : public DetailTest {
@@ -86,8 +90,8 @@ class DetailContexts : public DetailTest {
   double tolerance_ = 0;
 };
 
-const Values kFirst = {7, 4, 6, 1.5, 8, 1200, "first.zkf", "first part"};
-const Values kSecond = {9, 2.5, 12, 0.25, 16, 800, "second.zkf", "second part"};
+const Values kFirst = {7, 4, 6, 1.5, 8, 1200, "first.zkf", "first part", 3};
+const Values kSecond = {9, 2.5, 12, 0.25, 16, 800, "second.zkf", "second part", 11};
 
 TEST_F(DetailContexts, TwoDetailsKeepTheirSettingsApart) {
   ASSERT_EQ(Begin_2D(d_, nullptr), 1);
@@ -115,6 +119,29 @@ TEST_F(DetailContexts, TwoDetailsKeepTheirSettingsApart) {
   EXPECT_EQ(second_->context->settings.header_name, "second part");
   EXPECT_EQ(d_->context->parts.get<zor2d::MillingTool2D>().diameter, 6);
   EXPECT_EQ(second_->context->parts.get<zor2d::MillingTool2D>().diameter, 12);
+  EXPECT_EQ(d_->context->parts.get<zor2d::LatheTool>().Number, 3);
+  EXPECT_EQ(second_->context->parts.get<zor2d::LatheTool>().Number, 11);
+}
+
+// A detail written (or read) is unchanged while the other is edited; each
+// keeps the date it was made.
+TEST_F(DetailContexts, EachDetailKeepsItsChangedFlagAndDate) {
+  activate_detail_context2d(d_);
+  set_detail_changed(0);
+  set_detail_creation_date("1-00-126");
+  activate_detail_context2d(second_);
+  set_detail_changed(1);
+  set_detail_creation_date("2-00-126");
+  activate_detail_context2d(d_);
+  EXPECT_EQ(detail_changed(), 0);
+  EXPECT_STREQ(detail_creation_date(), "1-00-126");
+  activate_detail_context2d(second_);
+  EXPECT_EQ(detail_changed(), 1);
+  EXPECT_STREQ(detail_creation_date(), "2-00-126");
+  activate_detail_context2d(nullptr);
+  // Left, the detail hands them on to the session.
+  EXPECT_EQ(detail_changed(), 1);
+  EXPECT_STREQ(detail_creation_date(), "2-00-126");
 }
 
 TEST_F(DetailContexts, EngineTolerancesBelongToTheDetail) {

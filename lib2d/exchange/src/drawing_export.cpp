@@ -39,21 +39,21 @@ struct ExportFormat {
   int title;  // filter message of the save dialog
   Writer writer;
   const char* entry;  // the name the writer is registered under
-  void* address;
+  void* (*address)();
 };
 
-template <typename Fn>
-void* address_of(Fn* f) {
-  return reinterpret_cast<void*>(f);
+template <auto F>
+void* address_of() {
+  return reinterpret_cast<void*>(F);
 }
 
-const ExportFormat kFormats[] = {
-    {1, ".igs", 754, Writer::Detail, "ExportIgesDrawing", address_of(&ExportIgesDrawing)},
-    {2, ".dxf", 753, Writer::Detail, "ExportDxfDrawing", address_of(&ExportDxfDrawing)},
-    {3, ".txt", 756, Writer::CoordText, "ExportCoordTextDrawing", address_of(&ExportCoordTextDrawing)},
-    {4, ".wmf", 761, Writer::Sketch, "ExportMetafileDrawing", address_of(&ExportMetafileDrawing)},
-    {5, ".plt", 760, Writer::Sketch, "ExportPlotterDrawing", address_of(&ExportPlotterDrawing)},
-    {6, ".eps", 759, Writer::Picture, "ExportPostScriptDrawing", address_of(&ExportPostScriptDrawing)},
+constexpr ExportFormat kFormats[] = {
+    {1, ".igs", 754, Writer::Detail, "ExportIgesDrawing", &address_of<&ExportIgesDrawing>},
+    {2, ".dxf", 753, Writer::Detail, "ExportDxfDrawing", &address_of<&ExportDxfDrawing>},
+    {3, ".txt", 756, Writer::CoordText, "ExportCoordTextDrawing", &address_of<&ExportCoordTextDrawing>},
+    {4, ".wmf", 761, Writer::Sketch, "ExportMetafileDrawing", &address_of<&ExportMetafileDrawing>},
+    {5, ".plt", 760, Writer::Sketch, "ExportPlotterDrawing", &address_of<&ExportPlotterDrawing>},
+    {6, ".eps", 759, Writer::Picture, "ExportPostScriptDrawing", &address_of<&ExportPostScriptDrawing>},
 };
 
 // The values asked in "ESKIZ": line widths, orientation, colour mode.
@@ -144,7 +144,7 @@ void Zor2DRegisterExportEntries() {
   ZorRegisterEntry("Form_eskiz2d", reinterpret_cast<void*>(&Form_eskiz2d));
   ZorRegisterEntry("WritePickedToTextFile2D", reinterpret_cast<void*>(&WritePickedToTextFile2D));
   // The writers themselves, for callers that pick and ask on their own.
-  for (const ExportFormat& f : kFormats) ZorRegisterEntry(f.entry, f.address);
+  for (const ExportFormat& f : kFormats) ZorRegisterEntry(f.entry, f.address());
   Zor2DRegisterBlockPick();
 }
 

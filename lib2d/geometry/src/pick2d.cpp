@@ -3,6 +3,7 @@
 // distance when it comes nearer. The walks stop once the distance is below
 // 2^-23.
 #include "lib2d/pick2d.h"
+#include "lib2d/context2d.h"
 
 #include <functional>
 
@@ -83,13 +84,17 @@ void text_box_corners(const Text2D* t, double cx[4], double cy[4]) {
   cx[3] = ax + H * std::cos(b), cy[3] = ay + H * std::sin(b);
 }
 
-Contour2D* g_last_contour_found = nullptr;
+// Where the search for the contours of an element stopped.
+struct ContourSearch2D {
+  Contour2D* last_found = nullptr;
+};
+Contour2D*& last_contour_found() { return session_context2d().parts.get<ContourSearch2D>().last_found; }
 
 }  // namespace
 
 void reset_pick_state2d() {
   pick_state2d() = PickState2D{};
-  g_last_contour_found = nullptr;
+  last_contour_found() = nullptr;
 }
 
 double pick_aperture_units() {
@@ -256,14 +261,14 @@ Contour2D* contour_of_element_from(Contour2D* c, const Element2D* e) {
 
 Contour2D* find_contour_of_element(const Element2D* e) {
   const Detail* d = current_detail();
-  g_last_contour_found = d ? contour_of_element_from(d->first_contour, e) : nullptr;
-  return g_last_contour_found;
+  last_contour_found() = d ? contour_of_element_from(d->first_contour, e) : nullptr;
+  return last_contour_found();
 }
 
 Contour2D* find_next_contour_of_element(const Element2D* e) {
-  if (!g_last_contour_found) return nullptr;
-  g_last_contour_found = contour_of_element_from(g_last_contour_found->next, e);
-  return g_last_contour_found;
+  if (!last_contour_found()) return nullptr;
+  last_contour_found() = contour_of_element_from(last_contour_found()->next, e);
+  return last_contour_found();
 }
 
 const DetailPoint* nearest_element_end_point(double x, double y) {

@@ -10,6 +10,8 @@
 #include "lib2d/machining/cutter_profile.h"
 #include "lib2d/machining/machining_groups.h"
 #include "lib2d/machining/operation_dialogs.h"
+#include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/settings2d.h"
 
@@ -119,6 +121,34 @@ TEST_F(CutterDialogs, LatheCutterStoresElevenLinesAndLoadsThemBack) {
   EXPECT_EQ(y2, -2.25);
   EXPECT_STREQ(zor2d::lathe_tool().Name, "turn1");
   EXPECT_FALSE(std::filesystem::exists(CutterHandoverPath()));
+}
+
+// The dialog's fields are the values of the detail in force: run in one
+// detail and then in another (the first one gone), each run reads what
+// was typed into it.
+TEST_F(CutterDialogs, LatheCutterDialogEditsTheDetailInForce) {
+  Detail* first = create_detail("first");
+  Detail* second = create_detail("second");
+  ASSERT_TRUE(first && second);
+  int group = 2, side = 0, shape = 0;
+  double a1 = 95, a2 = 5, r = 0.8, s = 12.7, dx = 1.5, dy = -2.25;
+  activate_detail_context2d(first);
+  int number = 7;
+  answer("LATHECUT", IDOK, {text(1058, "3")});
+  ASSERT_EQ(LatheCutterDialog(&number, 0, &group, &side, &shape, &a1, &a2, &r, &s, &dx, &dy), 1);
+  EXPECT_EQ(number, 3);
+  activate_detail_context2d(nullptr);
+  release_detail_context2d(first);
+  free2d(first);
+
+  activate_detail_context2d(second);
+  int other = 7;
+  answer("LATHECUT", IDOK, {text(1058, "5")});
+  ASSERT_EQ(LatheCutterDialog(&other, 0, &group, &side, &shape, &a1, &a2, &r, &s, &dx, &dy), 1);
+  EXPECT_EQ(other, 5);
+  activate_detail_context2d(nullptr);
+  release_detail_context2d(second);
+  free2d(second);
 }
 
 TEST_F(CutterDialogs, CylindricalToolWithoutTeethLoadsWithOne) {

@@ -24,7 +24,7 @@ Contour2D* new_contour() {
   c->level = GetWorkingLevel();
   c->colour = current_contour_color();
   list_append(d->first_contour, d->last_contour, c);
-  m.changed = 1;
+  set_detail_changed(1);
   return c;
 }
 
@@ -36,7 +36,7 @@ ContourLink* append_contour_link(Contour2D* c, Element2D* e) {
   l->element = e;
   list_append(c->first, c->last, l);
   ++e->contour_count;
-  model2d().changed = 1;
+  set_detail_changed(1);
   return l;
 }
 
@@ -50,7 +50,7 @@ ContourLink* prepend_contour_link(Contour2D* c, Element2D* e) {
   if (c->first) c->first->prev = l; else c->last = l;
   c->first = l;
   ++e->contour_count;
-  model2d().changed = 1;
+  set_detail_changed(1);
   return l;
 }
 
@@ -159,7 +159,7 @@ int remove_contour_end(int at_end, Contour2D* c) {
   const double dx = mem->start->x - junction->x, dy = mem->start->y - junction->y;
   DetailPoint* new_end = dx * dx + dy * dy >= tol * tol ? mem->end : mem->start;
   if (at_end) c->end = new_end; else c->start = new_end;
-  model2d().changed = 1;
+  set_detail_changed(1);
   return 1;
 }
 
@@ -181,7 +181,7 @@ void dissolve_contour(Contour2D* c) {
   }
   release_record(c->record);
   free2d(c);
-  model2d().changed = 1;
+  set_detail_changed(1);
 }
 
 void delete_contour(Contour2D* c) {
@@ -200,7 +200,7 @@ void delete_contour(Contour2D* c) {
     l = next;
   }
   free2d(c);
-  model2d().changed = 1;
+  set_detail_changed(1);
 }
 
 int contour_has_element(const Contour2D* c, const Element2D* e) {

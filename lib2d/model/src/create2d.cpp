@@ -1,5 +1,6 @@
 #include "lib2d/create2d.h"
 
+#include "lib2d/context2d.h"
 #include <cmath>
 #include <vector>
 
@@ -69,10 +70,9 @@ void report_coincide_points2d() {
 }
 
 CreationDrawHooks2D& creation_draw_hooks2d() {
-  // Process-wide wiring, not state: a higher layer fills it once when the
-  // library is loaded.
-  static CreationDrawHooks2D h;
-  return h;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<CreationDrawHooks2D>();
 }
 
 Element2D* create_line(double x1, double y1, double x2, double y2) {

@@ -40,9 +40,9 @@ struct ReaderState {
 };
 ReaderState& reader() { return session_context2d().parts.get<ReaderState>(); }
 
-// Process-wide wiring, not state: the text layout fills it when the library
-// is loaded.
-DetailFileHooks g_hooks;
+// Wiring of the session: the text layout fills it when the library is
+// loaded.
+DetailFileHooks& hooks() { return session_context2d().parts.get<DetailFileHooks>(); }
 
 void oem_to_ansi(char* s) {
   const size_t n = std::strlen(s);
@@ -620,7 +620,7 @@ bool DetReader::font(FontEntry** f, bool one_word) {
   } else {
     const size_t b = l.find_first_not_of(" \t");
     if (b != std::string::npos) name = l.substr(b, l.find_first_of(" \t", b) - b);
-    if (g_hooks.resolve_font_path) name = g_hooks.resolve_font_path(name.c_str());
+    if (hooks().resolve_font_path) name = hooks().resolve_font_path(name.c_str());
   }
   st.font_name = name;
   st.font_truetype = tt;
@@ -705,7 +705,7 @@ bool DetReader::text_record() {
   t->level = level;
   t->attribute = attribute;
   owner_ = &t->record;
-  if (g_hooks.layout_text) g_hooks.layout_text(t);
+  if (hooks().layout_text) hooks().layout_text(t);
   return true;
 }
 
@@ -772,7 +772,7 @@ bool DetReader::dimension() {
   b.selected = 0;
   x->text = b;
   owner_ = &x->record;
-  if (g_hooks.layout_dimension_text) g_hooks.layout_dimension_text(&x->text, upper, lower);
+  if (hooks().layout_dimension_text) hooks().layout_dimension_text(&x->text, upper, lower);
   return true;
 }
 
@@ -910,8 +910,8 @@ bool run_read(DetInput& in, Detail* d, bool file_form, int merge, bool old_strea
   }
   // A detail read whole brings its picture or none: the previous detail's
   // picture must not be saved into it.
-  if (g_hooks.set_picture_text && (r.has_picture() || !merge))
-    g_hooks.set_picture_text(r.has_picture() ? r.picture().data() : nullptr, r.has_picture() ? r.picture().size() : 0);
+  if (hooks().set_picture_text && (r.has_picture() || !merge))
+    hooks().set_picture_text(r.has_picture() ? r.picture().data() : nullptr, r.has_picture() ? r.picture().size() : 0);
   Settings2D& st = settings2d();
   if (!(st.tolerance >= 0.00005)) st.tolerance = 0.01;
   set_engine_tolerances_2d(st.tolerance, 5 * st.tolerance);
@@ -942,7 +942,7 @@ void move_content(Detail* from, Detail* to) {
 
 }  // namespace
 
-DetailFileHooks& detail_file_hooks() { return g_hooks; }
+DetailFileHooks& detail_file_hooks() { return hooks(); }
 
 void set_keep_levels(int flag) { reader().keep_levels = flag; }
 

@@ -39,13 +39,14 @@ void release_drawing_settings(Detail* d) {
 }
 Detail* first_chain_detail() { return model2d().chain_first; }
 Detail* last_chain_detail() { return model2d().chain_last; }
-int detail_changed() { return model2d().changed; }
-void set_detail_changed(int flag) { model2d().changed = flag; }
+int detail_changed() { return detail_context2d().changed; }
+void set_detail_changed(int flag) { detail_context2d().changed = flag; }
 
-const char* detail_creation_date() { return model2d().creation_date; }
+const char* detail_creation_date() { return detail_context2d().creation_date; }
 void set_detail_creation_date(const char* text) {
-  std::strncpy(model2d().creation_date, text ? text : "", 9);
-  model2d().creation_date[9] = 0;
+  char* date = detail_context2d().creation_date;
+  std::strncpy(date, text ? text : "", 9);
+  date[9] = 0;
 }
 
 namespace {
@@ -82,7 +83,7 @@ Detail* create_detail(const char* name) {
       return nullptr;
     }
     copy_name(d->name, name);
-    model2d().changed = 1;
+    set_detail_changed(1);
   }
   set_detail_creation_date(today_date_text().c_str());
   return d;
@@ -103,7 +104,7 @@ void new_detail(Detail* d) {
   forget_point_index(d);
   if (d) reset_detail_fields(d);
   reset_lookup_cursors();
-  m.changed = 1;
+  set_detail_changed(1);
 }
 
 Detail* new_block(const char* name, const double placement[6]) {
@@ -126,7 +127,7 @@ Detail* new_block(const char* name, const double placement[6]) {
   reset_lookup_cursors();
   copy_name(d->name, name);
   std::memcpy(d->plane, placement, 6 * sizeof(double));
-  m.changed = 1;
+  set_detail_changed(1);
   return d;
 }
 
@@ -203,7 +204,7 @@ void delete_detail(Detail* d) {
     m.element_cursor = m.spline_cursor = nullptr;
     m.preferred_start = nullptr;
   }
-  m.changed = 1;
+  set_detail_changed(1);
 }
 
 void purge_deleted_entities(Detail* d) {

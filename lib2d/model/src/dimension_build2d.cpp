@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/pick_state2d.h"
 #include "lib2d/settings2d.h"
@@ -19,10 +20,12 @@ constexpr char kDiameterSign = static_cast<char>(130);
 constexpr char kDegreeSign = static_cast<char>(128);
 constexpr const char* kDimensionFont = "Standart.zkf";
 
-int& orientation() {
-  static int mode = 0;
-  return mode;
-}
+// How new dimensions are laid: 0 along the geometry, 1 horizontal, 2
+// vertical. A drafting mode of the session.
+struct DimensionOrientation2D {
+  int mode = 0;
+};
+int& orientation() { return session_context2d().parts.get<DimensionOrientation2D>().mode; }
 
 double text_height() { return settings2d().dim_text_height; }
 

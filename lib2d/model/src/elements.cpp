@@ -25,7 +25,7 @@ Element2D* new_element(int32_t type, const ElementGeometry2D* geom, DetailPoint*
   e->level = GetWorkingLevel();
   e->colour = current_element_color(type);
   list_append(d->first_element, d->last_element, e);
-  m.changed = 1;
+  set_detail_changed(1);
   return e;
 }
 
@@ -41,7 +41,7 @@ void delete_element(Element2D* e) {
   if (e->type != kElemMarker && e->type != kElemCircle) release_point(e->end);
   if (e->type == kElemSpline) free_unheld_spline_nodes(d, e->geom.spline.nodes);
   free2d(e);
-  m.changed = 1;
+  set_detail_changed(1);
 }
 
 Element2D* find_element_by_number(int32_t n) {
@@ -95,7 +95,7 @@ SplineNode2D* new_bezier_node(const double point[2], const double incoming[2], c
   n->in_y = incoming[1];
   n->out_x = outgoing[0];
   n->out_y = outgoing[1];
-  model2d().changed = 1;
+  set_detail_changed(1);
   return n;
 }
 

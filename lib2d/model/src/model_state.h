@@ -10,8 +10,6 @@ struct ModelState2D {
   Detail* edited = nullptr;  // the detail the 2D mode edits
   Detail* chain_first = nullptr;
   Detail* chain_last = nullptr;
-  int changed = 0;
-  char creation_date[10] = {};
   // lookup cursors
   PointIndex2D point_index;  // of one detail's point table
   DetailPoint* point_id_cursor = nullptr;

@@ -9,10 +9,9 @@
 namespace {
 
 TextLayoutHooks& layout_hooks() {
-  // Process-wide wiring, not state: a higher layer fills it once when the
-  // library is loaded.
-  static TextLayoutHooks hooks;
-  return hooks;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<TextLayoutHooks>();
 }
 
 PickState2D& st() { return pick_state2d(); }

@@ -70,7 +70,7 @@ DetailPoint* create_point(double x, double y) {
   if (!index) return nullptr;
   if (DetailPoint* p = index->coincident(x, y)) {
     ++p->refcount;
-    m.changed = 1;
+    set_detail_changed(1);
     return p;
   }
   // A point that is not a number compares with none: it goes to the end.
@@ -87,7 +87,7 @@ DetailPoint* create_point(double x, double y) {
   n->refcount = 1;
   link_after(d, after, n);
   index->follow_head(d->points);
-  m.changed = 1;
+  set_detail_changed(1);
   return n;
 }
 
@@ -115,7 +115,7 @@ DetailPoint* append_point(double x, double y) {
   link_after(d, after, n);
   if (indexed) index.follow_head(d->points); else index.forget(d);
   m.last_appended = n;
-  m.changed = 1;
+  set_detail_changed(1);
   return n;
 }
 
@@ -124,7 +124,7 @@ void release_point(DetailPoint* p) {
   Detail* d = m.current;
   if (!p || !d) return;
   DisplayLock2D lock;
-  m.changed = 1;
+  set_detail_changed(1);
   if (p->refcount > 1) {
     --p->refcount;
     return;

@@ -9,9 +9,12 @@
 #include "lib2d/detail.h"
 
 namespace {
-// The clock tests fix for the whole process (not a setting of a detail).
-int g_today[3] = {0, 0, 0};  // year, month (1..12), day; 0 = the clock
-}
+// The date tests fix for the session (not a setting of a detail).
+struct FixedToday2D {
+  int date[3] = {0, 0, 0};  // year, month (1..12), day; 0 = the clock
+};
+int* fixed_today() { return session_context2d().parts.get<FixedToday2D>().date; }
+}  // namespace
 
 Settings2D& settings2d() { return detail_context2d().settings; }
 
@@ -67,7 +70,7 @@ std::string date_text(int year, int month1, int day) {
 }
 
 std::string today_date_text() {
-  if (g_today[0]) return date_text(g_today[0], g_today[1], g_today[2]);
+  if (const int* today = fixed_today(); today[0]) return date_text(today[0], today[1], today[2]);
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -75,7 +78,8 @@ std::string today_date_text() {
 }
 
 void set_today_for_tests(int year, int month1, int day) {
-  g_today[0] = year;
-  g_today[1] = month1;
-  g_today[2] = day;
+  int* today = fixed_today();
+  today[0] = year;
+  today[1] = month1;
+  today[2] = day;
 }

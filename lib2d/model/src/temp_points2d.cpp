@@ -184,10 +184,9 @@ void each_control(const SplineData2D* s, F&& f) {
 }  // namespace
 
 TempPointDrawHooks2D& temp_point_draw_hooks2d() {
-  // Process-wide wiring, not state: a higher layer fills it once when the
-  // library is loaded.
-  static TempPointDrawHooks2D h;
-  return h;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<TempPointDrawHooks2D>();
 }
 
 void reset_temp_points2d() {

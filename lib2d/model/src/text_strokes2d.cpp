@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "font_data.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
 #include "lib2d/curve_hooks2d.h"
@@ -24,20 +25,16 @@ struct StrokeContext {
   TextMeasure2D measure[2];
   double contour_height[2] = {0, 0};
 };
-StrokeContext& ctx() {
-  static StrokeContext c;
-  return c;
-}
+StrokeContext& ctx() { return session_context2d().parts.get<StrokeContext>(); }
 
 const TextStrokeOutput& output(int mode) { return ctx().outputs[mode < 0 ? 1 : mode > 4 ? 0 : mode]; }
 
 }  // namespace
 
 CurveHooks2D& curve_hooks2d() {
-  // Process-wide wiring, not state: a higher layer fills it once when the
-  // library is loaded.
-  static CurveHooks2D hooks;
-  return hooks;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<CurveHooks2D>();
 }
 
 void set_text_stroke_output(int mode, const TextStrokeOutput& out) {

@@ -22,7 +22,7 @@ Text2D* new_text(const Text2D* block) {
   t->laid_length = t->low_extent = t->high_extent = 0;
   t->record = nullptr;
   list_append(d->first_text, d->last_text, t);
-  m.changed = 1;
+  set_detail_changed(1);
   return t;
 }
 
@@ -36,7 +36,7 @@ void delete_text(Text2D* t) {
   free2d(t->per_char);
   release_record(t->record);
   free2d(t);
-  m.changed = 1;
+  set_detail_changed(1);
 }
 
 Dimension2D* new_dimension(int32_t dim_kind, const Point2D geometry[5], const int32_t style[3]) {
@@ -53,7 +53,7 @@ Dimension2D* new_dimension(int32_t dim_kind, const Point2D geometry[5], const in
   if (geometry) std::memcpy(x->pts, geometry, sizeof x->pts);
   if (style) std::memcpy(x->style, style, sizeof x->style);
   list_append(d->first_dimension, d->last_dimension, x);
-  m.changed = 1;
+  set_detail_changed(1);
   return x;
 }
 
@@ -67,7 +67,7 @@ void delete_dimension(Dimension2D* x) {
   free2d(x->text.per_char);
   release_record(x->record);
   free2d(x);
-  m.changed = 1;
+  set_detail_changed(1);
 }
 
 Text2D* last_text() {

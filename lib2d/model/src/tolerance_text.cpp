@@ -1,6 +1,7 @@
 // Deviation texts of dimensions and angles in degrees, minutes, seconds.
 #include "lib2d/tolerance_text.h"
 
+#include "lib2d/context2d.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +17,12 @@ constexpr int kPlusMinus = 0x81;
 constexpr int kDegreeSign = 0x80;
 constexpr size_t kTextRoom = 64;  // callers hand buffers of at least this size
 
-int& dms_flag() {
-  static int flag = 0;
-  return flag;
-}
+// Angles written as degrees, minutes and seconds: a display mode of the
+// session.
+struct DmsFormat2D {
+  int flag = 0;
+};
+int& dms_flag() { return session_context2d().parts.get<DmsFormat2D>().flag; }
 
 void write_value(double value, int sign, char* text) {
   if (dms_flag())

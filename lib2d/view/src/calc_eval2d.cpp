@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib2d/param2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/calc_variables.h"
 #include "base/messages.h"
 #include "utils/calculator.h"
@@ -121,11 +122,19 @@ int EvalCalcExpression(const char* text, double* value) {
   return n;
 }
 
+namespace {
+// The text calculator_v hands back, kept until the next call.
+struct CalcResult2D {
+  char text[256] = {};
+};
+}  // namespace
+
 // The items of a comma-separated list, each expression by its value. The
 // result holds at most 255 characters: a longer one is cut after the last
 // item that fits, after message 1100.
+
 extern "C" const char* calculator_v(char* text) {
-  static char out[256];
+  char* out = session_context2d().parts.get<CalcResult2D>().text;
   out[0] = 0;
   if (!text) return out;
   const std::string all = EvalExpressionList(text);

@@ -1,4 +1,5 @@
 #include "lib2d/canvas2d.h"
+#include "lib2d/context2d.h"
 
 #include <cstdlib>
 
@@ -19,8 +20,7 @@ struct DrawState2D {
 };
 
 DrawState2D& S() {
-  static DrawState2D s;
-  return s;
+  return session_context2d().parts.get<DrawState2D>();
 }
 
 constexpr unsigned char kPalette[36][3] = {

@@ -1,6 +1,7 @@
 // The dialogs of the drafting commands: one description per template (its
 // radio groups, fields and enabling rules) run by one dialog procedure.
 #include "lib2d/drafting_dialogs2d.h"
+#include "lib2d/context2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,19 +231,17 @@ DialogValues2D initial(const DialogForm2D& d) {
   return v;
 }
 
-std::map<std::string, DialogValues2D>& kept() {
-  static std::map<std::string, DialogValues2D> m;
-  return m;
-}
+// The values each form was last left with, by form name.
+struct KeptDialogValues2D {
+  std::map<std::string, DialogValues2D> by_form;
+};
+std::map<std::string, DialogValues2D>& kept() { return session_context2d().parts.get<KeptDialogValues2D>().by_form; }
 
 struct Running {
   const DialogForm2D* form;
   DialogValues2D* values;
 };
-Running& running() {
-  static Running r{};
-  return r;
-}
+Running& running() { return session_context2d().parts.get<Running>(); }
 
 void show(HWND dlg, const DialogForm2D& d, DialogValues2D& v) {
   for (size_t i = 0; i < d.reals.size(); ++i) SetDlgItemDoubleText(dlg, d.reals[i].id, v.reals[i]);

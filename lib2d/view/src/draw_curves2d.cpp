@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/context2d.h"
 #include "lib2d/canvas2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/geometry2d.h"
@@ -33,9 +34,8 @@ struct PolyBuffer {
   int count = 0;
 };
 PolyBuffer& B() {
-  // A scratch buffer the drawing reuses (emptied by each polyline): no state.
-  static PolyBuffer b;
-  return b;
+  // A scratch buffer the drawing reuses (emptied by each polyline).
+  return session_context2d().parts.get<PolyBuffer>();
 }
 
 void draw_points(const POINT* pts, int n) {

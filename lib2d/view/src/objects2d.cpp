@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib2d/canvas2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/text_draw2d.h"
@@ -168,8 +169,7 @@ void EraseDimension2D(Dimension2D* d) {
 // ---- Background picture ----
 
 BackgroundPicture& background_picture2d() {
-  static BackgroundPicture p;
-  return p;
+  return session_context2d().parts.get<BackgroundPicture>();
 }
 
 int HasBackgroundPicture2D() {

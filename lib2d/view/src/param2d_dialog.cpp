@@ -45,8 +45,12 @@ std::vector<ZdpParam> param_table() {
   return t;
 }
 
+struct EdmKeys2D {
+  std::vector<std::string> names;
+};
 std::vector<ZdpParam> edm_table(EdmStrategy2D& s, const char* base, bool four_axes) {
-  static std::vector<std::string> names;
+  // The keys the table points into: they live as long as the session.
+  std::vector<std::string>& names = session_context2d().parts.get<EdmKeys2D>().names;
   std::vector<ZdpParam> t;
   auto add = [&](const char* name, int type, void* address) {
     names.push_back(std::string(base) + name);

@@ -1,6 +1,7 @@
 // The properties the core reads and writes on 2D objects, and the level
 // operations on a picked group.
 #include "lib2d/core_link.h"
+#include "lib2d/context2d.h"
 #include "lib2d/select2d.h"
 #include "lib2d/copy2d.h"
 #include "lib2d/transform2d.h"
@@ -69,10 +70,11 @@ void* copy_object(int32_t kind, void* object) {
   }
 }
 
-ObjectList2D*& level_group() {
-  static ObjectList2D* g = nullptr;
-  return g;
-}
+// The list the level dialog last grouped (the undo journal owns it).
+struct LevelGroup2D {
+  ObjectList2D* list = nullptr;
+};
+ObjectList2D*& level_group() { return session_context2d().parts.get<LevelGroup2D>().list; }
 
 }  // namespace
 

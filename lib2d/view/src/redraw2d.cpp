@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contour/primitives.h"
+#include "lib2d/context2d.h"
 #include "contour/records.h"
 #include "lib2d/canvas2d.h"
 #include "lib2d/core_link.h"
@@ -24,10 +25,10 @@ namespace {
 
 View2D& V() { return view2d(); }
 
-std::string& detail_path() {
-  static std::string path = "unknown.det";
-  return path;
-}
+struct DetailFilePath2D {
+  std::string path = "unknown.det";
+};
+std::string& detail_path() { return session_context2d().parts.get<DetailFilePath2D>().path; }
 
 void clear_background() {
   const View2D& v = V();
@@ -167,15 +168,15 @@ bool draw_command_overlays(bool checks) {
 }  // namespace
 
 RedrawHooks2D& redraw_hooks2d() {
-  // Process-wide wiring, not state: a higher layer fills it once when the
-  // library is loaded.
-  static RedrawHooks2D h;
-  return h;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<RedrawHooks2D>();
 }
 
 ToolpathDrawer2D& toolpath_drawer2d() {
-  static ToolpathDrawer2D d;
-  return d;
+  // Wiring of the session: the machining layer fills it once when the
+  // library is loaded.
+  return session_context2d().parts.get<ToolpathDrawer2D>();
 }
 
 int RedrawAborted2D() {

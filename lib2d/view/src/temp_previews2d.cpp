@@ -70,8 +70,9 @@ int polyline_to(TempPoint2D* first, double x, double y, int count) {
 }  // namespace
 
 ToolShapeDrawer2D& tool_shape_drawer2d() {
-  static ToolShapeDrawer2D d;
-  return d;
+  // Wiring of the session: the machining layer fills it once when the
+  // library is loaded.
+  return session_context2d().parts.get<ToolShapeDrawer2D>();
 }
 
 void reset_temp_previews2d() { R() = Remembered2D{}; }

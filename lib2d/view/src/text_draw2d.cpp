@@ -27,10 +27,11 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kHighlightStyle = 4;
 constexpr int kSmallTextRatio = 132;  // a text narrower than the window over this is a placeholder
 
-double& arrow_length() {
-  static double length = 0;
-  return length;
-}
+// The arrow length of the dimension last drawn.
+struct ArrowLength2D {
+  double length = 0;
+};
+double& arrow_length() { return session_context2d().parts.get<ArrowLength2D>().length; }
 
 // The screen output of the font routines: lines, arcs and splines go to
 // the drawing routines as they are.

@@ -1,5 +1,6 @@
 // The undo journal of the 2D edits.
 #include "lib2d/undo2d.h"
+#include "lib2d/context2d.h"
 
 #include <cstdlib>
 
@@ -148,16 +149,14 @@ void redraw_contents() {
 }  // namespace
 
 InteractionHooks2D& interaction_hooks2d() {
-  // Process-wide wiring, not state: a higher layer fills it once when the
-  // library is loaded.
-  static InteractionHooks2D h;
-  return h;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<InteractionHooks2D>();
 }
 
-UndoJournal2D& undo_journal2d() {
-  static UndoJournal2D j;
-  return j;
-}
+// The session's: its records point into the detail being edited, and
+// leaving the 2D mode frees them.
+UndoJournal2D& undo_journal2d() { return session_context2d().parts.get<UndoJournal2D>(); }
 
 ObjectList2D* Undo_newRecord(ObjectList2D* head) {
   auto* node = alloc_record2d<ObjectList2D>();

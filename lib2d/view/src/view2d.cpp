@@ -163,10 +163,7 @@ struct SavedView2D {
   double xmin, ymin, xmax, ymax, width, height, aspect;
 };
 
-SavedView2D& saved_view() {
-  static SavedView2D s{};
-  return s;
-}
+SavedView2D& saved_view() { return session_context2d().parts.get<SavedView2D>(); }
 
 }  // namespace
 

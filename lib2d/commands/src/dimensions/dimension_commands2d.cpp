@@ -3,6 +3,7 @@
 // and coordinate labels, each one undo step; and the tolerance of a
 // picked dimension.
 #include "lib2d/dimension_commands2d.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <cstdio>
@@ -57,10 +58,10 @@ double view_width() {
 
 // The detail whose text size of new dimensions the person chose in the
 // style dialog before its first dimension: that size is kept.
-const Detail*& styled_detail() {
-  static const Detail* d = nullptr;
-  return d;
-}
+struct StyledDetail2D {
+  const Detail* detail = nullptr;
+};
+const Detail*& styled_detail() { return session_context2d().parts.get<StyledDetail2D>().detail; }
 
 }  // namespace
 

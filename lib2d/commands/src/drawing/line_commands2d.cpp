@@ -46,6 +46,7 @@ struct LineValues {
   double chamfer_length = 1, chamfer_angle = 0;
   int trim_two = 1, trim_angle = 1;
   double along_length = 10, normal_length = 10;
+  double fixed_angle = 0;  // the angle the dialog shows along (0) or square (90)
 };
 LineValues& V() {
   return session_context2d().parts.get<LineValues>();
@@ -150,14 +151,13 @@ bool direction_near(const Element2D* e, const Point2D& p, const ObjectRef2D& ref
 
 // The value dialog of the kind: 1 an angle and a length, 2 along, 3 square.
 bool ask_angle_length(int kind, double** angle, double** length) {
-  static double fixed_angle;
   LineValues& v = V();
   if (kind == 1) {
     *angle = &v.angle, *length = &v.length;
     return edit_params2d(0, kAngleLength, &v.angle, &v.length) > 0;
   }
-  fixed_angle = kind == 2 ? 0 : 90;
-  *angle = &fixed_angle;
+  v.fixed_angle = kind == 2 ? 0 : 90;
+  *angle = &v.fixed_angle;
   *length = kind == 2 ? &v.along_length : &v.normal_length;
   return edit_params2d(0, kDistance, *length) > 0;
 }

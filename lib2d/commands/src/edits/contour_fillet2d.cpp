@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib2d/copy2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
 #include "lib2d/direction_reversal.h"
@@ -31,10 +32,11 @@ constexpr int kCornerPrompt = 9, kContours = 16, kRadiusDialog = 173, kShownColo
 constexpr int kMemberFlags = 47;  // points, lines, arcs, splines, also as members
 constexpr double kSmoothBelow = 0.01, kSmoothAbove = 6.2731853071795864, kFar = 3.4028234663852886e38;
 
-double& last_radius() {
-  static double r = 0;
-  return r;
-}
+// The radius of the last fillet, offered by the next.
+struct FilletRadius2D {
+  double radius = 0;
+};
+double& last_radius() { return session_context2d().parts.get<FilletRadius2D>().radius; }
 
 double tolerance() { return get_Zor_epsilon_2d(); }
 double dist(const DetailPoint* p, double x, double y) { return std::hypot(p->x - x, p->y - y); }

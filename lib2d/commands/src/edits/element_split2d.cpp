@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lib2d/alloc2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/element_split2d.h"
 #include "lib2d/geometry2d.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-DraftingEdits2D g_edits;
+DraftingEdits2D& edits() { return session_context2d().parts.get<DraftingEdits2D>(); }
 
 struct SplitPlan {
   Point2D p{};
@@ -77,7 +78,7 @@ int plan_arc(const Element2D* e, SplitPlan* plan) {
 
 int plan_spline(const Element2D* e, SplitPlan* plan) {
   const SplineData2D& s = e->geom.spline;
-  const double t = g_edits.spline_param;
+  const double t = edits().spline_param;
   if (!(s.first_param < t && t < s.last_param)) return -1;
   plan->first.spline = s;
   plan->first.spline.last_param = t;
@@ -161,8 +162,8 @@ const DetailPoint* member_far_end(const Element2D* e, const DetailPoint* from) {
   return ds >= de ? e->start : e->end;
 }
 
-DraftingEdits2D& drafting_edits2d() { return g_edits; }
-void reset_drafting_edits2d() { g_edits = DraftingEdits2D{}; }
+DraftingEdits2D& drafting_edits2d() { return edits(); }
+void reset_drafting_edits2d() { edits() = DraftingEdits2D{}; }
 
 int insert_split_piece(Element2D* e, Element2D* part, DetailPoint* point) {
   (void)point;
@@ -175,7 +176,7 @@ int insert_split_piece(Element2D* e, Element2D* part, DetailPoint* point) {
 }
 
 int split_element_at_point_ex(Element2D* e, double x, double y, Element2D** out) {
-  g_edits.split_first = g_edits.split_second = nullptr;
+  edits().split_first = edits().split_second = nullptr;
   if (out) *out = nullptr;
   SplitPlan plan;
   plan.p = {x, y};
@@ -209,8 +210,8 @@ int split_element_at_point_ex(Element2D* e, double x, double y, Element2D** out)
   for (ContourLink* k : pool) free2d(k);
   DrawElement2D(e);
   DrawElement2D(part);
-  g_edits.split_first = e;
-  g_edits.split_second = part;
+  edits().split_first = e;
+  edits().split_second = part;
   if (out) *out = part;
   set_detail_changed(1);
   return 1;

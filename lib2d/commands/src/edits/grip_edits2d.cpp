@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib2d/bezier_numerics.h"
+#include "lib2d/context2d.h"
 #include "lib2d/copy2d.h"
 #include "lib2d/core_link.h"
 #include "lib2d/create2d.h"
@@ -125,10 +126,10 @@ namespace {
 
 // The spline whose grips are being dragged; its own node list follows the
 // grips so that the preview is the spline itself.
-Element2D*& edited_spline() {
-  static Element2D* e = nullptr;
-  return e;
-}
+struct GripSpline2D {
+  Element2D* spline = nullptr;
+};
+Element2D*& edited_spline() { return session_context2d().parts.get<GripSpline2D>().spline; }
 
 void preview_spline() {
   Element2D* e = edited_spline();

@@ -35,8 +35,7 @@ struct AptFile {
   ~AptFile() { close(); }
 };
 AptFile& apt() {
-  static AptFile f;
-  return f;
+  return session_context2d().parts.get<AptFile>();
 }
 
 // One line through the open file: status 0 written, 1 no file.

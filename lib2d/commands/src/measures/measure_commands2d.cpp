@@ -3,6 +3,7 @@
 // short members of a contour. Every answer is a numbered message shown as
 // a table; nothing is recorded for undo.
 #include "lib2d/measure_commands2d.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <filesystem>
@@ -37,10 +38,10 @@ constexpr double kDegrees = 57.29577951308232, kFar = 3.4028234663852886e38;
 double rd(double v) { return round_to_tolerance(v); }
 
 // The limit of the short-member search, kept for the next run.
-double& short_limit() {
-  static double limit = 0.5;
-  return limit;
-}
+struct ShortLimit2D {
+  double limit = 0.5;
+};
+double& short_limit() { return session_context2d().parts.get<ShortLimit2D>().limit; }
 
 double angle_of(double y, double x) { return std::atan2(y, x) * kDegrees; }
 

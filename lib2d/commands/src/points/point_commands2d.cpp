@@ -268,8 +268,9 @@ void divide() {
 }  // namespace
 
 PointCommandHooks2D& point_command_hooks2d() {
-  static PointCommandHooks2D h;
-  return h;
+  // Wiring of the session: a higher layer fills it once when the library is
+  // loaded.
+  return session_context2d().parts.get<PointCommandHooks2D>();
 }
 
 extern "C" {

@@ -2,6 +2,7 @@
 // dialog level, the reference-point selector, the picks of each placement
 // mode, and the reopening of a placed box-like shape in its dialog.
 #include "lib2d/primitive_commands2d.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 
@@ -19,15 +20,18 @@
 
 namespace zor2d::primitives {
 
-BoxValues& box_values(BoxShape shape) {
-  static BoxValues v[3] = {{10, 10, 0, 0}, {10, 10, 3, 0}, {10, 20, 0, 0}};
-  return v[static_cast<int>(shape)];
-}
+namespace {
+// The values the primitive dialogs were last left with.
+struct PrimitiveValues2D {
+  BoxValues box[3] = {{10, 10, 0, 0}, {10, 10, 3, 0}, {10, 20, 0, 0}};
+  int reference_kind = 4;
+};
+PrimitiveValues2D& primitive_values() { return session_context2d().parts.get<PrimitiveValues2D>(); }
+}  // namespace
 
-int& edit_reference_kind() {
-  static int kind = 4;
-  return kind;
-}
+BoxValues& box_values(BoxShape shape) { return primitive_values().box[static_cast<int>(shape)]; }
+
+int& edit_reference_kind() { return primitive_values().reference_kind; }
 
 void reset_box_values() {
   box_values(BoxShape::Rectangle) = {10, 10, 0, 0};

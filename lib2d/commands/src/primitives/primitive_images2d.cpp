@@ -20,8 +20,7 @@ struct Images {
   PreviewImage2D rectangle, frame, keyway, circle, ellipse;
 };
 Images& I() {
-  static Images i;
-  return i;
+  return session_context2d().parts.get<Images>();
 }
 
 void draw_outline(const Outline2D& pieces) {

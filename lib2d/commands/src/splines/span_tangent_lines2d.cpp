@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lib2d/geometry2d.h"
+#include "lib2d/context2d.h"
 #include "lib2d/spline_tangents2d.h"
 #include "span2d.h"
 
@@ -20,8 +21,7 @@ struct TangentLineTable {
   int count = 0, read = 0;
 };
 TangentLineTable& T() {
-  static TangentLineTable t;
-  return t;
+  return session_context2d().parts.get<TangentLineTable>();
 }
 
 // Signed distance of Q from the tangent line at B(t), and its slope.

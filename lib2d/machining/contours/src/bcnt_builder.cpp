@@ -2,6 +2,7 @@
 // with their point buckets and arc records, and the drawing's objects fed
 // through it.
 #include "lib2d/machining/bcnt_builder.h"
+#include "lib2d/context2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,12 @@ constexpr int kSkippedOpen = 820;
 
 BCntBuilder& B() { return bcnt_builder(); }
 
-using TextStrokes = void (*)(const Text2D* text);
-constinit TextStrokes g_text_strokes = nullptr;
+// Wiring of the session: the exchange layer sets it once when the library
+// is loaded.
+struct TextStrokesHook {
+  void (*add_strokes)(const Text2D* text) = nullptr;
+};
+TextStrokesHook& text_strokes() { return session_context2d().parts.get<TextStrokesHook>(); }
 double Tol() { return get_Zor_epsilon_2d(); }
 double Threshold() { return B().exact ? kZero : 0.1 * Tol(); }
 
@@ -184,8 +189,7 @@ void BuildOne(const std::vector<const Element2D*>& members, const DetailPoint* s
 }  // namespace
 
 BCntBuilder& bcnt_builder() {
-  static BCntBuilder builder;
-  return builder;
+  return session_context2d().parts.get<BCntBuilder>();
 }
 
 BCnt* TakeBCntBuilderList() {
@@ -387,7 +391,7 @@ void BCntBuilderAddBezierSpan(const double x[4], const double y[4]) {
   AddApproximated(x, y, 0.0, 1.0);
 }
 
-void SetBCntTextStrokes(void (*add_strokes)(const Text2D* text)) { g_text_strokes = add_strokes; }
+void SetBCntTextStrokes(void (*add_strokes)(const Text2D* text)) { text_strokes().add_strokes = add_strokes; }
 
 void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly) {
   BCntBuilder& b = B();
@@ -399,7 +403,7 @@ void BuildBCnts(const ObjectList2D* list, int exact, int closedOnly) {
     if (!ref || !ref->object) continue;
     if (ref->kind == kKindText) {
       // Each stroke of the text becomes a contour of its own.
-      if (g_text_strokes) g_text_strokes(static_cast<const Text2D*>(ref->object));
+      if (auto add = text_strokes().add_strokes) add(static_cast<const Text2D*>(ref->object));
       continue;
     }
     const bool reversed = ref->selected == -1;

@@ -1,5 +1,6 @@
 // Line and arc fitting of contour points.
 #include "lib2d/machining/contour_fitting.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <vector>
@@ -32,8 +33,7 @@ struct FitState {
   double tol = 0.01, rMin = 0.1, rMax = 1000.0;
 };
 FitState& S() {
-  static FitState s;
-  return s;
+  return session_context2d().parts.get<FitState>();
 }
 
 bool FitPointsOnLine(const P3& a, const P3& b, double tol) {

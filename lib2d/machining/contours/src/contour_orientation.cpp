@@ -1,5 +1,6 @@
 // Orientation, containment and mass properties of machining contours.
 #include "lib2d/machining/contour_orientation.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,8 +26,7 @@ struct OrientationArrays {
   std::vector<int> orientation, count;
 };
 OrientationArrays& orientation_arrays() {
-  static OrientationArrays a;
-  return a;
+  return session_context2d().parts.get<OrientationArrays>();
 }
 
 int quadrant(double dx, double dy) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "contour/primitives.h"
+#include "lib2d/context2d.h"
 #include "lib2d/element_measures.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -19,10 +20,10 @@ constexpr double kTiny = 1.1920928955078125e-07;
 double tol() { return get_Zor_epsilon_2d(); }
 
 // The half step of the last spacing, read by the near test.
-double& half_step() {
-  static double h = 0;
-  return h;
-}
+struct HalfStep {
+  double value = 0;
+};
+double& half_step() { return session_context2d().parts.get<HalfStep>().value; }
 
 void add_point(double x, double y, int kind) {
   BCntElement t{};

@@ -1,4 +1,5 @@
 #include "lib2d/machining/cutter_geometry.h"
+#include "lib2d/context2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,7 @@ struct Stepper {
   int start = 1;
 };
 Stepper& S() {
-  static Stepper s;
-  return s;
+  return session_context2d().parts.get<Stepper>();
 }
 
 double tol() { return get_Zor_epsilon_2d(); }
@@ -37,8 +37,7 @@ Derived derived() {
 }  // namespace
 
 CutterGeometry& cutter_geometry() {
-  static CutterGeometry g;
-  return g;
+  return session_context2d().parts.get<CutterGeometry>();
 }
 
 void SetCutterProfile(double D, double R, double konus, double d, double L) {

@@ -172,7 +172,7 @@ EqwRun& eqw_run() {
 }  // namespace
 
 int EqwContourMillDialog(HWND owner, MillContEqwParams* strategy, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&EqwContourMillDialog>();
   eqw_run() = {strategy, cutter};
   const OperationPage pages[] = {{CreateDlgGr3Freza5, TabSaveDlgGr3Freza5},
                                  {CreateDlgCeqStr, TabSaveDlgCeqStr},

@@ -285,10 +285,11 @@ namespace {
 
 constexpr int kCuttingTabs = 861;
 
-CuttingParams*& cutting_run() {
-  static CuttingParams* p = nullptr;
-  return p;
-}
+// The record the open dialog edits.
+struct CuttingRun {
+  CuttingParams* params = nullptr;
+};
+CuttingParams*& cutting_run() { return session_context2d().parts.get<CuttingRun>().params; }
 
 void load_cutting() {
   CuttingParams& p = *cutting_run();
@@ -315,7 +316,7 @@ const OperationPage kCuttingPages[] = {{CreateDlgRPo, TabSaveDlgRPo},
 
 int CuttingDialog(CuttingParams* p) {
   // Reopens on the page that was shown last.
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&CuttingDialog>();
   ParamRowsGet(CuttingTable(p));
   cutting_run() = p;
   OperationTabSpec s;

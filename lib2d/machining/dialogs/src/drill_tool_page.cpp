@@ -1,4 +1,5 @@
 #include "lib2d/machining/drill_tool_page.h"
+#include "lib2d/context2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,12 +147,11 @@ Outline rectangle(double cx, double cy, double w, double h) {
 }  // namespace
 
 DrillPageState& DrillPage() {
-  static DrillPageState s = [] {
+  return session_context2d().parts.get<DrillPageState>([] {
     DrillPageState st;
     for (int k = 0; k < 6; ++k) st.slots[k] = slot_default(k);
     return st;
-  }();
-  return s;
+  });
 }
 
 void ResetDrillPage() {
@@ -261,15 +261,14 @@ struct DrillRun {
   DrillStrategy* strategy = nullptr;
 };
 DrillRun& drill_run() {
-  static DrillRun r;
-  return r;
+  return session_context2d().parts.get<DrillRun>();
 }
 
 
 }  // namespace
 
 int DrillingDialog(DrillTool* tool, DrillStrategy* strategy) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&DrillingDialog>();
   drill_run() = {tool, strategy};
   const OperationPage pages[] = {{CreateDlgDrillInstr, TabSaveDlgDrillInstr},
                                  {CreateDlgDrillStr, TabSaveDlgDrillStr},

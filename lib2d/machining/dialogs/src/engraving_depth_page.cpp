@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/settings2d.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -58,8 +59,7 @@ INT_PTR depth_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
 }  // namespace
 
 MillPageValues& MillPage() {
-  static MillPageValues v;
-  return v;
+  return session_context2d().parts.get<MillPageValues>();
 }
 
 HWND CreateMillPage(HWND parent) { return ZorCreateDialog(GetResInstance2D(), "GR3_PARAM", parent, depth_proc); }

@@ -1,6 +1,7 @@
 // The pass page "GR3_STR": order of the passes, sweep, hatching, direction,
 // closed contours and their sign, with a picture of the chosen strategy.
 #include "platform/dialog.h"
+#include "lib2d/context2d.h"
 #include "platform/window.h"
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
@@ -97,8 +98,7 @@ INT_PTR pass_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }  // namespace
 
 PassPageValues& PassPage() {
-  static PassPageValues v;
-  return v;
+  return session_context2d().parts.get<PassPageValues>();
 }
 
 const char* PassPagePicture(const PassPageValues& v) {

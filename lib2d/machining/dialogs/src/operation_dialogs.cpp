@@ -72,8 +72,13 @@ constexpr int kRough6[4] = {1193, 1194, 1195, 1196};
 constexpr int kRough7[4] = {1197, 1200, 1201, 1198};
 constexpr int kRough11[2] = {1229, 1230};
 
-Group rough_groups[6];
+// The radio groups of the open roughing dialog, over the detail's values.
+struct RoughGroups {
+  Group groups[6];
+};
+Group* rough_groups_of() { return session_context2d().parts.get<RoughGroups>().groups; }
 void rough_init_groups() {
+  Group* rough_groups = rough_groups_of();
   LatheRough& r = lathe_rough();
   rough_groups[0] = {kRough3, 4, &r.r3};
   rough_groups[1] = {kRough4, 2, &r.r4};
@@ -181,7 +186,7 @@ int LatheRoughDialog(double* v1, double* v2, int* r3, int* r4, int* r5, int* r6,
                            RealField(1184, &r.v9, 0, kFloatMax), RealField(1190, &r.v10, 0, kFloatMax),
                            RealField(1202, &r.v12, 0, kFloatMax), RealField(1179, &r.v8, -180, 180)};
     ShowFields(dlg, f);
-    show_groups(dlg, rough_groups, 6);
+    show_groups(dlg, rough_groups_of(), 6);
     CheckDlgButton(dlg, 1222, r.c13 ? 1 : 0);
     EnableWindow(GetDlgItem(dlg, 1202), r.r11 == 1 ? TRUE : FALSE);
   };
@@ -196,7 +201,7 @@ int LatheRoughDialog(double* v1, double* v2, int* r3, int* r4, int* r5, int* r6,
     return true;
   };
   r.d.click = [](HWND dlg, int id) {
-    if (click_groups(dlg, id, rough_groups, 6))
+    if (click_groups(dlg, id, rough_groups_of(), 6))
       EnableWindow(GetDlgItem(dlg, 1202), lathe_rough().r11 == 1 ? TRUE : FALSE);
   };
   if (!run_small(r.d, "LATHEROUGH")) return 0;

@@ -57,7 +57,7 @@ int run_three(int caption, OperationPage strategy_page, void (*load)(), void (*s
 }  // namespace
 
 int CentreContourMillDialog(CentreContourStrategy* p, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&CentreContourMillDialog>();
   run() = {cutter, p, nullptr, kMillContCentCutterKeys};
   return run_three(
       1022, {CreateDlgObrcon1, TabSaveDlgObrcon1},
@@ -79,7 +79,7 @@ int CentreContourMillDialog(CentreContourStrategy* p, Freza5Record* cutter) {
 }
 
 int Engraving2DDialog(Engraving2dStrategy* p, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&Engraving2DDialog>();
   run() = {cutter, p, nullptr, "Sys/2D/Engraving2D/Freza5/"};
   return run_three(
       1025, {CreateDlgGr2Str, TabSaveDlgGr2Str},
@@ -101,7 +101,7 @@ int Engraving2DDialog(Engraving2dStrategy* p, Freza5Record* cutter) {
 }
 
 int MarkingDialog(MarkingStrategy* p, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&MarkingDialog>();
   run() = {cutter, p, nullptr, "Sys/2D/Marking/Freza5/"};
   return run_three(
       633, {CreateDlgMrkStr, TabSaveDlgMrkStr},
@@ -123,7 +123,7 @@ int MarkingDialog(MarkingStrategy* p, Freza5Record* cutter) {
 }
 
 int SpiderEngravingDialog(SpiderHeights* heights, SpiderFeeds* feeds, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&SpiderEngravingDialog>();
   run() = {cutter, heights, feeds, "Sys/2D/Spider/Freza5/"};
   const OperationPage pages[] = {kCutter, {CreateDlgSpParam, TabSaveDlgSpParam}, {CreateDlgSpFeed, TabSaveDlgSpFeed}};
   OperationTabSpec s;
@@ -154,10 +154,10 @@ namespace {
 
 // Both openings of the 3D engraving share one instance: the page it was
 // last closed on.
-OperationTabState& engraving3d_state() {
-  static OperationTabState state;
-  return state;
-}
+struct Engraving3dTab {
+  OperationTabState state;
+};
+OperationTabState& engraving3d_state() { return session_context2d().parts.get<Engraving3dTab>().state; }
 
 int run_engraving3d(HWND owner, bool start_at_first, Engraving3dParams* p, Freza5Record* cutter) {
   run() = {cutter, p, nullptr, kEngraving3dCutterKeys};
@@ -207,7 +207,7 @@ int Engraving3DDialogOnFirstPage(Engraving3dParams* p, Freza5Record* cutter) {
 int ConeEngravingDialog(ConeEngravingStrategy* p, Freza5Record* cutter) {
   // Reopens on the page that was shown last; the first two names of the
   // pocketing tabs ("tool", "strategy") name its two pages.
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&ConeEngravingDialog>();
   run() = {cutter, p, nullptr, kConeCutterKeys};
   const OperationPage pages[] = {{CreateDlgCongrFreza5, TabSaveDlgGr3Freza5}, {CreateDlgCongrStr, TabSaveDlgCongrStr}};
   OperationTabSpec s;

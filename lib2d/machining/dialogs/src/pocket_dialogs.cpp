@@ -102,7 +102,7 @@ OperationTabSpec pocket_spec(int caption, const OperationPage* pages, void (*loa
 }  // namespace
 
 int OffsetPocketDialog(PocketEqwParams* strategy, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&OffsetPocketDialog>();
   run() = {strategy, nullptr, cutter};
   const OperationTabSpec spec = pocket_spec(kOffsetCaption, kEqwPages, load_eqw, store_eqw, defaults_eqw);
   const int r = RunOperationTabDialog(spec, state, GethWndGW());
@@ -111,7 +111,7 @@ int OffsetPocketDialog(PocketEqwParams* strategy, Freza5Record* cutter) {
 }
 
 int ZigzagPocketDialog(PocketShadingParams* strategy, Freza5Record* cutter) {
-  static OperationTabState state;
+  OperationTabState& state = kept_tab_state<&ZigzagPocketDialog>();
   run() = {nullptr, strategy, cutter};
   const OperationTabSpec spec = pocket_spec(kZigzagCaption, kShadingPages, load_shading, store_shading, defaults_shading);
   const int r = RunOperationTabDialog(spec, state, GethWndGW());

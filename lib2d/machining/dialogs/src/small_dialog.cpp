@@ -1,5 +1,6 @@
 // The common frame of the small modal dialogs of the machining commands.
 #include "small_dialog.h"
+#include "lib2d/context2d.h"
 
 #include "base/resources.h"
 #include "base/shell_state.h"
@@ -10,10 +11,11 @@
 namespace zor2d {
 namespace {
 
-SmallDialog*& open_small() {
-  static SmallDialog* d = nullptr;
-  return d;
-}
+// The small dialog that is open.
+struct OpenSmallDialog {
+  SmallDialog* dialog = nullptr;
+};
+SmallDialog*& open_small() { return session_context2d().parts.get<OpenSmallDialog>().dialog; }
 
 INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   SmallDialog* d = open_small();

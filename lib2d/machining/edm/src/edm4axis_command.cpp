@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "contour/area.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
@@ -33,15 +34,15 @@ constexpr int kPromptFirst = 15, kPromptSecond = 16, kPromptLines = 482, kPrompt
 constexpr int kKindContours = 16, kKindPointsLines = 3;
 constexpr int kCancelled = -100, kNoPoint = 3;
 
-// The working values, kept while the library is loaded; they start from the
-// stored table.
+// The working values, kept for the session; they start from the stored
+// table.
 struct Working {
   bool loaded = false;
   EdmStrategy2D v;
   int wireDefaults = 1;
 };
 Working& working() {
-  static Working w;
+  Working& w = session_context2d().parts.get<Working>();
   if (!w.loaded) w.v = edm4d_strategy(), w.loaded = true;
   return w;
 }

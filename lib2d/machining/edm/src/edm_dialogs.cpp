@@ -1,6 +1,7 @@
 // The parameter dialogs of the wire EDM commands: "ERROZ2D" (two axes) and
 // "ERROZ4D" (four axes, taper cutting between two contours).
 #include "dialog_field_table.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/contour_pages.h"
 #include "lib2d/machining/edm_commands.h"
 #include "platform/dialog.h"
@@ -34,10 +35,10 @@ struct EdmCopy {
 };
 
 // ---- ERROZ2D ----
-EdmCopy& two() {
-  static EdmCopy c;
-  return c;
-}
+struct EdmCopy2D {
+  EdmCopy copy;
+};
+EdmCopy& two() { return session_context2d().parts.get<EdmCopy2D>().copy; }
 
 int fields2d(FieldSpec (&f)[10]) {
   EdmCopy& c = two();
@@ -120,10 +121,10 @@ void click2d(HWND dlg, int id) {
 }
 
 // ---- ERROZ4D ----
-EdmCopy& four() {
-  static EdmCopy c;
-  return c;
-}
+struct EdmCopy4D {
+  EdmCopy copy;
+};
+EdmCopy& four() { return session_context2d().parts.get<EdmCopy4D>().copy; }
 
 int fields4d(FieldSpec (&f)[10]) {
   EdmCopy& c = four();

@@ -1,5 +1,6 @@
 // Ball-cutter contour engraving over the engraving core's cells.
 #include "lib2d/machining/ball_groove_engraving.h"
+#include "lib2d/context2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,8 +179,7 @@ struct ChainSearch {
   long points = 0, pairs = 0;
 };
 ChainSearch& search() {
-  static ChainSearch s;
-  return s;
+  return session_context2d().parts.get<ChainSearch>();
 }
 
 double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
@@ -292,8 +292,7 @@ struct QuadIndex {
   int cy(double y) const { return std::clamp(static_cast<int>((y - y0) / cell), 0, ny - 1); }
 };
 QuadIndex& quad_index() {
-  static QuadIndex q;
-  return q;
+  return session_context2d().parts.get<QuadIndex>();
 }
 
 BCntElement* pair_end(BCnt* c, BCntElement* e) { return e->next ? e->next : c->first; }

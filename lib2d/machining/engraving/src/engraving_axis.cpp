@@ -1,6 +1,7 @@
 // Axis chains from the cells of the engraving core, and the marking of
 // their tips.
 #include "lib2d/machining/engraving_axis.h"
+#include "lib2d/context2d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,7 @@ struct AxisBuilder {
   double circle[kSupportCircles][3] = {};
 };
 AxisBuilder& A() {
-  static AxisBuilder b;
-  return b;
+  return session_context2d().parts.get<AxisBuilder>();
 }
 
 double tol() { return get_Zor_epsilon_2d(); }

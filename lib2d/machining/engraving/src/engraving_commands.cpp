@@ -1,5 +1,6 @@
 // The 3D, cone and spider engraving commands over the engraving core.
 #include "lib2d/machining/engraving_commands.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <cstring>
@@ -183,8 +184,7 @@ int Engraving3d_PickGeometry(int closed, int usePrevGeom, const char* fileName) 
 }
 
 SpiderRunState& spider_run_state() {
-  static SpiderRunState s;
-  return s;
+  return session_context2d().parts.get<SpiderRunState>();
 }
 
 double SpiderStepForTip(double tip) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/entry_table.h"
+#include "lib2d/context2d.h"
 #include "contour/chain_edit.h"
 #include "contour/chain_ops.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -73,8 +74,7 @@ CellPiece* CopyCell(const CellPiece* from) {
 }  // namespace
 
 MillCore& mill_core() {
-  static MillCore core;
-  return core;
+  return session_context2d().parts.get<MillCore>();
 }
 
 void SetContourMillParams(double radius, double low, double safeZ, double intool2, double transZ, double topZ) {

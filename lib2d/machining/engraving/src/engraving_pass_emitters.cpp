@@ -1,5 +1,6 @@
 // Engraving passes from 3D point contours into the path accumulator.
 #include "lib2d/machining/engraving_pass_emitters.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <cstdint>
@@ -39,8 +40,7 @@ struct Buckets {
   int size = 0;
 };
 Buckets& buckets() {
-  static Buckets b;
-  return b;
+  return session_context2d().parts.get<Buckets>();
 }
 
 Bucket* bucket_of(int id) {

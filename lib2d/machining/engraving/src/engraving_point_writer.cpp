@@ -1,4 +1,5 @@
 #include "lib2d/machining/engraving_point_writer.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 
@@ -20,8 +21,7 @@ struct Writer {
   int new_pending = 1, first_point = 1, pending_start = 1, join = 0;
 };
 Writer& W() {
-  static Writer w;
-  return w;
+  return session_context2d().parts.get<Writer>();
 }
 
 struct Trace {
@@ -30,8 +30,7 @@ struct Trace {
   double x = 1000000.0, y = 1000000.0, u = 1000000.0, v = 1000000.0;
 };
 Trace& T() {
-  static Trace t;
-  return t;
+  return session_context2d().parts.get<Trace>();
 }
 
 double tol() { return get_Zor_epsilon_2d(); }
@@ -63,14 +62,13 @@ BCntElement* BuilderLastElement() { return bcnt_builder().last; }
 void FreeBuilderBCnts() { FreeBCntBuilder(); }
 
 PassToolGeometry& pass_tool_geometry() {
-  static PassToolGeometry g;
-  return g;
+  return session_context2d().parts.get<PassToolGeometry>();
 }
 
-double& MillCoreLowLimit() {
-  static double limit = 0;
-  return limit;
-}
+struct MillCoreLow {
+  double limit = 0;
+};
+double& MillCoreLowLimit() { return session_context2d().parts.get<MillCoreLow>().limit; }
 
 int ResetPassWriterState() {
   W() = Writer{};

@@ -1,5 +1,6 @@
 // Text strokes into the text toolpath.
 #include "lib2d/machining/engraving_strokes.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 
@@ -78,8 +79,7 @@ int write_curve(const double* x, const double* y, double t0, double t1, CurveArr
 }  // namespace
 
 EngraveStrokeState& engrave_stroke_state() {
-  static EngraveStrokeState state;
-  return state;
+  return session_context2d().parts.get<EngraveStrokeState>();
 }
 
 void EngraveMoveTo(double x, double y) {

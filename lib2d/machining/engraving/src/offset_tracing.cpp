@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/command_queries.h"
+#include "lib2d/context2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/geometry2d.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -331,10 +332,10 @@ int TraceOffsetContours(BCnt* list, const BCnt* except) {
 namespace {
 
 // The largest distance met by the measuring walk.
-double& largest_met() {
-  static double largest = 0;
-  return largest;
-}
+struct LargestMet {
+  double value = 0;
+};
+double& largest_met() { return session_context2d().parts.get<LargestMet>().value; }
 
 // The largest distance of the current cell: its pieces' values sampled
 // along each piece (the largest of a curved piece may lie inside it).

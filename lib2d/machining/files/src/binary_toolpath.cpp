@@ -1,4 +1,5 @@
 #include "lib2d/machining/binary_toolpath.h"
+#include "lib2d/context2d.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +25,7 @@ struct BinaryState {
 };
 
 BinaryState& State() {
-  static BinaryState s;
-  return s;
+  return session_context2d().parts.get<BinaryState>();
 }
 
 int ClampCommentLength(int length) { return length < 0 ? 0 : (length > kBinaryCommentSize ? kBinaryCommentSize : length); }

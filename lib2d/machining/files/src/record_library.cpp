@@ -1,4 +1,5 @@
 #include "lib2d/machining/record_library.h"
+#include "lib2d/context2d.h"
 
 #include <unistd.h>
 
@@ -533,14 +534,17 @@ struct StreamState {
   std::string path;
 };
 
+// The session's open library streams (owned: never copied).
 struct StreamTable {
+  StreamTable() = default;
+  StreamTable(const StreamTable&) = delete;
+  StreamTable& operator=(const StreamTable&) = delete;
   LibraryStream next_handle = 1;
   std::map<LibraryStream, std::unique_ptr<StreamState>> open;  // ordered by opening
 };
 
 StreamTable& Streams() {
-  static StreamTable t;
-  return t;
+  return session_context2d().parts.get<StreamTable>();
 }
 
 StreamState* FindStream(LibraryStream handle) {

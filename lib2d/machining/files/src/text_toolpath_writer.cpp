@@ -13,8 +13,7 @@ namespace zor2d {
 namespace detail {
 
 TextToolpathState& TextState() {
-  static TextToolpathState s;
-  return s;
+  return session_context2d().parts.get<TextToolpathState>();
 }
 
 }  // namespace detail

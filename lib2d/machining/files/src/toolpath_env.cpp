@@ -1,4 +1,5 @@
 #include "lib2d/machining/toolpath_env.h"
+#include "lib2d/context2d.h"
 
 #include "base/entry_table.h"
 #include "lib2d/core_link.h"
@@ -10,8 +11,7 @@ namespace zor2d {
 namespace {
 
 ToolpathEnvironment& env() {
-  static ToolpathEnvironment e;
-  return e;
+  return session_context2d().parts.get<ToolpathEnvironment>();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "lib2d/machining/work_folder.h"
+#include "lib2d/context2d.h"
 
 #include <stdlib.h>
 
@@ -22,8 +23,7 @@ struct WorkFolder {
 };
 
 WorkFolder& W() {
-  static WorkFolder w;
-  return w;
+  return session_context2d().parts.get<WorkFolder>();
 }
 
 std::filesystem::path make_own() { return plat::make_temp_folder("zor2d-"); }

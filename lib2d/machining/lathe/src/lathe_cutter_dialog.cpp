@@ -77,23 +77,21 @@ void read_tool() {
   if (index >= 0) G().index = index;
 }
 
-const ToolDialogSpec& spec() {
-  static ToolDialogSpec s = [] {
-    LatheTool& t = G().tool;
-    ToolDialogSpec d{};
-    d.kind = kKindLatheCutter, d.load = 1160, d.store = 1161, d.remove = 1162;
-    const FieldSpec all[] = {IntField(kNumber, &t.Number, 0, 1000),       RealField(kA1, &t.A1, -kFloatMax, kFloatMax),
-                             RealField(kA2, &t.A2, -kFloatMax, kFloatMax), RealField(kSize, &t.S, 0, kFloatMax),
-                             RealField(kRadius, &t.R, 0, kFloatMax),       RealField(kDx, &t.Dx, -kFloatMax, kFloatMax),
-                             RealField(kDy, &t.Dy, -kFloatMax, kFloatMax)};
-    std::copy(all, all + 7, d.fields);
-    d.field_count = 7;
-    d.name_id = kName, d.name = t.Name, d.name_size = sizeof t.Name;
-    d.place = &G().place;
-    d.read_tool = read_tool, d.tool_text = tool_text, d.after_fill = after_fill;
-    return d;
-  }();
-  return s;
+// Made for each use: its fields point into the detail's dialog values.
+ToolDialogSpec spec() {
+  LatheTool& t = G().tool;
+  ToolDialogSpec d{};
+  d.kind = kKindLatheCutter, d.load = 1160, d.store = 1161, d.remove = 1162;
+  const FieldSpec all[] = {IntField(kNumber, &t.Number, 0, 1000),       RealField(kA1, &t.A1, -kFloatMax, kFloatMax),
+                           RealField(kA2, &t.A2, -kFloatMax, kFloatMax), RealField(kSize, &t.S, 0, kFloatMax),
+                           RealField(kRadius, &t.R, 0, kFloatMax),       RealField(kDx, &t.Dx, -kFloatMax, kFloatMax),
+                           RealField(kDy, &t.Dy, -kFloatMax, kFloatMax)};
+  std::copy(all, all + 7, d.fields);
+  d.field_count = 7;
+  d.name_id = kName, d.name = t.Name, d.name_size = sizeof t.Name;
+  d.place = &G().place;
+  d.read_tool = read_tool, d.tool_text = tool_text, d.after_fill = after_fill;
+  return d;
 }
 
 // OK reads the fields and the name (a refused field keeps the dialog on
@@ -133,10 +131,8 @@ INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-LatheTool& lathe_tool() {
-  static LatheTool t;
-  return t;
-}
+// The current lathe cutter: the detail's, like its milling cutter.
+LatheTool& lathe_tool() { return detail_context2d().parts.get<LatheTool>(); }
 
 int LatheOrientationIndex(int group, int side) {
   for (int i = 0; i < 8; ++i)

@@ -75,8 +75,16 @@ bool read(HWND dlg) {
   return ReadFields(dlg, s);
 }
 
-ZdpParam tool_table[10];
-ZdpParam strategy_table[8];
+// The records the dialog works for (copied back on save as defaults) and
+// the tables of their stored values.
+struct DrillDialogRun {
+  DrillTool* tool_record = nullptr;
+  LatheDrillStrategy* strategy_record = nullptr;
+  ZdpParam tool_table[10];
+  ZdpParam strategy_table[8];
+};
+DrillDialogRun& dialog_run() { return session_context2d().parts.get<DrillDialogRun>(); }
+
 void make_tables(DrillTool& t, LatheDrillStrategy& s) {
   const ZdpParam tool[] = {{"Sys/2D/LthDrill/Instr/Diametr", ZDP_DOUBLE, &t.Diametr},
                            {"Sys/2D/LthDrill/Instr/Step", ZDP_DOUBLE, &t.Step},
@@ -96,20 +104,17 @@ void make_tables(DrillTool& t, LatheDrillStrategy& s) {
                                {"Sys/2D/LthDrill/Strateg/H_Begin", ZDP_DOUBLE, &s.H_Begin},
                                {"Sys/2D/LthDrill/Strateg/X_Begin", ZDP_DOUBLE, &s.X_Begin},
                                {"Sys/2D/LthDrill/Strateg/Y_Begin", ZDP_DOUBLE, &s.Y_Begin}};
-  std::copy(tool, tool + 10, tool_table);
-  std::copy(strategy, strategy + 8, strategy_table);
+  std::copy(tool, tool + 10, dialog_run().tool_table);
+  std::copy(strategy, strategy + 8, dialog_run().strategy_table);
 }
 
-// The records the dialog works for (copied back on save as defaults).
-DrillTool* g_tool_record = nullptr;
-LatheDrillStrategy* g_strategy_record = nullptr;
-
 void save_defaults() {
-  *g_tool_record = G().tool;
-  *g_strategy_record = G().strategy;
-  make_tables(*g_tool_record, *g_strategy_record);
-  ZDP_UpdateIni(tool_table, 10);
-  ZDP_UpdateIni(strategy_table, 8);
+  DrillDialogRun& run = dialog_run();
+  *run.tool_record = G().tool;
+  *run.strategy_record = G().strategy;
+  make_tables(*run.tool_record, *run.strategy_record);
+  ZDP_UpdateIni(run.tool_table, 10);
+  ZDP_UpdateIni(run.strategy_table, 8);
 }
 
 void database_button(HWND dlg, int id) {
@@ -197,8 +202,9 @@ namespace zor2d {
 
 int LatheDrillParams(DrillTool* tool, LatheDrillStrategy* strategy, bool store) {
   make_tables(*tool, *strategy);
-  if (store) return ZDP_Set(tool_table, 10) | ZDP_Set(strategy_table, 8);
-  return ZDP_Get(strategy_table, 8) | ZDP_Get(tool_table, 10);
+  DrillDialogRun& run = dialog_run();
+  if (store) return ZDP_Set(run.tool_table, 10) | ZDP_Set(run.strategy_table, 8);
+  return ZDP_Get(run.strategy_table, 8) | ZDP_Get(run.tool_table, 10);
 }
 
 }  // namespace zor2d
@@ -209,8 +215,8 @@ extern "C" int LatheDrillDialog(DrillTool* tool, LatheDrillStrategy* strategy) {
   LatheDrill& g = G();
   g.tool = *tool;
   g.strategy = *strategy;
-  g_tool_record = tool;
-  g_strategy_record = strategy;
+  dialog_run().tool_record = tool;
+  dialog_run().strategy_record = strategy;
   for (;;) {
     g.pick = 0;
     const INT_PTR r = ZorDialogBox(GetResInstance2D(), "LTH_DRILL", GethWndGW(), proc);

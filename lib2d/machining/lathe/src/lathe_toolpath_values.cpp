@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/bcnt_builder.h"
 #include "lib2d/machining/binary_toolpath.h"
 #include "lib2d/machining/lathe_commands.h"
@@ -19,10 +20,10 @@ namespace {
 constexpr int kNotBinary = 821;
 
 // The lathe values of the file last read.
-LatheTool& stored_lathe_values() {
-  static LatheTool t;
-  return t;
-}
+struct StoredLatheValues {
+  LatheTool tool;
+};
+LatheTool& stored_lathe_values() { return session_context2d().parts.get<StoredLatheValues>().tool; }
 
 // The text form's kind from its records: 2 a point with a tool axis, 1 a
 // point at a feed index of 4 or more, 0 one at a feed index of 1 to 3.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/messages.h"
+#include "lib2d/context2d.h"
 #include "lib2d/detail.h"
 #include "lib2d/input2d.h"
 #include "lib2d/machining/centre_milling.h"
@@ -33,10 +34,10 @@ struct CylinderEnd {
 };
 
 // The cutter's name, kept between runs.
-char* cylinder_tool_name() {
-  static char name[kCutterNameSize] = "default";
-  return name;
-}
+struct CylinderToolName {
+  char name[kCutterNameSize] = "default";
+};
+char* cylinder_tool_name() { return session_context2d().parts.get<CylinderToolName>().name; }
 
 // A clicked position taken to the end point of the visible element
 // nearest to it and confirmed (zero asks again); null when ended.

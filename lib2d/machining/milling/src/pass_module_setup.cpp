@@ -2,6 +2,7 @@
 // that a step below three times it is raised in a real run as it is in the
 // tests that install their own.
 #include "lib2d/machining/pass_module_setup.h"
+#include "lib2d/context2d.h"
 
 #include "base/shell_state.h"
 #include "lib2d/settings2d.h"
@@ -29,8 +30,7 @@ struct Instance2D {
 };
 
 Instance2D& Own() {
-  static Instance2D own;
-  return own;
+  return session_context2d().parts.get<Instance2D>();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contour/chain_edit.h"
+#include "lib2d/context2d.h"
 #include "contour/primitives.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/element_measures.h"
@@ -32,8 +33,7 @@ struct NibbleWalk {
   double lastX = kFar, lastY = kFar;
 };
 NibbleWalk& walk() {
-  static NibbleWalk w;
-  return w;
+  return session_context2d().parts.get<NibbleWalk>();
 }
 
 struct ArcGeometry {

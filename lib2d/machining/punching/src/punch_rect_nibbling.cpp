@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "contour/primitives.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/contour_list_utilities.h"
 #include "lib2d/machining/punching.h"
 #include "lib2d/machining/text_toolpath.h"
@@ -163,15 +164,17 @@ void place_hits(double ex, double ey, double sx, double sy, int n, const RectPun
 
 }  // namespace
 
-BCnt*& rect_nibbling_samples() {
-  static BCnt* samples = nullptr;
-  return samples;
-}
+namespace {
+struct RectNibbling {
+  BCnt* samples = nullptr;
+  std::vector<PunchHit> hits;
+};
+RectNibbling& rect_nibbling() { return session_context2d().parts.get<RectNibbling>(); }
+}  // namespace
 
-std::vector<PunchHit>& hit_list() {
-  static std::vector<PunchHit> hits;
-  return hits;
-}
+BCnt*& rect_nibbling_samples() { return rect_nibbling().samples; }
+
+std::vector<PunchHit>& hit_list() { return rect_nibbling().hits; }
 
 void AddHit(double x, double y, int n) {
   std::vector<PunchHit>& h = hit_list();

@@ -2,6 +2,7 @@
 // of a drawing text, relative to the text's position, and placed again at
 // picked texts (moved, turned with the text and mirrored with it).
 #include "lib2d/machining/standard_toolpaths.h"
+#include "lib2d/context2d.h"
 
 #include <cmath>
 #include <cstdio>
@@ -105,10 +106,13 @@ void place_at(const Text2D* t) {
 
 }  // namespace
 
-std::string& StandardToolpathLibraryPath() {
-  static std::string path;
-  return path;
-}
+namespace {
+struct StandardToolpathLibrary {
+  std::string path;
+};
+}  // namespace
+
+std::string& StandardToolpathLibraryPath() { return session_context2d().parts.get<StandardToolpathLibrary>().path; }
 
 }  // namespace zor2d
 

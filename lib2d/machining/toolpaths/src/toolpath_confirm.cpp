@@ -1,4 +1,5 @@
 #include "lib2d/machining/apt_macro_handover.h"
+#include "lib2d/context2d.h"
 #include "lib2d/machining/toolpath_confirm.h"
 
 #include <cstdio>
@@ -34,7 +35,11 @@ constexpr int kTextComment = 38;    // characters of a text toolpath's comment
 constexpr int kComment = 39;        // characters a comment holds
 constexpr int kBinaryComment = 79;  // bytes of the binary header's comment
 
-char g_current[260] = "";
+// The toolpath file the confirmation works on.
+struct CurrentToolpath {
+  char path[260] = "";
+};
+char* current_path() { return session_context2d().parts.get<CurrentToolpath>().path; }
 
 void clear_shown() { SetShownToolpath2D(nullptr, 0); }
 
@@ -101,7 +106,7 @@ int first_byte(const char* path) {
 // Draws "path.tmp" and asks question 261 until an answer decides; the
 // comment comes from the dialog or the caller.
 void confirm_work_file(const char* given_comment) {
-  const int number = ToolpathNumberOfPath(g_current);
+  const int number = ToolpathNumberOfPath(current_path());
   char comment[kComment + 1] = "";
   if (given_comment) std::snprintf(comment, sizeof comment, "%s", given_comment);
   int answer;
@@ -131,12 +136,12 @@ void confirm_work_file(const char* given_comment) {
     return;
   }
   std::error_code ec;
-  std::filesystem::remove(g_current, ec);
-  std::filesystem::rename(kWorkToolpath, g_current, ec);
-  const int first = ec ? -1 : first_byte(g_current);
+  std::filesystem::remove(current_path(), ec);
+  std::filesystem::rename(kWorkToolpath, current_path(), ec);
+  const int first = ec ? -1 : first_byte(current_path());
   if (first < 0) error_message2d(kCannotOpen);
-  else if (first == 'C') WriteTextToolpathComment(g_current, comment, kTextComment);
-  else if (first == 1) rewrite_binary_comment(g_current, comment);
+  else if (first == 'C') WriteTextToolpathComment(current_path(), comment, kTextComment);
+  else if (first == 1) rewrite_binary_comment(current_path(), comment);
   if (first >= 0) zor_closing_message(kAccepted, number);
   RedrawDetail();
 }
@@ -202,7 +207,7 @@ struct TraceScope {
 
 }  // namespace
 
-char* CurrentToolpathFile() { return g_current; }
+char* CurrentToolpathFile() { return current_path(); }
 
 int InitPathName2D(char* buffer) {
   const int n = zor_init_path_name(buffer);
@@ -490,8 +495,10 @@ bool choose_toolpaths(std::vector<std::string>* paths, std::vector<int>* numbers
 // more; 0, a full list or no further choice goes back to the options and
 // starts over with an empty list; a negative answer ends.
 void ShowSeveralToolpaths() {
-  static int kept_trace = 1;
-  SeveralToolpathsScope scope(&kept_trace);
+  struct KeptTrace {
+    int show = 1;
+  };
+  SeveralToolpathsScope scope(&session_context2d().parts.get<KeptTrace>().show);
   if (!EditToolpathDisplayOptions()) return;
   DynamicDisplay() = 1;
   std::vector<std::string> paths;
@@ -528,8 +535,10 @@ int Confirm_sub(int question, const char* path, int number, double dx, double dy
 }
 
 int ShowAllToolpath(int count, char** paths) {
-  static int kept_trace = 1;
-  SeveralToolpathsScope scope(&kept_trace);
+  struct KeptTrace {
+    int show = 1;
+  };
+  SeveralToolpathsScope scope(&session_context2d().parts.get<KeptTrace>().show);
   if (!EditToolpathDisplayOptions()) return 0;
   DynamicDisplay() = 1;
   std::vector<std::string> given;

@@ -583,22 +583,15 @@ ToolpathDisplayOptions& toolpath_display_options() {
 ShownToolpathSummary& shown_toolpath_summary() {
   return session_context2d().parts.get<ShownToolpathSummary>();
 }
-std::atomic<int32_t>& DrawingActive() {
-  static std::atomic<int32_t> a{0};
-  return a;
-}
-std::atomic<int32_t>& DynamicDisplay() {
-  static std::atomic<int32_t> a{0};
-  return a;
-}
-BinaryToolpathDrawer& binary_toolpath_drawer() {
-  static BinaryToolpathDrawer b;
-  return b;
-}
-AptToolpathDrawer& apt_toolpath_drawer() {
-  static AptToolpathDrawer a;
-  return a;
-}
+// Read by the drawing thread while a command runs: atomic.
+struct ToolpathDrawingFlags {
+  std::atomic<int32_t> active{0}, dynamic{0};
+};
+std::atomic<int32_t>& DrawingActive() { return session_context2d().parts.get<ToolpathDrawingFlags>().active; }
+std::atomic<int32_t>& DynamicDisplay() { return session_context2d().parts.get<ToolpathDrawingFlags>().dynamic; }
+// Wiring of the session: filled once when the library is loaded.
+BinaryToolpathDrawer& binary_toolpath_drawer() { return session_context2d().parts.get<BinaryToolpathDrawer>(); }
+AptToolpathDrawer& apt_toolpath_drawer() { return session_context2d().parts.get<AptToolpathDrawer>(); }
 
 int FeedColour(int f) { return f >= 0 && f <= 8 ? kFeedColours[f] : kFeedColours[1]; }
 

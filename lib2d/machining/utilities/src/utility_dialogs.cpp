@@ -42,14 +42,14 @@ struct TwoValues {
   double a = 0, b = 0;
   SmallDialog d;
 };
-TwoValues& hatch() {
-  static TwoValues h;
-  return h;
-}
-TwoValues& taper() {
-  static TwoValues t;
-  return t;
-}
+struct HatchValues {
+  TwoValues values;
+};
+struct TaperValues {
+  TwoValues values;
+};
+TwoValues& hatch() { return session_context2d().parts.get<HatchValues>().values; }
+TwoValues& taper() { return session_context2d().parts.get<TaperValues>().values; }
 
 // ---- EQDS ----
 struct Eqds {

@@ -1,7 +1,8 @@
 #pragma once
 // Where the 2D library's mutable state lives. Two kinds of owner:
 //  - the detail being edited (the document): its settings, default colours,
-//    the contour engine's tolerances, and what the upper layers keep per
+//    the contour engine's tolerances, its changed flag and creation date,
+//    and what the upper layers keep per
 //    detail (the current cutter, the machining parameters, ...);
 //  - the session of the 2D mode: what lasts for the program run whichever
 //    detail is open (dialog values, the work folders, ...).
@@ -136,6 +137,11 @@ struct DetailContext2D {
   Settings2D settings;
   ColourState2D colours;
   EngineTolerances2D engine_tolerances{0.01, 0.01 / 9, 0.01 / 3, 0.01 / 30, 0.05};
+  // Whether the drawing changed since it was last read or written (the 2D
+  // mode asks to save it when it did), and the date it was made, as its
+  // file records it.
+  int changed = 0;
+  char creation_date[10] = {};
   ContextParts2D parts;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/dialog_framework.h"
+#include "lib2d/context2d.h"
 #include "platform/win_types.h"
 
 namespace zor2d {
@@ -38,6 +39,16 @@ struct OperationTabState {
   int last_check = 1;
   zor::shell::DialogPlace place;
 };
+
+// The state of the dialog Dialog (a function) for the session: it reopens
+// on the page that was shown last, where it was.
+template <auto Dialog>
+OperationTabState& kept_tab_state() {
+  struct Kept {
+    OperationTabState state;
+  };
+  return session_context2d().parts.get<Kept>().state;
+}
 
 // 1 after OK (the storers ran), 0 after Cancel or when the dialog could not
 // be made.
