@@ -5,8 +5,10 @@
 //   layer added and driven to "path.tmp" (ms a layer in the counter);
 // - BM_RegionStepEngine beside BM_RegionStepClipper: one layer's region
 //   step, the plate minus the section and the offset loops one step apart
-//   that fill what is left, by the engine and by Clipper on the same
-//   polygons (vertices in the counter);
+//   that fill what is left, by the engine as its offset mode makes them
+//   (the region's contours turned so that the loops lie inside, at the
+//   allowance and then one step apart until nothing is left) and by Clipper
+//   on the same polygons (vertices and loops made in the counters);
 // - BM_CombineStepEngine beside BM_CombineStepClipper: the combine step of
 //   adding a layer alone (the plate minus the section, as regions).
 #include <benchmark/benchmark.h>
@@ -23,8 +25,6 @@
 #include <unistd.h>
 
 #include "base/shell_state.h"
-#include "contour/clone.h"
-#include "contour/offset.h"
 #include "strategies/layer_engine.h"
 #include "test_util.h"
 #include "toolpath/path_list.h"
@@ -114,38 +114,28 @@ void BM_LayerEngine(benchmark::State& state) {
   state.counters["ms_per_layer"] = 1000.0 * seconds / std::max(layers, 1);
 }
 
-// The outer contours and islands of the regions in one list, copied.
-BCnt* RegionContours(const BCntRegion* r) {
-  BCnt* all = nullptr;
-  BCnt** tail = &all;
-  for (; r; r = r->next) {
-    for (const BCnt* list : {r->outer, r->islands}) {
-      if (!list) continue;
-      CloneBCntList(const_cast<BCnt*>(list), tail);
-      while (*tail) tail = &(*tail)->next;
-    }
-  }
-  return all;
-}
-
 void BM_RegionStepEngine(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   RunFolder folder;
   LayerMillSetParams(Setup());
+  size_t loops = 0;
   for (auto _ : state) {
     LayerMillSetArea(nullptr, MakeRect(-kHalfPlate, -kHalfPlate, kHalfPlate, kHalfPlate));
     int exhausted = 0;
     LayerMillAddLayer(0.0, MakeContour(MakePolyline(Section(n, 0.0))), nullptr, nullptr, &exhausted);
-    BCnt* contours = RegionContours(layer_mill_state().layers->regions);
-    BCnt* loops = nullptr;
-    OffsetContoursAlt(0, 1e-4, 1, 0, 1024, kAllowance, kStep, M_PI - 0.001, 0.0, &contours, &loops);
+    loops = 0;
+    for (const BCntRegion* r = layer_mill_state().layers->regions; r; r = r->next) {
+      BCnt* made = nullptr;
+      if (OffsetModeRegionLoops(r, &made) != kLayerOk) state.SkipWithError("region step failed");
+      for (const BCnt* c = made; c; c = c->next) ++loops;
+      FreeBCntList(&made);
+    }
     benchmark::DoNotOptimize(loops);
-    FreeBCntList(&contours);
-    FreeBCntList(&loops);
     LayerMillFree();
     LayerMillSetParams(Setup());
   }
   state.counters["vertices"] = n;
+  state.counters["loops"] = static_cast<double>(loops);
 }
 
 // Section's last point repeats its first: Clipper's paths close by
@@ -163,6 +153,7 @@ void BM_RegionStepClipper(benchmark::State& state) {
   const ClipperLib::Path part = ClipperPath(Section(n, 0.0));
   const ClipperLib::cInt h = std::llround(kHalfPlate * kScale);
   const ClipperLib::Path plate = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+  size_t loops = 0;
   for (auto _ : state) {
     ClipperLib::Clipper c;
     c.AddPath(plate, ClipperLib::ptSubject, true);
@@ -171,7 +162,7 @@ void BM_RegionStepClipper(benchmark::State& state) {
     c.Execute(ClipperLib::ctDifference, regions, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     ClipperLib::ClipperOffset co(2.0, 1e-4 * kScale);
     co.AddPaths(regions, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    size_t loops = 0;
+    loops = 0;
     for (int k = 0;; ++k) {
       ClipperLib::Paths out;
       co.Execute(out, -(kAllowance + k * kStep) * kScale);
@@ -181,6 +172,7 @@ void BM_RegionStepClipper(benchmark::State& state) {
     benchmark::DoNotOptimize(loops);
   }
   state.counters["vertices"] = n;
+  state.counters["loops"] = static_cast<double>(loops);
 }
 
 // The combine step alone: one layer added (the plate minus the section,
