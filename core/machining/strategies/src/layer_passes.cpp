@@ -80,13 +80,18 @@ void reverse_list(BCnt* list) {
 // The region's contours pulled in by the boundary allowance, for the
 // modules; 0, or the offset's own code.
 // *limits takes the region's own contours, the lines the cutter tip may not
-// cross at this level: the modules keep their links clear of them.
+// cross at this level: the modules keep their links clear of them. Without
+// `out` only the limits are made.
 int region_contours(const BCntRegion* region, double accuracy, double allowance, BCnt** out, BCnt** limits) {
   BCntRegion* copy = nullptr;
   if (CloneRegion(region, &copy)) return kOffsetFailed;
   OrientRegions(1, copy);
   BCnt* flat = nullptr;
   FlattenRegions(&copy, &flat);
+  if (!out) {
+    *limits = flat;
+    return kOffsetDone;
+  }
   if (CloneBCntList(flat, limits)) {
     FreeBCntList(&flat);
     return kOffsetFailed;
@@ -190,7 +195,11 @@ int run_pocket_modules(BCnt** path, double* z) {
     if ((entry & 4) && !layer_region_is_start(pick.layer_index, pick.index)) entry &= ~4;
     BCnt* contours = nullptr;
     BCnt* limits = nullptr;
-    const int off = region_contours(pick.region, p.accuracy, p.boundary_allowance, &contours, &limits);
+    // The offset mode makes its own loops from the limits, the first at the
+    // allowance: a region the allowance closes gives none and is passed
+    // over all the same.
+    const int off = region_contours(pick.region, p.accuracy, p.boundary_allowance,
+                                    p.mode == kLayerZigzag ? &contours : nullptr, &limits);
     if (off != kOffsetDone) {
       FreeBCntList(&contours);
       FreeBCntList(&limits);
@@ -227,14 +236,12 @@ int OffsetModeRegionLoops(const BCntRegion* region, BCnt** loops) {
   *loops = nullptr;
   const LayerMillParams& p = layer_mill_state().params;
   EngineToleranceScope keep(0.1 * p.accuracy, 0.3 * p.accuracy);
-  BCnt* contours = nullptr;
   BCnt* limits = nullptr;
-  int off = region_contours(region, p.accuracy, p.boundary_allowance, &contours, &limits);
+  int off = region_contours(region, p.accuracy, p.boundary_allowance, nullptr, &limits);
   if (off == kOffsetDone) {
     const OffsetModeSteps m = offset_mode_steps(p, toolpath::path_writer_settings().D);
     off = offset_loops(p, limits, m.step, true, m.module_accuracy, loops);
   }
-  FreeBCntList(&contours);
   FreeBCntList(&limits);
   if (off == kOffsetCancelled) return kLayerEsc;
   return off == kOffsetFailed || off == kCopyFailed ? kLayerFailed : kLayerOk;
