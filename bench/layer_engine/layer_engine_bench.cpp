@@ -11,6 +11,10 @@
 //   on the same polygons (vertices and loops made in the counters);
 // - BM_CombineStepEngine beside BM_CombineStepClipper: the combine step of
 //   adding a layer alone (the plate minus the section, as regions).
+// The allocator is set up as in bench/contour_clipper for both sides (no
+// block mapped by itself, no free memory given back unasked), so that the
+// runs time the operations rather than the page faults of memory the heap
+// gave back between them; ZOR_BENCH_SYSTEM_HEAP=1 keeps glibc's defaults.
 #include <benchmark/benchmark.h>
 
 #include <clipper.hpp>
@@ -18,10 +22,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "base/shell_state.h"
@@ -40,6 +47,14 @@ constexpr double kHalfPlate = 30.0;
 constexpr double kStep = 4.0;
 constexpr double kAllowance = 0.4;
 constexpr double kScale = 1e6;  // Clipper's integer grid: 1 nm
+
+bool SteadyAllocator() {
+  if (const char* keep = std::getenv("ZOR_BENCH_SYSTEM_HEAP"); keep && *keep == '1') return false;
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  return true;
+}
+[[maybe_unused]] const bool kSteadyAllocator = SteadyAllocator();
 
 // The section at height z (0 at the plate) grown by the cutter's radius,
 // clockwise as the engine takes part sections.
