@@ -5,10 +5,16 @@
 //   layer added and driven to "path.tmp" (ms a layer in the counter);
 // - BM_RegionStepEngine beside BM_RegionStepClipper: one layer's region
 //   step, the plate minus the section and the offset loops one step apart
-//   that fill what is left, by the engine and by Clipper on the same
-//   polygons (vertices in the counter);
+//   that fill what is left, by the engine as its offset mode makes them
+//   (the region's contours turned so that the loops lie inside, at the
+//   allowance and then one step apart until nothing is left) and by Clipper
+//   on the same polygons (vertices and loops made in the counters);
 // - BM_CombineStepEngine beside BM_CombineStepClipper: the combine step of
 //   adding a layer alone (the plate minus the section, as regions).
+// The allocator is set up as in bench/contour_clipper for both sides (no
+// block mapped by itself, no free memory given back unasked), so that the
+// runs time the operations rather than the page faults of memory the heap
+// gave back between them; ZOR_BENCH_SYSTEM_HEAP=1 keeps glibc's defaults.
 #include <benchmark/benchmark.h>
 
 #include <clipper.hpp>
@@ -16,15 +22,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "base/shell_state.h"
-#include "contour/clone.h"
-#include "contour/offset.h"
 #include "strategies/layer_engine.h"
 #include "test_util.h"
 #include "toolpath/path_list.h"
@@ -40,6 +47,14 @@ constexpr double kHalfPlate = 30.0;
 constexpr double kStep = 4.0;
 constexpr double kAllowance = 0.4;
 constexpr double kScale = 1e6;  // Clipper's integer grid: 1 nm
+
+bool SteadyAllocator() {
+  if (const char* keep = std::getenv("ZOR_BENCH_SYSTEM_HEAP"); keep && *keep == '1') return false;
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+  return true;
+}
+[[maybe_unused]] const bool kSteadyAllocator = SteadyAllocator();
 
 // The section at height z (0 at the plate) grown by the cutter's radius,
 // clockwise as the engine takes part sections.
@@ -114,38 +129,28 @@ void BM_LayerEngine(benchmark::State& state) {
   state.counters["ms_per_layer"] = 1000.0 * seconds / std::max(layers, 1);
 }
 
-// The outer contours and islands of the regions in one list, copied.
-BCnt* RegionContours(const BCntRegion* r) {
-  BCnt* all = nullptr;
-  BCnt** tail = &all;
-  for (; r; r = r->next) {
-    for (const BCnt* list : {r->outer, r->islands}) {
-      if (!list) continue;
-      CloneBCntList(const_cast<BCnt*>(list), tail);
-      while (*tail) tail = &(*tail)->next;
-    }
-  }
-  return all;
-}
-
 void BM_RegionStepEngine(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   RunFolder folder;
   LayerMillSetParams(Setup());
+  size_t loops = 0;
   for (auto _ : state) {
     LayerMillSetArea(nullptr, MakeRect(-kHalfPlate, -kHalfPlate, kHalfPlate, kHalfPlate));
     int exhausted = 0;
     LayerMillAddLayer(0.0, MakeContour(MakePolyline(Section(n, 0.0))), nullptr, nullptr, &exhausted);
-    BCnt* contours = RegionContours(layer_mill_state().layers->regions);
-    BCnt* loops = nullptr;
-    OffsetContoursAlt(0, 1e-4, 1, 0, 1024, kAllowance, kStep, M_PI - 0.001, 0.0, &contours, &loops);
+    loops = 0;
+    for (const BCntRegion* r = layer_mill_state().layers->regions; r; r = r->next) {
+      BCnt* made = nullptr;
+      if (OffsetModeRegionLoops(r, &made) != kLayerOk) state.SkipWithError("region step failed");
+      for (const BCnt* c = made; c; c = c->next) ++loops;
+      FreeBCntList(&made);
+    }
     benchmark::DoNotOptimize(loops);
-    FreeBCntList(&contours);
-    FreeBCntList(&loops);
     LayerMillFree();
     LayerMillSetParams(Setup());
   }
   state.counters["vertices"] = n;
+  state.counters["loops"] = static_cast<double>(loops);
 }
 
 // Section's last point repeats its first: Clipper's paths close by
@@ -163,6 +168,7 @@ void BM_RegionStepClipper(benchmark::State& state) {
   const ClipperLib::Path part = ClipperPath(Section(n, 0.0));
   const ClipperLib::cInt h = std::llround(kHalfPlate * kScale);
   const ClipperLib::Path plate = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+  size_t loops = 0;
   for (auto _ : state) {
     ClipperLib::Clipper c;
     c.AddPath(plate, ClipperLib::ptSubject, true);
@@ -171,7 +177,7 @@ void BM_RegionStepClipper(benchmark::State& state) {
     c.Execute(ClipperLib::ctDifference, regions, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     ClipperLib::ClipperOffset co(2.0, 1e-4 * kScale);
     co.AddPaths(regions, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    size_t loops = 0;
+    loops = 0;
     for (int k = 0;; ++k) {
       ClipperLib::Paths out;
       co.Execute(out, -(kAllowance + k * kStep) * kScale);
@@ -181,6 +187,7 @@ void BM_RegionStepClipper(benchmark::State& state) {
     benchmark::DoNotOptimize(loops);
   }
   state.counters["vertices"] = n;
+  state.counters["loops"] = static_cast<double>(loops);
 }
 
 // The combine step alone: one layer added (the plate minus the section,

@@ -80,13 +80,18 @@ void reverse_list(BCnt* list) {
 // The region's contours pulled in by the boundary allowance, for the
 // modules; 0, or the offset's own code.
 // *limits takes the region's own contours, the lines the cutter tip may not
-// cross at this level: the modules keep their links clear of them.
+// cross at this level: the modules keep their links clear of them. Without
+// `out` only the limits are made.
 int region_contours(const BCntRegion* region, double accuracy, double allowance, BCnt** out, BCnt** limits) {
   BCntRegion* copy = nullptr;
   if (CloneRegion(region, &copy)) return kOffsetFailed;
   OrientRegions(1, copy);
   BCnt* flat = nullptr;
   FlattenRegions(&copy, &flat);
+  if (!out) {
+    *limits = flat;
+    return kOffsetDone;
+  }
   if (CloneBCntList(flat, limits)) {
     FreeBCntList(&flat);
     return kOffsetFailed;
@@ -119,29 +124,38 @@ int run_zigzag(const LayerMillParams& p, int entry, BCnt* contours, BCnt* limits
   return r == kPassACancelled ? kLayerEsc : r == kPassAFailed || r == kPassAPathFailed ? kLayerFailed : kLayerOk;
 }
 
-// The offset passes: loops at the boundary allowance inside the region's
-// contours and, for the offset mode, further loops one step apart.
-int run_offsets(const LayerMillParams& p, int entry, BCnt* limits, BCnt** path, double D, int code, double step,
-                bool more_levels, double module_accuracy) {
-  PassModuleBInit(1, entry, p.direction ? 1 : -1, D, 0, 2 * D, code, step, p.start[0], p.start[1], p.second[0],
-                  p.second[1], p.boundary_allowance - D / 2, p.slope_length);
+constexpr int kCopyFailed = -1;
+
+// The offset loops of the region's contours: at the boundary allowance
+// inside them and, where asked, further loops one step apart; the offset's
+// own code, or kCopyFailed.
+int offset_loops(const LayerMillParams& p, BCnt* limits, double step, bool more_levels, double module_accuracy,
+                 BCnt** loops) {
   int count = 0;
   const double side = smaller_side(limits);
   if (more_levels && side > step) count = std::min(1024, static_cast<int>(side / step) + 2);
   BCnt* copy = nullptr;
-  BCnt* loops = nullptr;
-  if (CloneBCntList(limits, &copy)) return kLayerFailed;
+  if (CloneBCntList(limits, &copy)) return kCopyFailed;
   const int off = zor::contour::Offset({.distance = p.boundary_allowance,
                                         .step = step,
                                         .levels = count,
                                         .corners = zor::contour::kRoundCorners},
-                                       0.01 * module_accuracy, &copy, &loops);
+                                       0.01 * module_accuracy, &copy, loops);
   FreeBCntList(&copy);
+  if (off != kOffsetDone) FreeBCntList(loops);
+  return off;
+}
+
+// The offset passes over the loops of the region's contours.
+int run_offsets(const LayerMillParams& p, int entry, BCnt* limits, BCnt** path, double D, int code, double step,
+                bool more_levels, double module_accuracy) {
+  PassModuleBInit(1, entry, p.direction ? 1 : -1, D, 0, 2 * D, code, step, p.start[0], p.start[1], p.second[0],
+                  p.second[1], p.boundary_allowance - D / 2, p.slope_length);
+  BCnt* loops = nullptr;
+  const int off = offset_loops(p, limits, step, more_levels, module_accuracy, &loops);
+  if (off == kCopyFailed) return kLayerFailed;
   if (off == kOffsetCancelled) return kLayerEsc;
-  if (off != kOffsetDone) {
-    FreeBCntList(&loops);
-    return kLayerOk;  // nothing to cut here
-  }
+  if (off != kOffsetDone) return kLayerOk;  // nothing to cut here
   // The module's radius here is the boundary allowance (the limits are
   // already the cutter centre's): its clean-up of what a cutter of that
   // radius would leave is not wanted between loops one step apart.
@@ -153,6 +167,15 @@ int run_offsets(const LayerMillParams& p, int entry, BCnt* limits, BCnt** path, 
   FreeBCntList(&loops);
   if (r == kPassBCancelled) return kLayerEsc;
   return r == kPassBOutOfMemory || r == kPassBPathFailed ? kLayerFailed : kLayerOk;
+}
+
+// The offset mode's step and the accuracy of its pass module, for a cutter
+// of diameter D.
+struct OffsetModeSteps {
+  double step, module_accuracy;
+};
+OffsetModeSteps offset_mode_steps(const LayerMillParams& p, double D) {
+  return {p.step < 0.01 * D ? 0.05 * D : p.step, std::min({std::max(p.accuracy, 0.5), 0.1 * D, 0.3 * p.step})};
 }
 
 // The next region with moves into *path; 0 with an empty path when none is
@@ -172,7 +195,11 @@ int run_pocket_modules(BCnt** path, double* z) {
     if ((entry & 4) && !layer_region_is_start(pick.layer_index, pick.index)) entry &= ~4;
     BCnt* contours = nullptr;
     BCnt* limits = nullptr;
-    const int off = region_contours(pick.region, p.accuracy, p.boundary_allowance, &contours, &limits);
+    // The offset mode makes its own loops from the limits, the first at the
+    // allowance: a region the allowance closes gives none and is passed
+    // over all the same.
+    const int off = region_contours(pick.region, p.accuracy, p.boundary_allowance,
+                                    p.mode == kLayerZigzag ? &contours : nullptr, &limits);
     if (off != kOffsetDone) {
       FreeBCntList(&contours);
       FreeBCntList(&limits);
@@ -188,9 +215,8 @@ int run_pocket_modules(BCnt** path, double* z) {
       else
         r = run_offsets(p, entry, limits, path, D, cutter.cutter_code, p.step, false, p.accuracy);
     } else {
-      const double module_acc = std::min({std::max(p.accuracy, 0.5), 0.1 * D, 0.3 * p.step});
-      const double step = p.step < 0.01 * D ? 0.05 * D : p.step;
-      r = run_offsets(p, entry, limits, path, D, cutter.cutter_code, step, true, module_acc);
+      const OffsetModeSteps m = offset_mode_steps(p, D);
+      r = run_offsets(p, entry, limits, path, D, cutter.cutter_code, m.step, true, m.module_accuracy);
     }
     FreeBCntList(&contours);
     FreeBCntList(&limits);
@@ -205,6 +231,21 @@ int run_pocket_modules(BCnt** path, double* z) {
 }
 
 }  // namespace
+
+int OffsetModeRegionLoops(const BCntRegion* region, BCnt** loops) {
+  *loops = nullptr;
+  const LayerMillParams& p = layer_mill_state().params;
+  EngineToleranceScope keep(0.1 * p.accuracy, 0.3 * p.accuracy);
+  BCnt* limits = nullptr;
+  int off = region_contours(region, p.accuracy, p.boundary_allowance, nullptr, &limits);
+  if (off == kOffsetDone) {
+    const OffsetModeSteps m = offset_mode_steps(p, toolpath::path_writer_settings().D);
+    off = offset_loops(p, limits, m.step, true, m.module_accuracy, loops);
+  }
+  FreeBCntList(&limits);
+  if (off == kOffsetCancelled) return kLayerEsc;
+  return off == kOffsetFailed || off == kCopyFailed ? kLayerFailed : kLayerOk;
+}
 
 int ZLevelLayerDriver(int* status, double* z) {
   LayerMillState& st = layer_mill_state();

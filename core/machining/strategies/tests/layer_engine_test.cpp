@@ -288,6 +288,41 @@ TEST_F(LayerEngine, OffsetLayersKeepTheCallersCleanUpSetting) {
   PassModuleBSetCleanUp(1);
 }
 
+// The offset mode's loops of a region lie inside it: the first at the
+// allowance from the stock's edge and the part, the others one step further
+// in, none outside the stock; an allowance that closes the region leaves no
+// loop.
+TEST_F(LayerEngine, OffsetModeLoopsLieInsideTheRegion) {
+  RingLayerFrom(Setup(kLayerOffset), 2, 0);
+  const BCntRegion* region = layer_mill_state().layers->regions;
+  ASSERT_NE(region, nullptr);
+  BCnt* loops = nullptr;
+  ASSERT_EQ(OffsetModeRegionLoops(region, &loops), kLayerOk);
+  ASSERT_NE(loops, nullptr);
+  double nearest = 1e9, edge = 1e9;
+  for (const BCnt* c = loops; c; c = c->next) {
+    for (const BCntElement* e = c->first; e; e = e->next) {
+      EXPECT_GE(std::min({e->x, e->y, 100 - e->x, 100 - e->y}), 0.4 - 1e-3);
+      nearest = std::min(nearest, std::hypot(e->x - 50, e->y - 50));
+      edge = std::min({edge, e->x, e->y, 100 - e->x, 100 - e->y});
+    }
+  }
+  FreeBCntList(&loops);
+  EXPECT_NEAR(nearest, 20.4, 1e-3);
+  EXPECT_NEAR(edge, 0.4, 1e-3);
+
+  LayerMillSetup wide = Setup(kLayerOffset);
+  wide.boundary_allowance = 6.0;
+  ASSERT_EQ(LayerMillSetParams(wide), kLayerOk);
+  ASSERT_EQ(LayerMillSetArea(nullptr, MakeRect(0, 0, 10, 10)), kLayerOk);
+  int exhausted = 0;
+  ASSERT_EQ(LayerMillAddLayer(-1.0, nullptr, nullptr, nullptr, &exhausted), kLayerOk);
+  ASSERT_NE(layer_mill_state().layers->regions, nullptr);
+  ASSERT_EQ(OffsetModeRegionLoops(layer_mill_state().layers->regions, &loops), kLayerOk);
+  EXPECT_EQ(loops, nullptr);
+  FreeBCntList(&loops);
+}
+
 // A part that covers the whole area leaves nothing: the layer says so.
 TEST_F(LayerEngine, PartCoveringTheAreaExhaustsIt) {
   ASSERT_EQ(LayerMillSetParams(Setup(kLayerZigzag)), kLayerOk);

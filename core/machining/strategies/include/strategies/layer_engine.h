@@ -119,6 +119,11 @@ int LayerMillAddLayer(double z, BCnt* part, BCnt* stock, BCnt* extra, int* exhau
 // failed); *z the layer's height.
 int ZLevelLayerDriver(int* status, double* z);
 void LayerMillFree();
+// The offset mode's loops of one region as the driver machines them (its
+// contours oriented, at the boundary allowance and one step apart inside),
+// under the cutter of the path writer's settings; empty where the offset
+// leaves nothing. 0, 1 failed, 10 Esc.
+int OffsetModeRegionLoops(const BCntRegion* region, BCnt** loops);
 
 // Contour mode. The code of a piece for the contour module (its head id),
 // the piece reversed where the milling direction asks: closed
