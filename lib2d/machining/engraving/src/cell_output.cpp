@@ -5,6 +5,7 @@
 // adaptively within the 2D tolerance.
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "lib2d/draw2d.h"
 #include "lib2d/machining/engraving_cells.h"
 #include "lib2d/machining/engraving_core.h"
@@ -59,10 +60,15 @@ void MarkCutterOutline(double x, double y, double d) {
 
 }  // namespace
 
-CellOutputSink& cell_output_sink() {
-  static CellOutputSink sink{&AddCellPoint, &AddCellArc};
-  return sink;
-}
+namespace {
+// Where the cells' points and arcs go: the toolpath writer unless a check
+// puts its own collector in place.
+struct KeptSink {
+  CellOutputSink sink{&AddCellPoint, &AddCellArc};
+};
+}  // namespace
+
+CellOutputSink& cell_output_sink() { return session_context2d().parts.get<KeptSink>().sink; }
 
 void DrawCellPiece(int colour, const CellPiece* p) {
   MillCore& m = mill_core();

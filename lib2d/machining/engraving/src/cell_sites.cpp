@@ -3,6 +3,7 @@
 // vertex of the core's contours a site in turn.
 #include <cmath>
 
+#include "lib2d/context2d.h"
 #include "base/command_queries.h"
 #include "base/messages.h"
 #include "lib2d/machining/bcnt_builder.h"
@@ -36,10 +37,7 @@ bool ZeroLength(const BCntElement* e, double sx, double sy) {
 
 }  // namespace
 
-CellSite& cell_state() {
-  static CellSite site;
-  return site;
-}
+CellSite& cell_state() { return session_context2d().parts.get<CellSite>(); }
 
 void ClearSite() {
   S().kind = -1;
