@@ -6,6 +6,7 @@
 
 #include "contour/primitives.h"
 #include "line_point.h"
+#include "point_relations_internal.h"
 #include "point_tests.h"
 #include "test_util.h"
 #include "stretches_internal.h"
@@ -416,6 +417,33 @@ TEST_F(PointRelationsTest, RayThroughTheStartVertexCountsOnce) {
   EXPECT_EQ(ClassifyPointContour(1.5, 0, r->first), -1);
   FreeBCntList(&d);
   FreeBCntList(&r);
+}
+
+// One chain's pieces found once serve every point as PointInContour's own
+// do for each: the vertices on the ray (the start among them, where the
+// last piece continues the first), edges, arcs and points outside the
+// extents, each asked twice.
+TEST_F(PointRelationsTest, PointInChainAnswersAsPointInContour) {
+  BCnt* shapes[] = {
+      MakeContour(MakePolyline({{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}})),
+      MakeContour(MakePolyline({{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}})),
+      MakeContour(MakePolyline({{-2, -2}, {2, -2}, {2, 2}, {1, 0}, {0, 2}, {-1, 0}, {-2, 2},
+                                {-2, -2}})),
+      MakeRect(0, 0, 2, 2),
+      MakeCircle(0, 0, 1.5, -1),
+  };
+  for (BCnt* c : shapes) {
+    const PointInChain in(c->first);
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = -12; i <= 12; ++i)
+        for (int j = -12; j <= 12; ++j) {
+          const double x = i * 0.25, y = j * 0.25;
+          EXPECT_EQ(in.Inside(x, y), PointInContour(x, y, c->first)) << x << "," << y;
+        }
+  }
+  const PointInChain none(nullptr);
+  EXPECT_EQ(none.Inside(0, 0), 0);
+  for (BCnt*& c : shapes) FreeBCntList(&c);
 }
 
 }  // namespace

@@ -477,30 +477,27 @@ bool ElementMeetsHeight(double Sx, double Sy, double Ex, double Ey, const BCntEl
 namespace {
 
 // Counts the crossings of the horizontal line through (x, y) with the
-// chain's monotone pieces. Returns -1 when the node list cannot be made or
-// is too short, 2 when a crossing lies within tolThird of x (on the chain,
-// when `stopOnTouch`), else 0 with the counts.
-int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnTouch, int* left,
-                      int* right) {
+// chain's monotone pieces `nodes` (at least two; `lastNode` the last of
+// them). Returns 2 when a crossing lies within tolThird of x (on the chain,
+// when `stopOnTouch`), else 0 with the counts. The nodes are only read: a
+// count of many points takes the same list.
+int CountRayCrossingsOver(double x, double y, const BCntElement* chain,
+                          const MonotoneNode* nodes, const MonotoneNode* lastNode,
+                          bool stopOnTouch, int* left, int* right) {
   const double tt = T().tolThird, tn = T().tolNinth;
-  MonotoneNode* nodes = nullptr;
-  if (MonotonePieces(chain, &nodes) || !nodes) return -1;
-  if (!nodes->next) {
-    FreeMonotoneNodes(&nodes);
-    return -1;
-  }
-  MonotoneNode* lastNode = nodes;
-  while (lastNode->next) lastNode = lastNode->next;
   *left = *right = 0;
+  // The last piece is not counted where it continues the first one.
+  bool lastOff = false;
   double Px = chain->x, Py = chain->y, Ppos = 0.0;
   // The first element at or after the piece's start: the pieces follow the
   // chain, so the scan goes on from where the last piece began.
   const BCntElement* from = chain->next;
-  for (MonotoneNode* N = nodes; N; N = N->next) {
+  for (const MonotoneNode* N = nodes; N; N = N->next) {
     while (from && from->cumLength < Ppos) from = from->next;
     const double t = RayHeight(y, Py, N->y, tt, tn);
-    if (std::fmin(Py, N->y) <= t && t <= std::fmax(Py, N->y) && N->direction != 0) {
-      if (N == nodes && lastNode->direction == N->direction) lastNode->direction = 0;
+    const int direction = N == lastNode && lastOff ? 0 : N->direction;
+    if (std::fmin(Py, N->y) <= t && t <= std::fmax(Py, N->y) && direction != 0) {
+      if (N == nodes && lastNode->direction == N->direction) lastOff = true;
       double Sx = Px, Sy = Py;
       bool found = false;
       double xc = 0.0;
@@ -514,10 +511,7 @@ int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnT
         Sy = Ey;
       }
       if (found) {
-        if (stopOnTouch && std::fabs(x - xc) < tt) {
-          FreeMonotoneNodes(&nodes);
-          return 2;
-        }
+        if (stopOnTouch && std::fabs(x - xc) < tt) return 2;
         if (xc <= x)
           ++*left;
         else
@@ -528,8 +522,24 @@ int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnT
     Py = N->y;
     Ppos = N->position;
   }
-  FreeMonotoneNodes(&nodes);
   return 0;
+}
+
+// CountRayCrossingsOver the chain's monotone pieces, made for this count;
+// -1 when the node list cannot be made or is too short.
+int CountRayCrossings(double x, double y, const BCntElement* chain, bool stopOnTouch, int* left,
+                      int* right) {
+  MonotoneNode* nodes = nullptr;
+  if (MonotonePieces(chain, &nodes) || !nodes) return -1;
+  if (!nodes->next) {
+    FreeMonotoneNodes(&nodes);
+    return -1;
+  }
+  const MonotoneNode* lastNode = nodes;
+  while (lastNode->next) lastNode = lastNode->next;
+  const int r = CountRayCrossingsOver(x, y, chain, nodes, lastNode, stopOnTouch, left, right);
+  FreeMonotoneNodes(&nodes);
+  return r;
 }
 
 }  // namespace
@@ -541,6 +551,27 @@ int PointInContour(double x, double y, const BCntElement* chain) {
   if (x < xmin || x > xmax || y < ymin || y > ymax) return 0;
   int left, right;
   if (CountRayCrossings(x, y, chain, false, &left, &right) != 0) return 0;
+  return left > 0 && right > 0 && (left & 1) ? 1 : 0;
+}
+
+PointInChain::PointInChain(const BCntElement* chain) : chain_(chain) {
+  if (!chain) return;
+  ElementsExtents(chain, &xmin_, &ymin_, &xmax_, &ymax_);
+  if (MonotonePieces(chain, &nodes_) || !nodes_) return;
+  lastNode_ = nodes_;
+  while (lastNode_->next) lastNode_ = lastNode_->next;
+}
+
+PointInChain::~PointInChain() { FreeMonotoneNodes(&nodes_); }
+
+int PointInChain::Inside(double x, double y) const {
+  if (!chain_) return 0;
+  if (x < xmin_ || x > xmax_ || y < ymin_ || y > ymax_) return 0;
+  // No pieces (out of memory, or too few): made again, as PointInContour
+  // makes them for every point.
+  if (!nodes_ || !nodes_->next) return PointInContour(x, y, chain_);
+  int left, right;
+  if (CountRayCrossingsOver(x, y, chain_, nodes_, lastNode_, false, &left, &right) != 0) return 0;
   return left > 0 && right > 0 && (left & 1) ? 1 : 0;
 }
 

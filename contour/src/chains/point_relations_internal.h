@@ -24,3 +24,24 @@ void PointAtLengthOf(const BCntElement* chain, const BCntElement* hint, double s
 void NearestPointOnContourFrom(double x, double y, const BCntElement* chain,
                                const BCntElement* hint, double* dist, double* px, double* py,
                                double* pos, BCntElement** element);
+
+struct MonotoneNode;
+
+// PointInContour for many points against one chain that stands unchanged
+// while they are asked: the chain's extents and monotone pieces are found
+// once rather than for every point, the answers the same.
+class PointInChain {
+ public:
+  explicit PointInChain(const BCntElement* chain);
+  ~PointInChain();
+  PointInChain(const PointInChain&) = delete;
+  PointInChain& operator=(const PointInChain&) = delete;
+  // PointInContour(x, y, chain).
+  int Inside(double x, double y) const;
+
+ private:
+  const BCntElement* chain_;
+  double xmin_ = 0, ymin_ = 0, xmax_ = 0, ymax_ = 0;
+  MonotoneNode* nodes_ = nullptr;
+  const MonotoneNode* lastNode_ = nullptr;
+};

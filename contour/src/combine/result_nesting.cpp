@@ -19,6 +19,7 @@
 #include "geom_util.h"
 #include "ordered_keys.h"
 #include "point_index.h"
+#include "point_relations_internal.h"
 #include "stretches_internal.h"
 
 using namespace cgeom;
@@ -184,6 +185,25 @@ int FindContainment(const NodeList& nodes, const EndList& ends, ContainmentList&
   constexpr int kFiledFrom = 32;  // elements
   std::pmr::vector<std::unique_ptr<ContourPointIndex>> indexes(nodes.size(), mem);
   std::pmr::vector<char> filed(nodes.size(), 0, mem);
+  // A contour asked about the side of many points (many small contours
+  // about one) has its extents and monotone pieces found once, from its
+  // second point on: one asked once is tested as it stands.
+  std::pmr::vector<std::unique_ptr<PointInChain>> sides(nodes.size(), mem);
+  std::pmr::vector<char> asked(nodes.size(), 0, mem);
+  const auto holdsPoint = [&](size_t along, double x, double y) {
+    if (!asked[along]) {
+      asked[along] = 1;
+      return PointInContour(x, y, nodes[along]->chain) != 0;
+    }
+    if (!sides[along]) {
+      try {
+        sides[along] = std::make_unique<PointInChain>(nodes[along]->chain);
+      } catch (const std::bad_alloc&) {
+        return PointInContour(x, y, nodes[along]->chain) != 0;
+      }
+    }
+    return sides[along]->Inside(x, y) != 0;
+  };
   // Each pair is traced from its later contour first, and from the earlier
   // one only when that found neither touching nor holding.
   auto trace = [&](size_t from, size_t along, int* flag, bool* in) {
@@ -204,7 +224,7 @@ int FindContainment(const NodeList& nodes, const EndList& ends, ContainmentList&
     if (int r = TraceAlongContour(a->chain, 0, NodeChainLength(a, ends[from]), b->chain, 3, ta,
                                   tf, yref, &x, &y, flag, indexes[along].get()))
       return r;
-    *in = *flag == 0 && PointInContour(x, y, b->chain);
+    *in = *flag == 0 && holdsPoint(along, x, y);
     return 0;
   };
   for (int k = last; k >= 0; --k) {
