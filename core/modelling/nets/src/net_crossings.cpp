@@ -127,15 +127,31 @@ void joints_of(const CurveRecord* C, double t0, double t1, const HullBox* other,
   }
 }
 
+// The box of the points FindNetCrossing may answer on C in [t0, t1]: a
+// window of one parameter (still one when widened) answers its point, as
+// every search there ends clamped to it; a wider one a point in the box of
+// its spans. False where there is no box.
+bool answer_box(const CurveRecord* C, double t0, double t1, HullBox* box) {
+  if (t0 != t1) return window_box(C, t0, t1, box);
+  if (!C || C->carrier || C->count < 1 || !C->points) return false;
+  double p[3];
+  curve_eval(C, t0, p);
+  if (!std::isfinite((p[0] + p[1] + p[2]) * 0.0)) return false;
+  for (int a = 0; a < 3; ++a) box->lo[a] = box->hi[a] = p[a];
+  // The searches evaluate the point their own way.
+  box->slack = 1e-9 * (1 + std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}));
+  return true;
+}
+
 // A lower bound of every distance FindNetCrossing can answer for these
 // windows (0 where no bound is known): each answer is the distance of a
-// point of A's window from one of B's, and those lie in the boxes of the
-// windows' control points. Lowered far beyond the rounding of evaluation.
+// point of A's window from one of B's, and those lie in the windows'
+// boxes. Lowered far beyond the rounding of evaluation.
 double crossing_floor(const CurveRecord* A, double tA0, double tA1, const CurveRecord* B, double tB0, double tB1) {
   widen(&tA0, &tA1, zor::model::span_count(A));
   widen(&tB0, &tB1, zor::model::span_count(B));
   HullBox a, b;
-  if (!window_box(A, tA0, tA1, &a) || !window_box(B, tB0, tB1, &b)) return 0;
+  if (!answer_box(A, tA0, tA1, &a) || !answer_box(B, tB0, tB1, &b)) return 0;
   const double slack = 2 * (a.slack + b.slack);
   double s = 0;
   for (int k = 0; k < 3; ++k) {
