@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "../../model/tests/model_fixture.h"
@@ -21,6 +22,7 @@ using fillet_test::points_of;
 using zor::model::len;
 using zor::model::operator-;
 using zor::model::operator+;
+using zor::model::operator*;
 
 struct Triple {
   Obj3D* c[3];
@@ -74,6 +76,55 @@ TEST_F(FilletSurface, StraightFilletOfTwentyPositionsTakesFourSections) {
   }
   for (const Point3d& p : points_of(k2)) EXPECT_NEAR(p.z, 2, 1e-6);
   // The curves belong to the model's pending list; the lists are ours.
+  EntList_Free(&sections);
+  EntList_Free(&longitudinal);
+}
+
+// Only the sections the net goes through become entities, each the arc
+// entity of its position bit for bit; the arcs of the other positions take
+// ids and give them back in order as entities made and deleted would, so
+// that what comes after is numbered as ever.
+TEST_F(FilletSurface, SectionsAreTheArcsOfTheirPositionsAndTheOthersGiveTheirIdsBack) {
+  // A fillet turning a quarter round a cylinder: sections along the turn.
+  const int n = 40;
+  Triple t = triple(n, [](int i, Point3d p[3]) {
+    const double a = 0.5 * M_PI * i / (n - 1), c = std::cos(a), s = std::sin(a);
+    p[0] = {12 * c, 12 * s, 0}, p[1] = {10 * c, 10 * s, 2}, p[2] = {12 * c, 12 * s, 2};
+  });
+  FilletRows rows;
+  ASSERT_EQ(ThinChainTriple(t.c, &rows), 1);
+  Obj3D* probe = Obj3D_CreatePoint(0, 0, 0);
+  const int first_id = probe->id + 1;
+  EntListNode *sections, *longitudinal;
+  Obj3D *k1, *k2;
+  int ns, nl;
+  ASSERT_EQ(BuildFilletNet(rows, &sections, &longitudinal, &k1, &k2, &ns, &nl, 2, 0, 0.05), 1);
+  // The arcs took the next ids first; the last one given back comes first.
+  Obj3D* next = Obj3D_CreatePoint(0, 0, 0);
+  EXPECT_EQ(next->id, first_id + rows.size() - 1);
+  ASSERT_GT(ns, 2);
+  for (EntListNode* node = sections; node; node = node->next) {
+    const Obj3D* e = node->entity;
+    const CurveRecord* c = CurveOf(node->entity);
+    // The position whose contact point the section starts at (up to the
+    // rounding of the arc's turn into the XY plane and back).
+    int i = 0;
+    for (int j = 1; j < rows.size(); ++j)
+      if (len(rows.row[0][j] - c->points[0]) < len(rows.row[0][i] - c->points[0])) i = j;
+    ASSERT_LT(len(rows.row[0][i] - c->points[0]), 1e-9);
+    const Point3d C = rows.row[2][i], a = rows.row[0][i] - C, b = rows.row[1][i] - C, m = a + b;
+    const Point3d pts[3] = {rows.row[0][i], C + (len(a) / len(m)) * m, rows.row[1][i]};
+    Obj3D* arc = ArcCurveThroughPoints(pts, nl - 1);
+    ASSERT_NE(arc, nullptr);
+    const CurveRecord* r = CurveOf(arc);
+    ASSERT_EQ(c->count, r->count);
+    EXPECT_EQ(std::memcmp(c->points, r->points, sizeof(Point3d) * c->count), 0) << i;
+    EXPECT_EQ(std::memcmp(e->ext_min, arc->ext_min, sizeof e->ext_min), 0) << i;
+    EXPECT_EQ(std::memcmp(e->ext_max, arc->ext_max, sizeof e->ext_max), 0) << i;
+    EXPECT_EQ(e->type, arc->type);
+    EXPECT_EQ(e->style, arc->style);
+    Obj3D_Delete(arc);
+  }
   EntList_Free(&sections);
   EntList_Free(&longitudinal);
 }

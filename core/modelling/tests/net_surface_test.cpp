@@ -247,3 +247,33 @@ TEST_F(NetSurface, CrossingSearchAnswersAsEveryJointSearchedInOrder) {
     }
   }
 }
+
+// Orienting a curve hands back its crossing with the first curve of the
+// other family as the crossing search finds it; a curve that meets the
+// family backwards is still turned, whether the family has two curves or
+// more.
+TEST_F(NetSurface, OrientingHandsBackTheFirstCrossingAndTurnsABackwardCurve) {
+  std::vector<CurveRecord*> family;
+  for (double y : {0.0, 1.5, 3.0}) family.push_back(CurveOf(line({0, y, 0}, {3, y, 0}, 2)));
+  struct Case {
+    Vector3 from, to;
+    size_t curves;
+    int reversed;
+  } cases[] = {{{1, -0.5, 0}, {1.2, 3.5, 0}, 3, 0}, {{1.2, 3.5, 0}, {1, -0.5, 0}, 3, 1},
+               {{2, -0.5, 0}, {2, 2, 0}, 2, 0},     {{2, 2, 0}, {2, -0.5, 0}, 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reversed + 2 * int(c.curves));
+    const std::vector<CurveRecord*> fam(family.begin(), family.begin() + c.curves);
+    CurveRecord* C = CurveOf(line(c.from, c.to, 3));
+    double d, tC, tF;
+    zor::modelling::FindNetCrossing(C, 0, 3, fam[0], 0, 2, &d, &tC, &tF);
+    zor::modelling::NetCrossing first;
+    EXPECT_EQ(zor::modelling::OrientNetCurve(fam, C, &first), c.reversed);
+    EXPECT_TRUE(first.found);
+    EXPECT_EQ(first.dist, d);
+    EXPECT_EQ(first.tC, tC);
+    EXPECT_EQ(first.tOther, tF);
+    // Turned, it runs forward: turned again, it stays.
+    EXPECT_EQ(zor::modelling::OrientNetCurve(fam, C), 0);
+  }
+}

@@ -66,11 +66,11 @@ Point3d PointFromCoords(double x, double y, double z) { return {x, y, z}; }
 
 void CopyPoint(Point3d* to, const Point3d* from) { *to = *from; }
 
-Obj3D* ArcCurveThroughPoints(const Point3d points[3], int spans) {
+bool ArcControlPoints(const Point3d points[3], int spans, std::vector<Point3d>* ctrl) {
   // Worked on a copy: the caller's points stay where they are.
   Point3d p[3] = {points[0], points[1], points[2]};
   const Point3d N = vec3_cross(p[1] - p[0], p[2] - p[0]);
-  if (len(N) < kZeroLength) return nullptr;
+  if (len(N) < kZeroLength) return false;
   // The points are turned into a plane parallel to XY about N x z.
   Point3d axis = vec3_cross(N, {0, 0, 1});
   double degrees = 0;
@@ -88,20 +88,32 @@ Obj3D* ArcCurveThroughPoints(const Point3d points[3], int spans) {
   }
   double centre[3], radius, start, step;
   int steps;
-  if (!ArcThrough3Points(&p[0].x, &p[1].x, &p[2].x, centre, &radius, &start, &step, &steps)) return nullptr;
+  if (!ArcThrough3Points(&p[0].x, &p[1].x, &p[2].x, centre, &radius, &start, &step, &steps)) return false;
   double X[40], Y[40];
   const int n = ArcToBezierSpans(centre[0], centre[1], p[0].x, p[0].y, step * steps, X, Y, spans);
-  if (n < 1) return nullptr;
-  std::vector<Point3d> ctrl(3 * n + 1);
+  if (n < 1) return false;
+  const size_t first = ctrl->size();
+  ctrl->resize(first + 3 * n + 1);
   for (int i = 0; i <= 3 * n; ++i) {
-    ctrl[i] = {X[i], Y[i], p[0].z};
-    if (degrees != 0) rotate_point_axis(&ctrl[i].x, &ctrl[i].y, &ctrl[i].z, -degrees, axis.x, axis.y, axis.z);
+    Point3d& c = (*ctrl)[first + i];
+    c = {X[i], Y[i], p[0].z};
+    if (degrees != 0) rotate_point_axis(&c.x, &c.y, &c.z, -degrees, axis.x, axis.y, axis.z);
   }
-  Obj3D* curve = Obj3D_PolylineFromPoints(&ctrl[0].x, static_cast<int>(ctrl.size()));
+  return true;
+}
+
+Obj3D* SplineFromControlPoints(const Point3d* ctrl, int count) {
+  Obj3D* curve = Obj3D_PolylineFromPoints(&ctrl[0].x, count);
   if (!curve) return nullptr;
   Obj3D_SetType(curve, kTypeSpline);
   Obj3D_UpdateExtent(curve);
   return curve;
+}
+
+Obj3D* ArcCurveThroughPoints(const Point3d points[3], int spans) {
+  std::vector<Point3d> ctrl;
+  if (!ArcControlPoints(points, spans, &ctrl)) return nullptr;
+  return SplineFromControlPoints(ctrl.data(), static_cast<int>(ctrl.size()));
 }
 
 double PointChordDistance(Point3d A, Point3d B, Point3d P, double d) {

@@ -55,13 +55,60 @@ Point3d derivative(const CurveRecord* c, double t) {
   return P3(d);
 }
 
+// The section arcs of every position, kept as control points: only the
+// few the net is built through become entities. Each arc still takes an id
+// and a curve colour as an entity would, and gives the id back when the
+// arcs are dropped, so that every entity made meanwhile is numbered and
+// coloured as if the arcs were entities.
+class SectionArcs {
+ public:
+  SectionArcs() = default;
+  SectionArcs(const SectionArcs&) = delete;
+  SectionArcs& operator=(const SectionArcs&) = delete;
+  ~SectionArcs() { release(); }
+
+  // The arc through three points with k spans; false when they are
+  // collinear.
+  bool add(const Point3d pts[3], int k) {
+    if (!ArcControlPoints(pts, k, &points_)) return false;
+    start_.push_back(static_cast<int>(points_.size()));
+    ids_.push_back(Obj3D_NewId());
+    NextCurveColor();
+    return true;
+  }
+  int size() const { return static_cast<int>(ids_.size()); }
+  const Point3d& point(int arc, int i) const { return points_[begin(arc) + i]; }
+  // Arc i as a new spline entity; none when it cannot be made.
+  Obj3D* entity(int arc) {
+    Obj3D* e = SplineFromControlPoints(&points_[begin(arc)], start_[arc] - begin(arc));
+    if (e) ++made_;
+    return e;
+  }
+  // Gives the ids back in the order of the arcs. A new spline entity
+  // takes a polyline colour before its curve colour; the arcs that never
+  // became one take theirs here (only entities dropped or recoloured
+  // meanwhile show that colour).
+  void release() {
+    for (int id : ids_) Obj3D_FreeId(id);
+    for (int i = made_; i < size(); ++i) NextPolylineColor();
+    ids_.clear();
+    made_ = 0;
+  }
+
+ private:
+  int begin(int arc) const { return arc == 0 ? 0 : start_[arc - 1]; }
+  std::vector<Point3d> points_;
+  std::vector<int> start_, ids_;
+  int made_ = 0;
+};
+
 // The curve of one column of the section arcs (control point 3j of each),
 // approximated; none on failure. The column goes to the fitter as a
 // polyline: a chain would be walked node by node for every point read.
-Obj3D* longitudinal_curve(const std::vector<Obj3D*>& arcs, int j) {
+Obj3D* longitudinal_curve(const SectionArcs& arcs, int j) {
   std::vector<Point3d> column;
   column.reserve(arcs.size());
-  for (Obj3D* arc : arcs) column.push_back(CurveOf(arc)->points[3 * j]);
+  for (int i = 0; i < arcs.size(); ++i) column.push_back(arcs.point(i, 3 * j));
   Obj3D* polyline = Obj3D_PolylineFromPoints(&column[0].x, static_cast<int>(column.size()));
   if (!polyline) return nullptr;
   Obj3D* curve = ApproximateCurve(polyline);
@@ -70,14 +117,12 @@ Obj3D* longitudinal_curve(const std::vector<Obj3D*>& arcs, int j) {
 }
 
 // The section arc of every position with k spans: 1, 0 failed, -1 Esc.
-int section_arcs(const FilletRows& rows, int k, std::vector<Obj3D*>* arcs) {
+int section_arcs(const FilletRows& rows, int k, SectionArcs* arcs) {
   for (int i = 0; i < rows.size(); ++i) {
     const Point3d C = rows.row[2][i], a = rows.row[0][i] - C, b = rows.row[1][i] - C;
     const Point3d m = a + b;
     const Point3d pts[3] = {rows.row[0][i], C + (len(a) / len(m)) * m, rows.row[1][i]};
-    Obj3D* arc = ArcCurveThroughPoints(pts, k);
-    if (!arc) return 0;
-    arcs->push_back(arc);
+    if (!arcs->add(pts, k)) return 0;
     if (zor_esc_hit()) return -1;
   }
   return 1;
@@ -237,9 +282,9 @@ int BuildFilletNet(const FilletRows& rows, EntListNode** sections, EntListNode**
   double theta;
   if (!widest_section(rows, &theta)) return 0;
   const int k = FilletSectionSpans(theta, tolerance);
-  std::vector<Obj3D*> arcs;
+  SectionArcs arcs;
   auto fail = [&](int result) {
-    for (Obj3D* a : arcs) Obj3D_Delete(a);
+    arcs.release();
     EntList_DeleteAll(sections);
     EntList_DeleteAll(longitudinal);
     DeleteEntityRef(curve1);
@@ -277,7 +322,7 @@ int BuildFilletNet(const FilletRows& rows, EntListNode** sections, EntListNode**
       ++*section_count;
       continue;
     }
-    Obj3D* copy = Obj3D_Copy(arcs[idx]);
+    Obj3D* copy = arcs.entity(idx);
     if (!copy || !EntList_Append(sections, copy)) {
       Obj3D_Delete(copy);
       return fail(0);
@@ -285,7 +330,7 @@ int BuildFilletNet(const FilletRows& rows, EntListNode** sections, EntListNode**
     ++*section_count;
     if (zor_esc_hit()) return fail(-1);
   }
-  for (Obj3D* a : arcs) Obj3D_Delete(a);
+  arcs.release();
   return 1;
 }
 

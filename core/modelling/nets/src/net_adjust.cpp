@@ -89,10 +89,11 @@ int AdjustNetYCurves(const std::vector<CurveRecord*>& xs, std::vector<CurveRecor
     post_net_progress(std::min(100, (k + 1) * 100 / ny));
     if (zor::model::esc_pressed()) return -2;
     if (closed_y && k == ny - 1) break;
-    const int rev = OrientNetCurve(xs, Y);
+    zor::modelling::NetCrossing first;
+    const int rev = OrientNetCurve(xs, Y, &first);
     const double spans = zor::model::span_count(Y);
-    double d, tY, tX;
-    FindNetCrossing(Y, 0, spans, xs[0], 0, zor::model::span_count(xs[0]), &d, &tY, &tX);
+    double d = first.dist, tY = first.tC, tX = first.tOther;
+    if (rev || !first.found) FindNetCrossing(Y, 0, spans, xs[0], 0, zor::model::span_count(xs[0]), &d, &tY, &tX);
     giCompBez comp(1);
     counts[0] = comp.num_segs();
     if (closed_y && k == 0) tX = 0;

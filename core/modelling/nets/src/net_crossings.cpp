@@ -118,12 +118,47 @@ struct Joint {
 
 void joints_of(const CurveRecord* C, double t0, double t1, const HullBox* other, std::vector<Joint>* out) {
   out->clear();
+  if (t1 >= std::ceil(t0)) out->reserve(static_cast<size_t>(std::floor(t1) - std::ceil(t0)) + 1);
   for (double k = std::ceil(t0); k <= t1; k += 1.0) {
     Joint j{k, {0, 0, 0}, 0};
     curve_eval(C, k, j.p);
     j.floor = other ? box_floor(*other, j.p) : 0;
     out->push_back(j);
   }
+}
+
+// The box of the points FindNetCrossing may answer on C in [t0, t1]: a
+// window of one parameter (still one when widened) answers its point, as
+// every search there ends clamped to it; a wider one a point in the box of
+// its spans. False where there is no box.
+bool answer_box(const CurveRecord* C, double t0, double t1, HullBox* box) {
+  if (t0 != t1) return window_box(C, t0, t1, box);
+  if (!C || C->carrier || C->count < 1 || !C->points) return false;
+  double p[3];
+  curve_eval(C, t0, p);
+  if (!std::isfinite((p[0] + p[1] + p[2]) * 0.0)) return false;
+  for (int a = 0; a < 3; ++a) box->lo[a] = box->hi[a] = p[a];
+  // The searches evaluate the point their own way.
+  box->slack = 1e-9 * (1 + std::max({std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])}));
+  return true;
+}
+
+// A lower bound of every distance FindNetCrossing can answer for these
+// windows (0 where no bound is known): each answer is the distance of a
+// point of A's window from one of B's, and those lie in the windows'
+// boxes. Lowered far beyond the rounding of evaluation.
+double crossing_floor(const CurveRecord* A, double tA0, double tA1, const CurveRecord* B, double tB0, double tB1) {
+  widen(&tA0, &tA1, zor::model::span_count(A));
+  widen(&tB0, &tB1, zor::model::span_count(B));
+  HullBox a, b;
+  if (!answer_box(A, tA0, tA1, &a) || !answer_box(B, tB0, tB1, &b)) return 0;
+  const double slack = 2 * (a.slack + b.slack);
+  double s = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double gap = std::max({a.lo[k] - b.hi[k] - slack, b.lo[k] - a.hi[k] - slack, 0.0});
+    s += gap * gap;
+  }
+  return std::sqrt(s) * (1 - 1e-9);
 }
 
 }  // namespace
@@ -223,28 +258,39 @@ void FindNetCrossing(const CurveRecord* A, double tA0, double tA1, const CurveRe
   }
 }
 
-int OrientNetCurve(const std::vector<CurveRecord*>& family, CurveRecord* C) {
+int OrientNetCurve(const std::vector<CurveRecord*>& family, CurveRecord* C, NetCrossing* first) {
   GI_CHECK(!family.empty() && C, "invalid argument | zero ptr");
   if (family.empty() || !C) return 0;
   const double spans = zor::model::span_count(C);
   double d, t1, tF, tB, dF, dB, other;
   FindNetCrossing(C, 0, spans, family[0], 0, zor::model::span_count(family[0]), &d, &t1, &other);
+  if (first) *first = {d, t1, other, true};
   GI_CHECK(family.size() >= 2, "zero ptr");
   if (family.size() < 2) return 0;
   GI_CHECK(t1 <= spans, "defect");
   const CurveRecord* second = family[1];
-  FindNetCrossing(C, t1, spans, second, 0, zor::model::span_count(second), &dF, &tF, &other);
+  const double second_spans = zor::model::span_count(second);
+  FindNetCrossing(C, t1, spans, second, 0, second_spans, &dF, &tF, &other);
   GI_CHECK(t1 >= 0, "defect");
-  FindNetCrossing(C, 0, t1, second, 0, zor::model::span_count(second), &dB, &tB, &other);
-  bool reverse;
-  if (family.size() == 2) {
-    reverse = dB < dF && std::fabs(tF - tB) > kEqual;
-  } else {
-    const CurveRecord* third = family[2];
+  const CurveRecord* third = family.size() == 2 ? nullptr : family[2];
+  if (third) {
     GI_CHECK(tF <= spans, "defect");
     double extra, ta;
     FindNetCrossing(C, tF, spans, third, 0, zor::model::span_count(third), &extra, &ta, &other);
     dF += extra;
+  }
+  // Backwards C reaches the second curve no nearer than the boxes of its
+  // part before the first crossing and of that curve: when they lie
+  // farther apart than the forward distance, C runs forward, and the
+  // search backwards (which usually finds nothing, at the price of a
+  // closest approach) cannot say otherwise.
+  if (crossing_floor(C, 0, t1, second, 0, second_spans) > dF) return 0;
+  FindNetCrossing(C, 0, t1, second, 0, second_spans, &dB, &tB, &other);
+  bool reverse;
+  if (!third) {
+    reverse = dB < dF && std::fabs(tF - tB) > kEqual;
+  } else {
+    double extra, ta;
     GI_CHECK(tB >= 0, "defect");
     FindNetCrossing(C, 0, tB, third, 0, zor::model::span_count(third), &extra, &ta, &other);
     dB += extra;

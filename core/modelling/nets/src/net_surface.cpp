@@ -113,10 +113,11 @@ int add_pieces(Family& cut, const Family& by, giNetSurfBuilder& b, bool y_pieces
     CurveRecord* X = cut.curves[k];
     post_net_progress(std::min(base + 15, base + (k + 1) * 15 / n));
     if (zor::model::esc_pressed()) return -2;
-    const int rev = OrientNetCurve(by.curves, X);
+    zor::modelling::NetCrossing first;
+    const int rev = OrientNetCurve(by.curves, X, &first);
     const double spans = span_count(X);
-    double dist, tX, tOther;
-    FindNetCrossing(X, 0, spans, by.curves[0], 0, span_count(by.curves[0]), &dist, &tX, &tOther);
+    double dist = first.dist, tX = first.tC, tOther = first.tOther;
+    if (rev || !first.found) FindNetCrossing(X, 0, spans, by.curves[0], 0, span_count(by.curves[0]), &dist, &tX, &tOther);
     int result = dist > tol ? -1 : 1;
     for (size_t p = 1; result == 1 && p < by.curves.size(); ++p) {
       const double prevT = tX;

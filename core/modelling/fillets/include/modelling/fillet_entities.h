@@ -3,6 +3,8 @@
 // place through an entity reference, joining two polylines, a circular
 // arc through three points as a spline, and the point-to-chain distance
 // tests that ask whether a point lies on a traced chain.
+#include <vector>
+
 #include "model/entity_data.h"
 #include "model/obj3d.h"
 
@@ -29,6 +31,11 @@ void CopyPoint(Point3d* to, const Point3d* from);
 // spline of `spans` cubic spans (0: chosen from the sweep, at most 12);
 // none when the points are collinear. The caller's points are not changed.
 Obj3D* ArcCurveThroughPoints(const Point3d points[3], int spans);
+// The control points of that arc appended to ctrl (3 x spans + 1 of them);
+// false, and nothing appended, when the points are collinear.
+bool ArcControlPoints(const Point3d points[3], int spans, std::vector<Point3d>* ctrl);
+// A new spline entity with the given control points and its extent.
+Obj3D* SplineFromControlPoints(const Point3d* ctrl, int count);
 
 // ---- Point-to-chain distances ----
 // The distance of P from the segment AB when below d, else d.

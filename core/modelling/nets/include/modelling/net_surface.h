@@ -37,9 +37,16 @@ void FindNetCrossing(const CurveRecord* A, double tA0, double tA1, const CurveRe
 // The nearest point of C to P with its parameter clamped into [t0, t1]
 // (squared distance q).
 void NearestOnSplineClamped(const double P[3], const CurveRecord* C, double t0, double t1, double* q, double* t);
+// Where C crosses a curve: the answer of FindNetCrossing.
+struct NetCrossing {
+  double dist = 0, tC = 0, tOther = 0;
+  bool found = false;
+};
 // Reverses C in place when it meets the curves of `family` (the other
-// family, in list order) backwards; 1 when reversed.
-int OrientNetCurve(const std::vector<CurveRecord*>& family, CurveRecord* C);
+// family, in list order) backwards; 1 when reversed. When not reversed,
+// first (if given) receives C's crossing with family[0] over both whole
+// curves, which the caller then need not search again.
+int OrientNetCurve(const std::vector<CurveRecord*>& family, CurveRecord* C, NetCrossing* first = nullptr);
 // Every y-curve rebuilt so that its stretches between consecutive x-curves
 // end exactly on them (similarity transforms), joined and smoothed; the
 // new records replace ys[k] (owned by `made`). 1, -1 or -2.
