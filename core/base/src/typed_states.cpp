@@ -1,4 +1,4 @@
-#include "model/typed_states.h"
+#include "base/typed_states.h"
 
 #include <mutex>
 #include <typeindex>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace zor::model {
+namespace zor::base {
 
 struct TypedStates::Slots {
   // Recursive: a state's constructor may reach another state of the owner.
@@ -31,4 +31,4 @@ void* TypedStates::slot(const std::type_info& type, void* (*make)(), void (*free
   return made;
 }
 
-}  // namespace zor::model
+}  // namespace zor::base

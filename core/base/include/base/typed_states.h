@@ -5,8 +5,7 @@
 #include <memory>
 #include <typeinfo>
 
-
-namespace zor::model {
+namespace zor::base {
 
 class TypedStates {
  public:
@@ -28,4 +27,4 @@ class TypedStates {
   std::unique_ptr<Slots> slots_;
 };
 
-}  // namespace zor::model
+}  // namespace zor::base
