@@ -4,6 +4,7 @@
 
 namespace {
 
+// Hooks the shell fills once as it loads, the same for every session.
 // Zero until the shell registers: constant-initialised, so registering from
 // another library's start-up never meets an unconstructed table.
 zor::base::CommandQueries g_queries{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
+#include "base/session_states.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
 #include "base/resources.h"
@@ -39,10 +40,7 @@ struct Framework {
   std::atomic<bool> handed_set{false};
 };
 
-Framework& fw() {
-  static Framework f;
-  return f;
-}
+Framework& fw() { return zor::base::session_state<Framework>(); }
 
 bool on_window_thread(HWND main) { return GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId(); }
 

@@ -15,6 +15,8 @@ namespace {
 // Error shown when a command's part of the system is not available.
 constexpr int kCommandUnavailable = 996;
 
+// The entries the libraries of the run register as they load: the code of
+// the process, the same for every session.
 struct Entries {
   std::shared_mutex mutex;
   std::map<std::string, void*> by_name;

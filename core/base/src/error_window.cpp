@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "base/session_states.h"
 #include "platform/owner_draw.h"
 #include "platform/sync.h"
 #include "platform/ui_driver.h"
@@ -37,17 +38,10 @@ struct ErrorWindow {
   bool open = false;
   HWND window = nullptr;
   Texts texts;
+  DialogPlace place;
 };
 
-ErrorWindow& ew() {
-  static ErrorWindow w;
-  return w;
-}
-
-// The descriptor the window thread recognises in the modeless-dialog message.
-int g_descriptor = 0;
-
-DialogPlace g_place;
+ErrorWindow& ew() { return zor::base::session_state<ErrorWindow>(); }
 
 // The dialog grows or shrinks to its widest line plus ten characters,
 // keeping its height; the text keeps its top-left corner and the OK button
@@ -93,11 +87,11 @@ INT_PTR CALLBACK_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp, bool modal) {
         SetDlgItemTextA(dlg, kTextControl, t->text.c_str());
         fit_to_text(dlg, t->text);
       }
-      g_place.restore(dlg);
+      ew().place.restore(dlg);
       return TRUE;
     }
     case WM_DESTROY:
-      g_place.keep(dlg);
+      ew().place.keep(dlg);
       return FALSE;
     case WM_DRAWITEM: {
       // The owner-drawn control beside the text shows the exclamation icon.
@@ -133,7 +127,9 @@ bool error_window_open() {
   return ew().open;
 }
 
-void* error_window_descriptor() { return &g_descriptor; }
+// The descriptor the window thread recognises in the modeless-dialog
+// message: the window's own state, which no other dialog shares.
+void* error_window_descriptor() { return &ew(); }
 
 void error_window_message(int action) {
   ErrorWindow& w = ew();

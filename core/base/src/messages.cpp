@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "base/session_states.h"
 #include "platform/messages.h"
 #include "base/error_window.h"
 #include "base/shell_state.h"
@@ -30,10 +31,7 @@ struct Prepared {
   char text[kMessageSize] = {};
 };
 
-Prepared& prepared() {
-  static Prepared p;
-  return p;
-}
+Prepared& prepared() { return zor::base::session_state<Prepared>(); }
 
 std::string prepared_text() {
   std::lock_guard lock(prepared().mutex);
@@ -48,10 +46,7 @@ struct ClosingNote {
   std::mutex mutex;
   std::string text;
 };
-ClosingNote& closing_note() {
-  static ClosingNote n;
-  return n;
-}
+ClosingNote& closing_note() { return zor::base::session_state<ClosingNote>(); }
 
 struct Message {
   Message(int id, va_list args) { vformat_bounded(text, sizeof text, message_text(id).c_str(), args); }

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "base/messages.h"
+#include "base/session_states.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ struct ModelFile {
   FILE* file = nullptr;
 };
 
-ModelFile& model_file() {
-  static ModelFile m;
-  return m;
-}
+ModelFile& model_file() { return zor::base::session_state<ModelFile>(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 namespace zor::base {
 namespace {
 
+// Hooks the shell fills once as it starts, the same for every session.
 // Zero until the shell registers: constant-initialised, so registering from
 // the shell's start-up never meets an unconstructed table.
 ShellCalls g_calls{};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/messages.h"
+#include "base/session_states.h"
 #include "utils/program_path.h"
 
 namespace zor::shell {
@@ -23,10 +24,7 @@ struct Paths {
   char model[kPathSize] = {};
 };
 
-Paths& paths() {
-  static Paths p;
-  return p;
-}
+Paths& paths() { return zor::base::session_state<Paths>(); }
 
 struct Windows {
   std::atomic<HWND> main{nullptr};
@@ -41,10 +39,8 @@ struct Windows {
   std::atomic<double> tolerance{0.01};
 };
 
-Windows& win() {
-  static Windows w;
-  return w;
-}
+// Read by every call that draws or asks for a window.
+Windows& win() { return zor::base::cached_session_state<Windows>(); }
 
 void copy_path(char* dst, std::string_view src) { plat::copy_bounded(src, dst, kPathSize); }
 

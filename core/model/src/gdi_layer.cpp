@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "model/entity_data.h"
+#include "model/session.h"
 #include "model/levels.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
@@ -89,10 +90,9 @@ struct Layer {
   std::vector<GksCall> calls;
 };
 
-Layer& L() {
-  static Layer* l = new Layer;
-  return *l;
-}
+// The graphic window's drawing state is the session's: it lives as long as
+// the process, so the redraw thread never meets it destroyed.
+Layer& L() { return cached_session_state<Layer>(); }
 
 HDC cur_dc() { return gksGetCurDC(); }
 
@@ -404,7 +404,7 @@ void set_selection_colour_mode(int mode) { L().selection_mode = mode; }
 
 using namespace zor::model;
 
-GksOutput gks_output[3] = {gks_markers, gks_polyline, gks_bezier};
+const GksOutput gks_output[3] = {gks_markers, gks_polyline, gks_bezier};
 
 // ---- Drawing state shared with the 2D library ----
 

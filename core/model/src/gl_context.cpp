@@ -13,6 +13,7 @@
 #include "gl_internal.h"
 #include "model/axis_marker.h"
 #include "model/curve_tessellate.h"
+#include "model/session.h"
 #include "model/gdi_layer.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
@@ -45,10 +46,8 @@ struct GlState {
   GlSettings settings;
 };
 
-GlState& S() {
-  static GlState s;
-  return s;
-}
+// The graphic window's shaded display, one for the session.
+GlState& S() { return session().state<GlState>(); }
 
 // Error 630 with the system's code and text and the step, and the step in
 // "opengl.txt".

@@ -13,6 +13,7 @@
 #include "gl_internal.h"
 #include "model/curve_eval.h"
 #include "model/curve_tessellate.h"
+#include "model/session.h"
 #include "model/eval_services.h"
 #include "model/gdi_layer.h"
 #include "model/model_services.h"
@@ -35,10 +36,7 @@ struct DrawState {
   bool surfaces_seen = false;
   bool transparent_seen = false;
 };
-DrawState& D() {
-  static DrawState d;
-  return d;
-}
+DrawState& D() { return cached_session_state<DrawState>(); }
 
 uint32_t kind(const Obj3D* e) { return e->type & 0xFFFF; }
 // Surface display type: 1 shaded, 2 wireframe, 3 both.

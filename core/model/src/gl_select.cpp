@@ -12,6 +12,7 @@
 #include "base/shell_state.h"
 #include "gl_internal.h"
 #include "model/curve_tessellate.h"
+#include "model/session.h"
 #include "model/eval_services.h"
 #include "model/model_services.h"
 #include "model/opengl_display.h"
@@ -32,10 +33,7 @@ struct Selection {
   // of shells are drawn as surfaces of their own.
   bool masks_on = true;
 };
-Selection& Sel() {
-  static Selection s;
-  return s;
-}
+Selection& Sel() { return cached_session_state<Selection>(); }
 
 unsigned name_of(const Obj3D* e) {
   const uint32_t t = e->type & 0xFFFF;

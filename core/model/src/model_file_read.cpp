@@ -73,8 +73,6 @@ struct Bad {
   bool end;       // the end of the file (or an error that ends the reading)
 };
 
-int g_depth = 0;
-
 [[noreturn]] void fail(int got) { throw Bad{got < 0}; }
 void need(int got, int want) {
   if (got < want) fail(got);
@@ -971,7 +969,6 @@ void read_old_entities() {
 int load_from(FILE* f, int mode) {
   attach(f);
   OpenFile& o = open_file();
-  g_depth = 0;
   const bool merge = mode == 1;
   ReadLosses& losses = read_losses();
   losses.reading_lost = false;

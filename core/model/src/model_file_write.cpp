@@ -14,6 +14,7 @@
 #include "model/levels.h"
 #include "model/main_params.h"
 #include "model/model_services.h"
+#include "model/session.h"
 #include "model/spline_surface.h"
 #include "model_file_internal.h"
 #include "platform/codepage.h"
@@ -269,6 +270,7 @@ bool write_levels() {
 bool write_parameters() {
   const ModelHeader& h = model_header();
   if (!out(":PARAMETERS\n") || !out("9  ; Number of lines in parameters section\n")) return false;
+  // The record's texts in the file's code page: made once, only read after.
   static const std::string tool_line = plat::utf8_to_cp1251("%14.5e %14.5e %14.5e %14.5e 0 0 0 ; Instr:D,R,Припуск,L\n");
   if (!out(tool_line.c_str(), h.tool[0], h.tool[1], h.tool[2], h.tool[3])) return false;
   if (!out("%4d %4d %4d %4d   ; 5D, 4D, ...\n", h.modes[0], h.modes[1], h.modes[2], h.modes[3])) return false;
@@ -288,10 +290,8 @@ bool write_parameters() {
 
 }  // namespace
 
-OpenFile& open_file() {
-  static OpenFile state;
-  return state;
-}
+// The file a read or a save of the session works on.
+OpenFile& open_file() { return session().state<OpenFile>(); }
 
 void attach(FILE* f) {
   OpenFile& o = open_file();
@@ -317,6 +317,7 @@ int WriteModel3D() {
   if (!out("%4d 1 Current view & work view\n", h.view)) return 0;
   for (const auto& w : h.windows)
     if (!out("%14.5e %14.5e %14.5e %14.5e\n", w[0], w[1], w[2], w[3])) return 0;
+  // The record's texts in the file's code page: made once, only read after.
   static const std::string depth_line =
       plat::utf8_to_cp1251("%14.5e %14.5e %14.5e текущие масштаб, глубина, допуск\n");
   if (!out(depth_line.c_str(), h.scale, main_double("Depth", 0.0), tolerance())) return 0;

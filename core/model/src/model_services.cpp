@@ -42,6 +42,8 @@ struct ServiceState {
   std::atomic<int> error_count{0};
   int undo_enabled = 0;
   int redo_enabled = 0;
+  // How far the running computation has come, 0..1, never going back.
+  std::atomic<double> progress_position{0.0};
 };
 ServiceState& services() { return zor::model::session().state<ServiceState>(); }
 // A hook the mesh layer fills once when the library is loaded.
@@ -178,24 +180,26 @@ void draw_view_polyline(const double* xy, int n, int opengl) {
   gks_output[1](buf, buf + n, n);
 }
 namespace {
-std::atomic<double> g_progress_position{0.0};
+// A hook the shell fills once as it starts (its progress bar): calls up the
+// layers, the same for every session.
 std::atomic<const ProgressCalls*> g_progress_calls{nullptr};
 }  // namespace
 void set_progress_calls(const ProgressCalls* calls) { g_progress_calls = calls; }
 void init_progress(int message) {
-  g_progress_position = 0.0;
+  services().progress_position = 0.0;
   if (const ProgressCalls* c = g_progress_calls.load(); c && c->open) c->open(message);
 }
 int progress(double fraction) {
   const double f = fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
-  if (f > g_progress_position) g_progress_position = f;
+  std::atomic<double>& position = services().progress_position;
+  if (f > position) position = f;
   if (const ProgressCalls* c = g_progress_calls.load(); c && c->report) return c->report(fraction);
   return 0;
 }
 void close_progress() {
   if (const ProgressCalls* c = g_progress_calls.load(); c && c->close) c->close();
 }
-double progress_position() { return g_progress_position; }
+double progress_position() { return services().progress_position; }
 
 // The entity's box comes from the evaluation layer (sampled curve points,
 // curves on surfaces mapped into model space).

@@ -9,6 +9,7 @@
 
 #include "model/entity_data.h"
 #include "model/gdi_layer.h"
+#include "model/session.h"
 #include "model/views.h"
 
 namespace zor::model {
@@ -26,10 +27,7 @@ struct Pick {
   HBITMAP flatten_bitmap = nullptr;
 };
 
-Pick& P() {
-  static Pick p;
-  return p;
-}
+Pick& P() { return session().state<Pick>(); }
 
 bool box_contains(const RECT& b, int widen, int x, int y) {
   return x >= b.left - widen && x <= b.right + widen && y >= b.top - widen && y <= b.bottom + widen;

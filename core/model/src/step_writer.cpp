@@ -9,7 +9,8 @@
 namespace zor::model {
 namespace {
 
-// The instance numbers of the file being written.
+// The instance numbers of the file being written: one per thread, as each
+// thread writes a file of its own.
 struct StepContext {
   int counter = 0;
 };

@@ -15,7 +15,8 @@ namespace {
 
 // Bumped whenever a surface is forgotten: a thread's state from an older
 // generation is not trusted (the surface data may have been freed and its
-// address reused, or its curves changed).
+// address reused, or its curves changed). It goes with the thread-local
+// caches it invalidates, for every thread and document alike.
 std::atomic<unsigned long> g_generation{1};
 
 struct Boundary {

@@ -11,6 +11,7 @@
 
 #include "display_neighbours.h"
 #include "model/axis_marker.h"
+#include "model/session.h"
 #include "model/entity_data.h"
 #include "model/gdi_layer.h"
 #include "model/levels.h"
@@ -47,6 +48,9 @@ struct Views {
   HGDIOBJ mem_old = nullptr;
   int mem_w = -1, mem_h = -1;
   bool use_memory = false;
+  // The view parameters are read from the parameter file once, by the
+  // first default view.
+  bool parameters_read = false;
   Views() { reset(); }
   void reset() {
     depth = 0.0;
@@ -54,10 +58,7 @@ struct Views {
   }
 };
 
-Views& V() {
-  static Views* v = new Views;
-  return *v;
-}
+Views& V() { return cached_session_state<Views>(); }
 
 ViewState& VS() { return model_context().views; }
 
@@ -336,9 +337,8 @@ void view_identity() {
 void view_default() {
   // The start-up makes the default view right after the parameter file is
   // read: the view parameters are taken from it then.
-  static bool parameters_read = false;
-  if (!parameters_read) {
-    parameters_read = true;
+  if (!V().parameters_read) {
+    V().parameters_read = true;
     read_view_parameters();
   }
   view_identity();

@@ -5,12 +5,13 @@
 #include <array>
 #include <vector>
 
+#include "base/session_states.h"
+#include "base/typed_states.h"
 #include "model/eval_services.h"
 #include "model/model_document.h"
 #include "model/model_file.h"
 #include "model/selection.h"
 #include "model/session.h"
-#include "model/typed_states.h"
 #include "model/views.h"
 #include "model/work_planes.h"
 #include "model_fixture.h"
@@ -182,6 +183,24 @@ TEST_F(ModelContextTest, TheSessionsStatesAreNotTheDocuments) {
   EXPECT_EQ(&session().active_document(), &active_document());
 }
 
+// What the run keeps (windows, dialogs, the display) is one whichever model
+// is active, and the layers below the model reach the same states.
+TEST_F(ModelContextTest, TheSessionsStatesStayWhenAnotherModelIsActive) {
+  Remembered& kept = session().state<Remembered>();
+  kept.id = 5;
+  EXPECT_EQ(&base::session_state<Remembered>(), &kept);
+  EXPECT_EQ(&base::cached_session_state<Remembered>(), &kept);
+  {
+    ModelDocument second;
+    ModelDocument& first = make_active(second);
+    EXPECT_EQ(&session().state<Remembered>(), &kept);
+    EXPECT_EQ(session().state<Remembered>().id, 5);
+    EXPECT_EQ(second.layer_state<Remembered>().id, 0);
+    make_active(first);
+  }
+  kept.id = 0;
+}
+
 // States go last made first, so one may use another made before it.
 std::vector<int>* g_gone = nullptr;
 struct MadeFirst {
@@ -195,7 +214,7 @@ TEST(TypedStatesTest, StatesGoLastMadeFirst) {
   std::vector<int> gone;
   g_gone = &gone;
   {
-    TypedStates states;
+    base::TypedStates states;
     states.get<MadeFirst>();
     states.get<MadeSecond>();
     states.get<MadeFirst>();

@@ -5,20 +5,23 @@
 #include "shell/command_table.h"
 #include "base/dialog_framework.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
 
-DialogPlace g_place;
+// Where the person left the box, for the run.
+struct AboutPlace : DialogPlace {};
+DialogPlace& place() { return zor::model::session().state<AboutPlace>(); }
 
 INT_PTR about_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
       ZorSetDlgName(dlg, reinterpret_cast<const char*>(lp));
-      g_place.restore(dlg);
+      place().restore(dlg);
       return TRUE;
     case WM_DESTROY:
-      g_place.keep(dlg);
+      place().keep(dlg);
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {

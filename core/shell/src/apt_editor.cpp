@@ -52,9 +52,6 @@ constexpr int kStatusHeight = 12;
 constexpr int kFirstMainCommand = 40554;
 constexpr int kLastMainCommand = 40559;
 
-// A path the next open action loads (a recent entry); empty: ask for one.
-std::string g_open_path;
-
 std::vector<std::string> filters(int kind) {
   return {get_message(kind == 0 ? kFilterApt : kFilterNc), get_message(kFilterAll)};
 }
@@ -301,7 +298,7 @@ INT_PTR editor_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 void open_another() {
   Editor& e = editor();
   std::string path;
-  std::swap(path, g_open_path);
+  std::swap(path, e.open_path);
   if (path.empty()) {
     char file[kPathSize] = "";
     std::snprintf(file, sizeof file, "%s", e.path.c_str());
@@ -532,7 +529,7 @@ int apt_editor_menu(int id) {
   if (id >= static_cast<int>(kFirstRecentCommand) && id < static_cast<int>(kFirstRecentCommand) + kRecentFiles) {
     auto path = e.recent.get(id - static_cast<int>(kFirstRecentCommand) + 1);
     if (!path || !ask_save_changes()) return 0;
-    g_open_path = *path;
+    e.open_path = *path;
     request_action(kActionOpen);
     return 1;
   }
@@ -544,7 +541,7 @@ int apt_editor_menu(int id) {
       return 1;
     case 40242:
       if (!ask_save_changes()) return 0;
-      g_open_path.clear();
+      e.open_path.clear();
       request_action(kActionOpen);
       return 1;
     case 40243: return save(0);

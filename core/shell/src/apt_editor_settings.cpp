@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMsgProgress = 129;
 
+// The two settings dialogs: constant tables, made as the library loads and
+// only read after.
 const SettingsDialog kAptEditPar{"APTEDITPAR", {}, {}, {{3421, "Sys/Mill/EditApt/APT/NormLen", 0.0, DBL_MAX}}};
 
 const SettingsDialog kMshParams{

@@ -58,6 +58,8 @@ struct Editor {
   RecentFileList recent;
   zor::toolpath::SplitSettings split;
   bool split_named = false;
+  // A path the next open action loads (a recent entry); empty: ask for one.
+  std::string open_path;
 };
 
 Editor& editor();

@@ -10,6 +10,7 @@
 namespace zor::shell {
 namespace {
 
+// The command the calling thread runs: each command thread has its own.
 thread_local unsigned t_command_id = 0;
 
 }  // namespace

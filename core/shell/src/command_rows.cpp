@@ -40,6 +40,8 @@ constexpr unsigned kMachining = 0x7C;
 
 Span one(unsigned id, int sub) { return {id, id, sub}; }
 
+// The tables of this file are constant: each is made on first use and only
+// read after.
 const std::vector<Group>& groups() {
   static const std::vector<Group> g = {
       {HotKeyCommand, kAll,

@@ -35,7 +35,13 @@ struct Table {
 
 Table& table() { return zor::model::session().state<Table>(); }
 
-std::atomic<unsigned> g_module_mask{kDefaultModuleMask};
+// The modules the licence opens, read by every command thread.
+struct ModuleMask {
+  std::atomic<unsigned> mask{kDefaultModuleMask};
+};
+std::atomic<unsigned>& module_mask() { return zor::model::session().state<ModuleMask>().mask; }
+// A hook filled once while the library loads (the side panels' opener),
+// before any command runs: process-wide like the code it points to.
 std::atomic<PanelOpener> g_panel_opener{nullptr};
 
 const CommandEntry* find_locked(const Table& t, unsigned id) {
@@ -112,7 +118,7 @@ void RegisterTableButtons() {
     std::shared_lock lock(table().mutex);
     rows = table().rows;
   }
-  const unsigned mask = g_module_mask.load();
+  const unsigned mask = module_mask().load();
   for (const auto& r : rows)
     if (r.panel[0] && (r.module_mask & mask)) AddPanelButton(r.panel, r.id, r.strip, r.image - 1);
 }
@@ -165,7 +171,7 @@ int GetCommandTipText(char* buffer, int size, unsigned id) {
 int IsCommandEnabled(unsigned id) {
   if (IsPanelCommand(id)) return 1;
   const CommandEntry* e = find_command(id);
-  return e && (e->module_mask & g_module_mask.load()) ? 1 : 0;
+  return e && (e->module_mask & module_mask().load()) ? 1 : 0;
 }
 
 int IsPanelCommand(unsigned id) { return find_panel(id, false) ? 1 : 0; }
@@ -178,11 +184,11 @@ unsigned PanelCommandId(const char* panel) {
 }
 
 void GetModuleMask(unsigned* mask) {
-  if (mask) *mask = g_module_mask.load();
+  if (mask) *mask = module_mask().load();
 }
 
 void SetModuleMask(unsigned mask) {
-  g_module_mask = mask;
+  module_mask() = mask;
   write_registry_int("\\Sys", "Moduls", static_cast<int>(mask));
 }
 
@@ -190,7 +196,7 @@ unsigned ReadModuleMask() {
   return static_cast<unsigned>(read_registry_int("\\Sys", "Moduls").value_or(static_cast<int>(kDefaultModuleMask)));
 }
 
-void InitModuleMask() { g_module_mask = ReadModuleMask(); }
+void InitModuleMask() { module_mask() = ReadModuleMask(); }
 
 
 }  // extern "C"

@@ -16,6 +16,7 @@
 #include "base/error_window.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 #include "shell/shell_services.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
@@ -56,13 +57,10 @@ struct Framework {
   int running = 0;
 };
 
-// Lives as long as the process: a detached command thread that ends while
-// the process exits still signals its condition variable, which must not
-// have been destroyed under it.
-Framework& fw() {
-  static Framework* f = new Framework;
-  return *f;
-}
+// The session's: it lives as long as the process, so a detached command
+// thread that ends while the process exits still signals its condition
+// variable, which must not have been destroyed under it.
+Framework& fw() { return zor::model::session().state<Framework>(); }
 
 // The kind of command the calling thread runs. PointWait waits on the event
 // of its own kind: the shared transparent flag may already name a newer

@@ -12,6 +12,7 @@
 #include "model/iges_writer.h"
 #include "model/model_file.h"
 #include "model/point_text.h"
+#include "model/session.h"
 #include "model/sketch_writer.h"
 #include "model/step_writer.h"
 #include "mesh/stl_export.h"
@@ -56,10 +57,10 @@ const ExportFormat* format_of(int kind) {
 
 // The path offered again by the next export of the run: the STL file
 // (0) or the sketch (1).
-std::string& remembered_path(int which) {
-  static std::string paths[2];
-  return paths[which];
-}
+struct ExportPaths {
+  std::string paths[2];
+};
+std::string& remembered_path(int which) { return zor::model::session().state<ExportPaths>().paths[which]; }
 
 // The remembered path (the default name the first time) confirmed or
 // changed in the save dialog of the filter; false when cancelled.

@@ -88,13 +88,17 @@ INT_PTR srr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
 INT_PTR r_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
 INT_PTR sr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
 
-Panel g_rr{{"SET_BNDRR", nullptr, -1, rr_proc, nullptr}, {}};
-Panel g_srr{{"SET_SRFRR", nullptr, -1, srr_proc, nullptr}, {}};
-Panel g_r{{"SET_BNDR", nullptr, -1, r_proc, nullptr}, {}};
-Panel g_sr{{"SET_SRFR", nullptr, -1, sr_proc, nullptr}, {}};
+// The four panels of the run: their windows and places.
+struct FilletPanels {
+  Panel rr{{"SET_BNDRR", nullptr, -1, rr_proc, nullptr}, {}};
+  Panel srr{{"SET_SRFRR", nullptr, -1, srr_proc, nullptr}, {}};
+  Panel r{{"SET_BNDR", nullptr, -1, r_proc, nullptr}, {}};
+  Panel sr{{"SET_SRFR", nullptr, -1, sr_proc, nullptr}, {}};
+};
+FilletPanels& panels() { return zor::model::session().state<FilletPanels>(); }
 
 INT_PTR rr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_rr, dlg, msg, wp, check_field)) return TRUE;
+  if (panel_message(panels().rr, dlg, msg, wp, check_field)) return TRUE;
   FilletValues& v = V();
   if (msg == WM_INITDIALOG) {
     show_field(dlg, kRadius1, v.rr_r1);
@@ -110,7 +114,7 @@ INT_PTR rr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }
 
 INT_PTR srr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_srr, dlg, msg, wp, check_field)) return TRUE;
+  if (panel_message(panels().srr, dlg, msg, wp, check_field)) return TRUE;
   FilletValues& v = V();
   if (msg == WM_INITDIALOG) {
     show_field(dlg, kRadius1, v.srr_r1);
@@ -130,7 +134,7 @@ INT_PTR srr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }
 
 INT_PTR r_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_r, dlg, msg, wp, check_field)) return TRUE;
+  if (panel_message(panels().r, dlg, msg, wp, check_field)) return TRUE;
   FilletValues& v = V();
   if (msg == WM_INITDIALOG) {
     show_field(dlg, kRadius1, v.r_r);
@@ -148,7 +152,7 @@ INT_PTR r_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 }
 
 INT_PTR sr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_sr, dlg, msg, wp, check_field)) return TRUE;
+  if (panel_message(panels().sr, dlg, msg, wp, check_field)) return TRUE;
   FilletValues& v = V();
   if (msg == WM_INITDIALOG) {
     show_field(dlg, kRadius1, v.sr_r);
@@ -190,29 +194,29 @@ extern "C" {
 
 void FilletRrPanelOpen() {
   get(keys_rr());
-  g_rr.open();
+  panels().rr.open();
 }
 
 int FilletRrPanelRead(double* r1, double* r2, double* d) {
   FilletValues& v = V();
-  if (!read_rr(g_rr.window(), &v.rr_r1, &v.rr_r2, &v.rr_d)) return 0;
+  if (!read_rr(panels().rr.window(), &v.rr_r1, &v.rr_r2, &v.rr_d)) return 0;
   *r1 = v.rr_r1, *r2 = v.rr_r2, *d = v.rr_d;
   return 1;
 }
 
 void FilletRrPanelClose() {
-  g_rr.close();
+  panels().rr.close();
   set(keys_rr());
 }
 
 void SrfFilletRrPanelOpen() {
   get(keys_srr());
-  g_srr.open();
+  panels().srr.open();
 }
 
 int SrfFilletRrPanelRead(double* r1, double* r2, double* d, int* make_curves) {
   FilletValues& v = V();
-  HWND dlg = g_srr.window();
+  HWND dlg = panels().srr.window();
   if (!read_rr(dlg, &v.srr_r1, &v.srr_r2, &v.srr_d)) return 0;
   v.srf_make_curves = checked(dlg, kMakeCurves);
   *r1 = v.srr_r1, *r2 = v.srr_r2, *d = v.srr_d, *make_curves = v.srf_make_curves;
@@ -220,18 +224,18 @@ int SrfFilletRrPanelRead(double* r1, double* r2, double* d, int* make_curves) {
 }
 
 void SrfFilletRrPanelClose() {
-  g_srr.close();
+  panels().srr.close();
   set(keys_srr());
 }
 
 void FilletRPanelOpen() {
   get(keys_r());
-  g_r.open();
+  panels().r.open();
 }
 
 int FilletRPanelRead(double* r, int* extend) {
   FilletValues& v = V();
-  HWND dlg = g_r.window();
+  HWND dlg = panels().r.window();
   if (!read_r(dlg, &v.r_r)) return 0;
   v.r_extend = checked(dlg, kExtend);
   *r = v.r_r, *extend = v.r_extend;
@@ -239,18 +243,18 @@ int FilletRPanelRead(double* r, int* extend) {
 }
 
 void FilletRPanelClose() {
-  g_r.close();
+  panels().r.close();
   set(keys_r());
 }
 
 void SrfFilletRPanelOpen() {
   get(keys_sr());
-  g_sr.open();
+  panels().sr.open();
 }
 
 int SrfFilletRPanelRead(double* r, int* make_curves, int* trim_base, int* extend, int* trim_extension) {
   FilletValues& v = V();
-  HWND dlg = g_sr.window();
+  HWND dlg = panels().sr.window();
   if (!read_r(dlg, &v.sr_r)) return 0;
   v.srf_make_curves = checked(dlg, kMakeCurves);
   v.sr_trim_base = checked(dlg, kTrimBase);
@@ -262,7 +266,7 @@ int SrfFilletRPanelRead(double* r, int* make_curves, int* trim_base, int* extend
 }
 
 void SrfFilletRPanelClose() {
-  g_sr.close();
+  panels().sr.close();
   set(keys_sr());
 }
 

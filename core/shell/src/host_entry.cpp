@@ -27,6 +27,7 @@
 #include "model/main_params.h"
 #include "model/model_services.h"
 #include "model/obj3d.h"
+#include "model/session.h"
 #include "model/opengl_display.h"
 #include "shell/progress_bar.h"
 #include "base/error_window.h"
@@ -57,7 +58,11 @@ constexpr unsigned kUndo = 40236;
 constexpr int kCrashQuestion = 911;
 constexpr int kNoPopupText = 762;
 
-std::atomic<int> g_list_item{-1};
+// The item of the list window the person chose last (-1: none yet).
+struct ListChoice {
+  std::atomic<int> item{-1};
+};
+std::atomic<int>& list_item() { return zor::model::session().state<ListChoice>().item; }
 
 bool shift_or_ctrl(WPARAM wp) { return (wp & (MK_SHIFT | MK_CONTROL)) != 0; }
 int mouse_x(LPARAM lp) { return GET_X_LPARAM(lp); }
@@ -142,7 +147,7 @@ LRESULT graphic_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY: {
       const auto* h = reinterpret_cast<const NMHDR*>(lp);
       if (h && h->idFrom == kListControlId && h->code == NM_DBLCLK) {
-        g_list_item = static_cast<int>(SendMessageA(h->hwndFrom, LB_GETCURSEL, 0, 0));
+        list_item() = static_cast<int>(SendMessageA(h->hwndFrom, LB_GETCURSEL, 0, 0));
         give_list_input();
       }
       return 0;
@@ -187,6 +192,7 @@ void init_core() {
 // Offers to save the work when the process is about to end by an error
 // nobody caught.
 void crash_handler() {
+  // Once for the process: an error while asking ends it.
   static std::atomic<bool> once{false};
   if (!once.exchange(true)) {
     try {
@@ -257,6 +263,7 @@ void start_up(HWND hwnd) {
   CreateStatusBar(hwnd);
   RestoreSidePanels(IsMode2D());
   init_core();
+  // The terminate handler is the process's: set once.
   static std::once_flag filter;
   std::call_once(filter, [] { std::set_terminate(crash_handler); });
 }
@@ -393,7 +400,7 @@ LRESULT main_window(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-int selected_list_item() { return g_list_item; }
+int selected_list_item() { return list_item(); }
 
 }  // namespace zor::shell
 

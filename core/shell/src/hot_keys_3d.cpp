@@ -5,6 +5,7 @@
 #include "model/levels.h"
 #include "model/model_services.h"
 #include "model/selection.h"
+#include "model/session.h"
 #include "model/undo.h"
 #include "model/views.h"
 #include "shell/entity_commands.h"
@@ -67,10 +68,13 @@ int work_depth() {
 
 // The calculator table of the 2D library over the 3D mode's own value and
 // expression, which it keeps between calls.
+struct Calculator {
+  double value = 0;
+  char text[256] = "";
+};
 int calculator_table() {
-  static double value = 0;
-  static char text[256] = "";
-  if (auto f = zor::shell::entry<int(double*, char*)>("Zor_calc_tab")) return f(&value, text);
+  Calculator& c = zor::model::session().state<Calculator>();
+  if (auto f = zor::shell::entry<int(double*, char*)>("Zor_calc_tab")) return f(&c.value, c.text);
   return zor::shell::command_unavailable("Zor_calc_tab");
 }
 

@@ -13,6 +13,7 @@
 #include "base/shell_state.h"
 #include "model/level_dialog.h"
 #include "model/model_services.h"
+#include "model/session.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/screen.h"
@@ -32,7 +33,13 @@ struct Window {
 };
 
 // Where the person left each of the two dialogs, for the run.
-DialogPlace g_places[2];
+struct LevelPlaces {
+  DialogPlace table, choice;
+};
+DialogPlace& place_of(const Window& w) {
+  LevelPlaces& p = zor::model::session().state<LevelPlaces>();
+  return w.dialog->kind() == LevelDialog::kTable ? p.table : p.choice;
+}
 
 void show_rows(HWND dlg, Window& w) {
   HWND list = GetDlgItem(dlg, LevelDialog::kList);
@@ -93,10 +100,10 @@ INT_PTR level_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       w = reinterpret_cast<Window*>(lp);
       add_columns(GetDlgItem(dlg, LevelDialog::kList));
       show_rows(dlg, *w);
-      g_places[w->dialog->kind() == LevelDialog::kTable ? 0 : 1].restore(dlg);
+      place_of(*w).restore(dlg);
       return TRUE;
     case WM_DESTROY:
-      g_places[w->dialog->kind() == LevelDialog::kTable ? 0 : 1].keep(dlg);
+      place_of(*w).keep(dlg);
       return FALSE;
     case WM_NOTIFY: {
       const auto* h = reinterpret_cast<const NMHDR*>(lp);

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "model/obj3d.h"
+#include "model/session.h"
 #include "model/views.h"
 #include "panel_fields.h"
 #include "platform/dialog.h"
@@ -149,7 +150,8 @@ struct Call {
   MainSettings values;
 };
 
-DialogPlace g_place;
+struct SettingsPlace : DialogPlace {};
+DialogPlace& place() { return zor::model::session().state<SettingsPlace>(); }
 
 INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* call = reinterpret_cast<Call*>(GetWindowLongPtrA(dlg, DWLP_USER));
@@ -157,11 +159,11 @@ INT_PTR proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(dlg, DWLP_USER, lp);
       ZorSetDlgName(dlg, "PARAMDLG");
-      g_place.restore(dlg);
+      place().restore(dlg);
       show(dlg, reinterpret_cast<Call*>(lp)->values);
       return TRUE;
     case WM_DESTROY:
-      g_place.keep(dlg);
+      place().keep(dlg);
       return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wp)) {

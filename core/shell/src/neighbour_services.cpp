@@ -1,5 +1,6 @@
 #include "neighbour_services.h"
 #include "model/opengl_display.h"
+#include "model/session.h"
 
 #include <atomic>
 
@@ -13,12 +14,16 @@ namespace {
 
 // Shift + right button; the left-button bit never counts.
 constexpr int kDefaultPopupBinding = 20;
-std::atomic<int> g_popup_binding{kDefaultPopupBinding};
+// The mouse binding of the pop-up menu, read by the window thread.
+struct PopupBinding {
+  std::atomic<int> code{kDefaultPopupBinding};
+};
+std::atomic<int>& binding() { return zor::model::session().state<PopupBinding>().code; }
 
 }  // namespace
 
-int popup_binding() { return g_popup_binding; }
-void set_popup_binding(int code) { g_popup_binding = code & ~1; }
+int popup_binding() { return binding(); }
+void set_popup_binding(int code) { binding() = code & ~1; }
 
 }  // namespace zor::shell
 

@@ -23,6 +23,8 @@ constexpr int kAllElements = 3044, kInvertElements = 3045, kAllColours = 3046, k
 constexpr int kFinish = 3;
 constexpr int kAllFilters = 0xFFFF;
 
+INT_PTR pick_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
 struct ObjectPick {
   std::mutex mutex;
   int pick_type = 1, pick_mask = 1, elem_types = 0, elem_mask = 0, colour_mask = 0xFFF;
@@ -30,6 +32,8 @@ struct ObjectPick {
   bool mode2d = false;  // which template is open
   int elem_filter = kAllFilters, colour_filter = kAllFilters;
   DialogPlace place;
+  ModelessDialog dialog_3d{"GETOBJDLG", nullptr, -1, pick_proc, nullptr};
+  ModelessDialog dialog_2d{"GETOBJDLG2D", nullptr, -1, pick_proc, nullptr};
 };
 
 ObjectPick& O() { return zor::model::session().state<ObjectPick>(); }
@@ -161,10 +165,11 @@ INT_PTR pick_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-ModelessDialog g_3d{"GETOBJDLG", nullptr, -1, pick_proc, nullptr};
-ModelessDialog g_2d{"GETOBJDLG2D", nullptr, -1, pick_proc, nullptr};
 
-ModelessDialog& open_dialog() { return O().mode2d ? g_2d : g_3d; }
+ModelessDialog& open_dialog() {
+  ObjectPick& o = O();
+  return o.mode2d ? o.dialog_2d : o.dialog_3d;
+}
 
 }  // namespace
 }  // namespace zor::shell

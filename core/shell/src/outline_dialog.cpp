@@ -12,7 +12,8 @@ namespace {
 
 // Accuracy, radius and height are checked in this order; the height is
 // taken from the outline itself (0), the model's top (1), its middle (2)
-// or its bottom (3).
+// or its bottom (3). A constant table, made as the library loads and only
+// read after.
 const SettingsDialog kObris{"OBRIS",
                             {{{3376, 3373, 3374, 3375}, "Sys/Curves/Obris/HeightBase", -1, 0}},
                             {},

@@ -16,6 +16,7 @@
 #include "base/input_wait.h"
 #include "base/messages.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 #include "utils/calculator.h"
 
 namespace zor::shell {
@@ -45,7 +46,15 @@ struct ParamCall {
   std::string raw_template;
 };
 
-DialogPlace g_editstr_place, g_editdlg_place, g_confirm_place, g_alt_place;
+INT_PTR editdlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
+// The dialogs' places, where the person left them for the run, and the
+// modeless line editor.
+struct ParamDialogs {
+  DialogPlace editstr_place, editdlg_place, confirm_place, alt_place;
+  ModelessDialog editdlg{"EDITDLG", nullptr, -1, editdlg_proc, nullptr};
+};
+ParamDialogs& dialogs() { return zor::model::session().state<ParamDialogs>(); }
 
 bool is_sep(char c) { return c == ',' || c == ' ' || c == '\t'; }
 
@@ -116,13 +125,13 @@ INT_PTR editstr_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       call = reinterpret_cast<ParamCall*>(lp);
       SetWindowLongPtrA(dlg, DWLP_USER, lp);
       ZorSetDlgName(dlg, "EDITSTR_BOX");
-      g_editstr_place.restore(dlg);
+      dialogs().editstr_place.restore(dlg);
       SetDlgItemTextA(dlg, kPrompt, call->t.prompt.c_str());
       SendDlgItemMessageA(dlg, kLine, EM_LIMITTEXT, kLineLimit, 0);
       SetDlgItemTextA(dlg, kLine, call->line.c_str());
       return TRUE;
     case WM_DESTROY:
-      g_editstr_place.keep(dlg);
+      dialogs().editstr_place.keep(dlg);
       return FALSE;
     case WM_COMMAND:
       if (EndOnOkCancel(dlg, LOWORD(wp), [&] { return read_dialog_line(dlg, *call); })) return TRUE;
@@ -144,11 +153,11 @@ int edit_params(HWND owner, int mode, int message, va_list args) {
 INT_PTR editdlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
-      g_editdlg_place.restore(dlg, FirstPlace::LowerRight);
+      dialogs().editdlg_place.restore(dlg, FirstPlace::LowerRight);
       SendDlgItemMessageA(dlg, kLine, EM_LIMITTEXT, kLineLimit, 0);
       return TRUE;
     case WM_DESTROY:
-      g_editdlg_place.keep(dlg);
+      dialogs().editdlg_place.keep(dlg);
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
@@ -160,17 +169,15 @@ INT_PTR editdlg_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   return FALSE;
 }
 
-ModelessDialog g_editdlg{"EDITDLG", nullptr, -1, editdlg_proc, nullptr};
-
 INT_PTR confirm_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
       ZorSetDlgName(dlg, "GETCONFIRM");
-      g_confirm_place.restore(dlg);
+      dialogs().confirm_place.restore(dlg);
       SetDlgItemTextA(dlg, kConfirmText, reinterpret_cast<const char*>(lp));
       return TRUE;
     case WM_DESTROY:
-      g_confirm_place.keep(dlg);
+      dialogs().confirm_place.keep(dlg);
       return FALSE;
     case WM_DRAWITEM: {
       // The owner-drawn control beside the question shows the question icon.
@@ -204,7 +211,7 @@ INT_PTR alt_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       a = reinterpret_cast<Alternatives*>(lp);
       SetWindowLongPtrA(dlg, DWLP_USER, lp);
       ZorSetDlgName(dlg, "GET_ALT4");
-      g_alt_place.restore(dlg);
+      dialogs().alt_place.restore(dlg);
       SetWindowTextA(dlg, a->title.c_str());
       size_t start = 0;
       for (int k = 0; k < kMaxAlternatives; ++k) {
@@ -224,7 +231,7 @@ INT_PTR alt_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_DESTROY:
-      g_alt_place.keep(dlg);
+      dialogs().alt_place.keep(dlg);
       return FALSE;
     case WM_COMMAND:
       if (EndOnOkCancel(dlg, LOWORD(wp), [&] {
@@ -354,17 +361,18 @@ int ZorEditParams_u(int mode, int message, ...) {
   const bool ok = prepare(call, mode, message, args);
   va_end(args);
   if (!ok) return 0;
-  modeless_request(0, &g_editdlg);
-  if (g_editdlg.window) {
-    SetWindowTextA(g_editdlg.window, call.t.prompt.c_str());
-    SetDlgItemTextA(g_editdlg.window, kLine, call.line.c_str());
+  ModelessDialog& editdlg = dialogs().editdlg;
+  modeless_request(0, &editdlg);
+  if (editdlg.window) {
+    SetWindowTextA(editdlg.window, call.t.prompt.c_str());
+    SetDlgItemTextA(editdlg.window, kLine, call.line.c_str());
   }
   int status;
   for (;;) {
-    status = wait_dialog_answer(g_editdlg.window, "EDITDLG");
-    if (status <= 0 || read_dialog_line(g_editdlg.window, call)) break;
+    status = wait_dialog_answer(editdlg.window, "EDITDLG");
+    if (status <= 0 || read_dialog_line(editdlg.window, call)) break;
   }
-  modeless_request(1, &g_editdlg);
+  modeless_request(1, &editdlg);
   if (status > 0) deliver(call);
   return status;
 }

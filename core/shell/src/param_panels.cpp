@@ -3,6 +3,7 @@
 #include "panel_fields.h"
 #include "platform/dialog.h"
 #include "shell/colour_lists.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -10,7 +11,6 @@ namespace {
 // ---- SETUV ----
 
 const IntField kUv[4] = {{3003, 2, 1000}, {3004, 2, 1000}, {3001, 2, 1000}, {3002, 2, 1000}};
-int g_uv[4] = {};
 
 void check_uv(HWND dlg, int id) {
   int v = 0;
@@ -19,12 +19,24 @@ void check_uv(HWND dlg, int id) {
 }
 
 INT_PTR uv_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
-Panel g_uv_panel{{"SETUV", nullptr, -1, uv_proc, nullptr}, {}};
+INT_PTR colour_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
+INT_PTR tol_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
+
+// The run's three panels and the values they show.
+struct ParamPanels {
+  int uv[4] = {};
+  Panel uv_panel{{"SETUV", nullptr, -1, uv_proc, nullptr}, {}};
+  int colours[5] = {};
+  Panel colour_panel{{"SETCOLOR", nullptr, -1, colour_proc, nullptr}, {}};
+  double tolerance = 0.1;
+  Panel tol_panel{{"SETSHADETOL", nullptr, -1, tol_proc, nullptr}, {}};
+};
+ParamPanels& panels() { return zor::model::session().state<ParamPanels>(); }
 
 INT_PTR uv_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_uv_panel, dlg, msg, wp, check_uv)) return TRUE;
+  if (panel_message(panels().uv_panel, dlg, msg, wp, check_uv)) return TRUE;
   if (msg == WM_INITDIALOG) {
-    for (int i = 0; i < 4; ++i) show_field(dlg, kUv[i], g_uv[i]);
+    for (int i = 0; i < 4; ++i) show_field(dlg, kUv[i], panels().uv[i]);
     return TRUE;
   }
   return FALSE;
@@ -35,20 +47,17 @@ INT_PTR uv_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 constexpr int kLists[5] = {3012, 3015, 3014, 3013, 3016};
 constexpr int kOneList = 3017;
 constexpr int kOneForAll = 3383;
-int g_colours[5] = {};
 
 void show_lists(HWND dlg, bool one) {
   for (int id : kLists) ShowWindow(GetDlgItem(dlg, id), one ? SW_HIDE : SW_SHOW);
   ShowWindow(GetDlgItem(dlg, kOneList), one ? SW_SHOW : SW_HIDE);
 }
 
-INT_PTR colour_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
-Panel g_colour_panel{{"SETCOLOR", nullptr, -1, colour_proc, nullptr}, {}};
 
 INT_PTR colour_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_colour_panel, dlg, msg, wp, nullptr)) return TRUE;
+  if (panel_message(panels().colour_panel, dlg, msg, wp, nullptr)) return TRUE;
   if (msg == WM_INITDIALOG) {
-    for (int i = 0; i < 5; ++i) InitColorList(dlg, kLists[i], g_colours[i]);
+    for (int i = 0; i < 5; ++i) InitColorList(dlg, kLists[i], panels().colours[i]);
     InitColorList(dlg, kOneList, 0);  // the single list starts on the first colour
     show_lists(dlg, IsDlgButtonChecked(dlg, kOneForAll) != 0);
     return TRUE;
@@ -62,30 +71,28 @@ INT_PTR colour_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 
 // Read honours "one colour for all"; closing takes the five lists.
 void read_colours(int colours[5], bool honour_one) {
-  HWND dlg = g_colour_panel.window();
+  ParamPanels& p = panels();
+  HWND dlg = p.colour_panel.window();
   if (!dlg) return;
   const bool one = honour_one && IsDlgButtonChecked(dlg, kOneForAll) != 0;
-  for (int i = 0; i < 5; ++i) g_colours[i] = GetColorList(dlg, one ? kOneList : kLists[i]);
-  for (int i = 0; i < 5; ++i) colours[i] = g_colours[i];
+  for (int i = 0; i < 5; ++i) p.colours[i] = GetColorList(dlg, one ? kOneList : kLists[i]);
+  for (int i = 0; i < 5; ++i) colours[i] = p.colours[i];
 }
 
 // ---- SETSHADETOL ----
 
 const DoubleField kTolerance{3391, 1e-5, 10000.0};
-double g_tolerance = 0.1;
 
 void check_tolerance(HWND dlg, int id) {
   double v = 0;
   if (id == kTolerance.id) read_field(dlg, kTolerance, &v);
 }
 
-INT_PTR tol_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
-Panel g_tol_panel{{"SETSHADETOL", nullptr, -1, tol_proc, nullptr}, {}};
 
 INT_PTR tol_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
-  if (panel_message(g_tol_panel, dlg, msg, wp, check_tolerance)) return TRUE;
+  if (panel_message(panels().tol_panel, dlg, msg, wp, check_tolerance)) return TRUE;
   if (msg == WM_INITDIALOG) {
-    show_field(dlg, kTolerance, g_tolerance);
+    show_field(dlg, kTolerance, panels().tolerance);
     return TRUE;
   }
   return FALSE;
@@ -99,12 +106,13 @@ using namespace zor::shell;
 extern "C" {
 
 void SetUvPanelOpen(int a, int b, int c, int d) {
-  g_uv[0] = a, g_uv[1] = b, g_uv[2] = c, g_uv[3] = d;
-  g_uv_panel.open();
+  ParamPanels& p = panels();
+  p.uv[0] = a, p.uv[1] = b, p.uv[2] = c, p.uv[3] = d;
+  p.uv_panel.open();
 }
 
 int SetUvPanelRead(int* a, int* b, int* c, int* d) {
-  HWND dlg = g_uv_panel.window();
+  HWND dlg = panels().uv_panel.window();
   int v[4];
   for (int i = 0; i < 4; ++i)
     if (!dlg || !read_field(dlg, kUv[i], &v[i])) return 0;
@@ -112,33 +120,34 @@ int SetUvPanelRead(int* a, int* b, int* c, int* d) {
   return 1;
 }
 
-void SetUvPanelClose() { g_uv_panel.close(); }
+void SetUvPanelClose() { panels().uv_panel.close(); }
 
 void SetColorPanelOpen(const int colours[5]) {
-  for (int i = 0; i < 5; ++i) g_colours[i] = colours[i];
-  g_colour_panel.open();
+  ParamPanels& p = panels();
+  for (int i = 0; i < 5; ++i) p.colours[i] = colours[i];
+  p.colour_panel.open();
 }
 
 void SetColorPanelRead(int colours[5]) { read_colours(colours, true); }
 
 void SetColorPanelClose(int colours[5]) {
   read_colours(colours, false);
-  g_colour_panel.close();
+  panels().colour_panel.close();
 }
 
 void ShadeTolPanelOpen(double tolerance) {
-  g_tolerance = tolerance;
-  g_tol_panel.open();
+  panels().tolerance = tolerance;
+  panels().tol_panel.open();
 }
 
 int ShadeTolPanelRead(double* tolerance) {
-  HWND dlg = g_tol_panel.window();
+  HWND dlg = panels().tol_panel.window();
   double v = 0;
   if (!dlg || !read_field(dlg, kTolerance, &v)) return 0;
-  *tolerance = g_tolerance = v;
+  *tolerance = panels().tolerance = v;
   return 1;
 }
 
-void ShadeTolPanelClose() { g_tol_panel.close(); }
+void ShadeTolPanelClose() { panels().tol_panel.close(); }
 
 }  // extern "C"

@@ -20,6 +20,8 @@ constexpr int kTrackbar = 3382;
 constexpr int kPlayPause = 3380;
 constexpr int kRequestSpeed = 1, kRequestPause = 2, kRequestPlay = 3;
 
+INT_PTR panel_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
 // Shared by the window thread's panel and the playing command.
 struct Playback {
   std::mutex mutex;
@@ -28,6 +30,7 @@ struct Playback {
   bool paused = false;
   int request = 0;
   DialogPlace place;
+  ModelessDialog dialog{"DINPATH", nullptr, -1, panel_proc, nullptr};
 };
 
 Playback& P() { return zor::model::session().state<Playback>(); }
@@ -95,7 +98,6 @@ INT_PTR panel_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   return FALSE;
 }
 
-ModelessDialog g_dialog{"DINPATH", nullptr, -1, panel_proc, nullptr};
 
 }  // namespace
 }  // namespace zor::shell
@@ -112,8 +114,8 @@ void InitDinPathDialog(double speed) {
     p.request = 0;
     p.open = true;
   }
-  modeless_request(0, &g_dialog);
-  take_queued_answer(g_dialog.window, "DINPATH");
+  modeless_request(0, &p.dialog);
+  take_queued_answer(p.dialog.window, "DINPATH");
 }
 
 int DinPathGetParams(double* speed) {
@@ -126,10 +128,10 @@ int DinPathGetParams(double* speed) {
   return r;
 }
 
-void DinPathContinuePlay() { toggle(g_dialog.window); }
+void DinPathContinuePlay() { toggle(P().dialog.window); }
 
 void EndDinPathDialog() {
-  modeless_request(1, &g_dialog);
+  modeless_request(1, &P().dialog);
   std::lock_guard lock(P().mutex);
   P().open = false;
 }

@@ -29,6 +29,8 @@ constexpr double kOffsetLimit = 10000.0;
 
 const char* const kOffsetLabels[5][2] = {{"DX:", "DY:"}, {"DX:", "DY:"}, {"DR:", "DF:"}, {"DX:", "DF:"}, {"DY:", "DF:"}};
 
+INT_PTR point_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
 // The dialog's values: written by the window thread's dialog procedure,
 // read by the command after the dialog answered.
 struct PointDialog {
@@ -38,6 +40,7 @@ struct PointDialog {
   std::string offset1 = "0", offset2 = "0", coordinates;
   int pick_mode = 0, previous_pick_mode = 0;
   DialogPlace place;
+  ModelessDialog dialog{"GETPNTDLG", nullptr, -1, point_proc, nullptr};
 };
 
 PointDialog& pd() { return zor::model::session().state<PointDialog>(); }
@@ -107,11 +110,13 @@ INT_PTR point_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   return FALSE;
 }
 
-ModelessDialog g_dialog{"GETPNTDLG", nullptr, -1, point_proc, nullptr};
+
+// The open dialog's window; null when it is closed.
+HWND dialog_window() { return pd().dialog.window; }
 
 std::string field_text(int id) {
   char buf[kMessageSize] = "";
-  if (g_dialog.window) GetDlgItemTextA(g_dialog.window, id, buf, sizeof buf);
+  if (HWND dlg = dialog_window()) GetDlgItemTextA(dlg, id, buf, sizeof buf);
   return buf;
 }
 
@@ -149,8 +154,8 @@ void InitGetPntDialog(int point_type, int point_mask, int offset_type, int offse
     d.previous_pick_mode = d.pick_mode;
     d.pick_mode = d.point_type != 0 ? 1 : 0;
   }
-  modeless_request(0, &g_dialog);
-  take_queued_answer(g_dialog.window, "GETPNTDLG");
+  modeless_request(0, &d.dialog);
+  take_queued_answer(d.dialog.window, "GETPNTDLG");
 }
 
 int GetPntPType() {
@@ -163,7 +168,7 @@ int GetPntDType() {
   return pd().offset_type;
 }
 
-HWND GetPntDialogWindow() { return g_dialog.window; }
+HWND GetPntDialogWindow() { return dialog_window(); }
 
 int GetPntPickMode() {
   std::lock_guard lock(pd().mutex);
@@ -173,7 +178,7 @@ int GetPntPickMode() {
 int GetPnt_XYZ(double* x, double* y, double* z) {
   std::string typed = field_text(kCoordinates);
   const std::string evaluated = EvalExpressionList(typed.data());
-  if (g_dialog.window) SetDlgItemTextA(g_dialog.window, kCoordinates, evaluated.c_str());
+  if (HWND dlg = dialog_window()) SetDlgItemTextA(dlg, kCoordinates, evaluated.c_str());
   double v[3] = {0, 0, 0};
   const int n = read_coordinates(evaluated.c_str(), v);
   if (x && n > 0) *x = v[0];
@@ -183,10 +188,11 @@ int GetPnt_XYZ(double* x, double* y, double* z) {
 }
 
 int GetPnt_D1D2(double* d1, double* d2) {
-  if (!g_dialog.window) return 0;
+  HWND dlg = dialog_window();
+  if (!dlg) return 0;
   double a = 0, b = 0;
-  if (!GetDlgItemDoubleRange(g_dialog.window, kOffset1, &a, -kOffsetLimit, kOffsetLimit)) return 0;
-  if (!GetDlgItemDoubleRange(g_dialog.window, kOffset2, &b, -kOffsetLimit, kOffsetLimit)) return 0;
+  if (!GetDlgItemDoubleRange(dlg, kOffset1, &a, -kOffsetLimit, kOffsetLimit)) return 0;
+  if (!GetDlgItemDoubleRange(dlg, kOffset2, &b, -kOffsetLimit, kOffsetLimit)) return 0;
   if (d1) *d1 = a;
   if (d2) *d2 = b;
   return 1;
@@ -198,19 +204,19 @@ void SetGetPntXYZ(int count, double x, double y, double z) {
     std::snprintf(buf, sizeof buf, "%g,%g,%g", x, y, z);
   else
     std::snprintf(buf, sizeof buf, "%g,%g", x, y);
-  if (g_dialog.window) SetDlgItemTextA(g_dialog.window, kCoordinates, buf);
+  if (HWND dlg = dialog_window()) SetDlgItemTextA(dlg, kCoordinates, buf);
 }
 
 void EndGetPntDialog() {
   PointDialog& d = pd();
-  if (g_dialog.window) {
+  if (d.dialog.window) {
     std::string o1 = field_text(kOffset1), o2 = field_text(kOffset2), c = field_text(kCoordinates);
     std::lock_guard lock(d.mutex);
     d.offset1 = o1;
     d.offset2 = o2;
     d.coordinates = c;
   }
-  modeless_request(1, &g_dialog);
+  modeless_request(1, &d.dialog);
   std::lock_guard lock(d.mutex);
   d.pick_mode = d.previous_pick_mode;
 }

@@ -18,6 +18,7 @@
 #include "shell/command_thread.h"
 #include "shell/rubber_band.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -67,10 +68,9 @@ struct Redraw {
   double centre[3] = {0, 0, 0};
 };
 
-Redraw& R() {
-  static Redraw* r = new Redraw;
-  return *r;
-}
+// The session's: it lives as long as the process, so the redraw thread
+// never meets it destroyed.
+Redraw& R() { return zor::model::session().state<Redraw>(); }
 
 RECT unite(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),

@@ -5,16 +5,22 @@
 #include "platform/window.h"
 #include "shell/command_handlers.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
 
 constexpr UINT kCursorMessage = 1284;
-std::atomic<int> g_cursor{0};
+// The graphic window's cursor shape: set by commands, read by the window
+// thread.
+struct CursorShape {
+  std::atomic<int> shape{0};
+};
+std::atomic<int>& cursor() { return zor::model::session().state<CursorShape>().shape; }
 
 }  // namespace
 
-int cursor_shape() { return g_cursor; }
+int cursor_shape() { return cursor(); }
 
 }  // namespace zor::shell
 
@@ -28,7 +34,7 @@ void RequestCursor(int shape) {
 
 void SetCursorShape(int shape) {
   shape = shape < 0 || shape > 4 ? 0 : shape;
-  if (g_cursor.exchange(shape) == shape) return;
+  if (cursor().exchange(shape) == shape) return;
   // The cursor resources of the resource library are not carried: every
   // shape of the graphic window is the system's cross, busy its hourglass.
   HCURSOR main = LoadCursorA(nullptr, shape == 1 ? IDC_WAIT : IDC_ARROW);

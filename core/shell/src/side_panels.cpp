@@ -730,6 +730,8 @@ double GetMenuScale() { return kScales[GetMenuSize()]; }
 
 namespace {
 
+// Registers the side panels' opener with the command table as the library
+// loads; the flag is written once by its own initialisation and never read.
 [[maybe_unused]] const bool g_opener = (zor::shell::set_panel_opener(OpenSidePanel), true);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/entry_table.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 #include "cutter_picture.h"
 #include "panel_fields.h"
 #include "platform/controls.h"
@@ -29,10 +30,11 @@ struct SmallDialog {
   std::function<void(HWND)> paint;         // drawing of the dialog's own; may be empty
 };
 
-DialogPlace& place_of(const char* name) {
-  static std::map<std::string, DialogPlace> places;
-  return places[name];
-}
+// Where the person left each dialog, by its template name, for the run.
+struct SmallDialogPlaces {
+  std::map<std::string, DialogPlace> places;
+};
+DialogPlace& place_of(const char* name) { return zor::model::session().state<SmallDialogPlaces>().places[name]; }
 
 INT_PTR small_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* d = reinterpret_cast<SmallDialog*>(GetWindowLongPtrA(dlg, DWLP_USER));

@@ -48,6 +48,8 @@ struct StatusBar {
   std::array<std::array<char, kMessageSize>, kRingSlots> ring{};
   int ring_index = 0;
   CursorToModel converters[2] = {nullptr, nullptr};
+  // A refresh asked of the window thread and not yet done.
+  std::atomic<bool> refresh_posted{false};
 };
 
 StatusBar& bar() { return zor::model::session().state<StatusBar>(); }
@@ -56,8 +58,6 @@ void set_pane_locked(StatusBar& b, int pane, const std::string& text) {
   b.panes[static_cast<size_t>(pane)] = text;
   if (pane == kMessagePane) plat::ui::record({plat::ui::ShownKind::Status, std::to_string(pane), text, {}});
 }
-
-std::atomic<bool> g_refresh_posted{false};
 
 // The status window belongs to the window thread: it is written there
 // directly, and other threads ask for a refresh instead of waiting on it.
@@ -70,7 +70,7 @@ void publish() {
   if (!w) return;
   if (GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId())
     refresh_status_window();
-  else if (HWND main = GethWnd(); main && !g_refresh_posted.exchange(true))
+  else if (HWND main = GethWnd(); main && !bar().refresh_posted.exchange(true))
     // One request at a time: a long computation's progress texts do not
     // flood the window thread's queue.
     PostMessageA(main, kMsgStatusRefresh, 0, 0);
@@ -129,7 +129,7 @@ void set_status_pane(int pane, const std::string& text) {
 }
 
 void refresh_status_window() {
-  g_refresh_posted = false;
+  bar().refresh_posted = false;
   HWND w;
   std::array<std::string, kStatusPanes> panes;
   {

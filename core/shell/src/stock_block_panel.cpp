@@ -18,6 +18,8 @@ constexpr int kGrowth = 3038;
 constexpr int kApply = 3, kOther = 4, kGrow = 3286, kReset = 3287;
 constexpr int kBelowMinimum = 766;
 
+INT_PTR block_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
 struct Block {
   double* values = nullptr;
   int* locks = nullptr;
@@ -25,6 +27,7 @@ struct Block {
   int* result = nullptr;
   double at_opening[6] = {};
   double growth = 1.0;
+  Panel panel{{"EDITBLOCK", nullptr, -1, block_proc, nullptr}, {}};
 };
 
 Block& B() { return zor::model::session().state<Block>(); }
@@ -113,12 +116,10 @@ bool on_command(HWND dlg, int id) {
   return false;
 }
 
-INT_PTR block_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM);
-Panel g_panel{{"EDITBLOCK", nullptr, -1, block_proc, nullptr}, {}};
 
 INT_PTR block_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL && B().result) *B().result = 0;
-  if (panel_message(g_panel, dlg, msg, wp, nullptr)) return TRUE;
+  if (panel_message(B().panel, dlg, msg, wp, nullptr)) return TRUE;
   if (msg == WM_INITDIALOG) {
     show_values(dlg, B().values);
     SetDlgItemDoubleText(dlg, kGrowth, B().growth);
@@ -144,14 +145,14 @@ void EditBlockPanelOpen(double block[6], int locks[6], const int fixed[6], int* 
   b.result = result;
   b.growth = 1.0;
   for (int i = 0; i < 6; ++i) b.at_opening[i] = block[i];
-  g_panel.open();
+  B().panel.open();
 }
 
 int EditBlockPanelRead() {
-  HWND dlg = g_panel.window();
+  HWND dlg = B().panel.window();
   return dlg && read_all(dlg, B()) ? 1 : 0;
 }
 
-void EditBlockPanelClose() { g_panel.close(); }
+void EditBlockPanelClose() { B().panel.close(); }
 
 }  // extern "C"

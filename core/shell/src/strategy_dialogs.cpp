@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "base/resources.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 #include "platform/dialog.h"
 #include "shell/tab_dialogs.h"
 #include "shell/toolpath_menus.h"
@@ -42,18 +43,22 @@ struct OpenDialog {
   int count = 0;
   int current = 0;
 };
-OpenDialog* g_open = nullptr;
+// The run's strategy dialogs: the open one, and where each group's dialog
+// was left and on which page it opens again.
+constexpr int kGroups = 7;
+struct StrategyDialogs {
+  OpenDialog* open = nullptr;
+  DialogPlace places[kGroups];
+  int pages[kGroups] = {};
+};
+StrategyDialogs& dialogs() { return zor::model::session().state<StrategyDialogs>(); }
 
-DialogPlace& place_of(StrategyGroup group) {
-  static DialogPlace places[7];
-  return places[static_cast<int>(group)];
-}
+OpenDialog*& open_dialog() { return dialogs().open; }
+
+DialogPlace& place_of(StrategyGroup group) { return dialogs().places[static_cast<int>(group)]; }
 
 // Each dialog opens on the page it was left on.
-int& page_of(StrategyGroup group) {
-  static int pages[7] = {};
-  return pages[static_cast<int>(group)];
-}
+int& page_of(StrategyGroup group) { return dialogs().pages[static_cast<int>(group)]; }
 
 // ---- The cutter page of the 2D library, found by name ----
 
@@ -77,29 +82,34 @@ void take_cutter(CutterRecord& c) {
 
 INT_PTR page_proc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
   const int index = static_cast<int>(GetWindowLongPtrA(page, DWLP_USER));
+  OpenDialog* d = open_dialog();
   if (msg == WM_INITDIALOG) {
     SetWindowLongPtrA(page, DWLP_USER, lp);
-    const StrategyPage& layout = *g_open->pages[lp];
-    ShowPageValues(page, layout, g_open->values);
-    if (layout.update) layout.update(page, g_open->values, g_open->kind->group == StrategyGroup::ZLevel);
+    const StrategyPage& layout = *d->pages[lp];
+    ShowPageValues(page, layout, d->values);
+    if (layout.update) layout.update(page, d->values, d->kind->group == StrategyGroup::ZLevel);
     return TRUE;
   }
-  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && g_open && index > 0) {
-    const StrategyPage& layout = *g_open->pages[index];
-    if (layout.command && layout.command(page, LOWORD(wp), g_open->values)) return TRUE;
-    ReadPageChoices(page, layout, g_open->values);
-    if (layout.update) layout.update(page, g_open->values, g_open->kind->group == StrategyGroup::ZLevel);
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && d && index > 0) {
+    const StrategyPage& layout = *d->pages[index];
+    if (layout.command && layout.command(page, LOWORD(wp), d->values)) return TRUE;
+    ReadPageChoices(page, layout, d->values);
+    if (layout.update) layout.update(page, d->values, d->kind->group == StrategyGroup::ZLevel);
     return TRUE;
   }
   return FALSE;
 }
 
 HWND create_page(int index, HWND dialog) {
-  HWND page = CreateDialogParamA(GetResInstance(), g_open->pages[index]->name, dialog, page_proc, index);
-  if (page) ZorSetDlgName(page, g_open->pages[index]->name);
+  const char* name = open_dialog()->pages[index]->name;
+  HWND page = CreateDialogParamA(GetResInstance(), name, dialog, page_proc, index);
+  if (page) ZorSetDlgName(page, name);
   return page;
 }
-int leave_page(int index, HWND page) { return ReadPageFields(page, *g_open->pages[index], g_open->values) ? 1 : 0; }
+int leave_page(int index, HWND page) {
+  OpenDialog& d = *open_dialog();
+  return ReadPageFields(page, *d.pages[index], d.values) ? 1 : 0;
+}
 
 template <int N>
 HWND create_nth(HWND dialog) {
@@ -126,7 +136,7 @@ bool current_page_passes(OpenDialog& d) {
 }
 
 INT_PTR dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
-  OpenDialog& d = *g_open;
+  OpenDialog& d = *open_dialog();
   switch (msg) {
     case WM_INITDIALOG:
       ZorSetDlgName(dlg, "MIL_2B");
@@ -193,10 +203,10 @@ bool run_dialog(const DialogKind& kind, StrategyValues& values) {
   }
   d.current = page_of(kind.group) < d.count ? page_of(kind.group) : 0;
   put_cutter(d.cutter);
-  OpenDialog* outer = g_open;
-  g_open = &d;
+  OpenDialog* outer = open_dialog();
+  open_dialog() = &d;
   const INT_PTR result = DialogBoxParamA(GetResInstance(), "MIL_2B", GethWndGW(), dialog_proc, 0);
-  g_open = outer;
+  open_dialog() = outer;
   page_of(kind.group) = d.current;
   if (result != 1) return false;
   d.values.tool = d.cutter;
@@ -205,6 +215,8 @@ bool run_dialog(const DialogKind& kind, StrategyValues& values) {
   return true;
 }
 
+// The dialogs of each strategy: constant tables, made as the library loads
+// (their page lists need construction) and only read after.
 const DialogKind kCont[2] = {
     {StrategyGroup::Cont, 498, 497, {"TAB_PATHPAR", "TAB_CLRJUMP", "TAB_BLOCK"}},
     {StrategyGroup::Cont, 550, 497, {"TAB_PATHPAR", "TAB_CLRJUMP", "TAB_BLOCK"}},
@@ -361,10 +373,10 @@ int RecalcDialog(CutterRecord* cutter) {
   d.count = 1;
   d.tabs[0] = {nullptr, kCreate[0], kLeave[0]};
   put_cutter(d.cutter);
-  OpenDialog* outer = g_open;
-  g_open = &d;
+  OpenDialog* outer = open_dialog();
+  open_dialog() = &d;
   const INT_PTR result = DialogBoxParamA(GetResInstance(), "MIL_2B", GethWndGW(), dialog_proc, 0);
-  g_open = outer;
+  open_dialog() = outer;
   if (result != 1) return 0;
   *cutter = d.cutter;
   return 1;

@@ -109,6 +109,8 @@ void update_cut_in(HWND page, V& v, bool) {
   show(page, 3430, v.EntryType == 2);
 }
 
+// A constant table: made as the library loads (its texts and lists need
+// construction) and only read after.
 const StrategyPage kPages[] = {
     {"TAB_JMPTYPE",
      {number(3043, &V::AxisJmpIn, 0, 10000), number(3044, &V::NormJmpIn, 0, 10000),

@@ -11,7 +11,8 @@ namespace {
 constexpr size_t kTitlesLimit = 255;
 
 // A failed leave check keeps the page; the selection change that the tab
-// control still reports then selects it again.
+// control still reports then selects it again. Thread-local: the flag
+// belongs to the thread whose dialog it is.
 thread_local bool t_leave_refused = false;
 
 void fit_page(HWND dialog, HWND tab, HWND page) {

@@ -17,6 +17,7 @@
 #include "base/shell_state.h"
 #include "base/text_extent.h"
 #include "base/text_format.h"
+#include "model/session.h"
 
 namespace zor::shell {
 namespace {
@@ -59,7 +60,8 @@ Table parse(const std::string& text) {
   return t;
 }
 
-DialogPlace g_place;
+struct TablePlace : DialogPlace {};
+DialogPlace& place() { return zor::model::session().state<TablePlace>(); }
 
 // A cell's text width: by the average character, and on the screen no less
 // than the cell's font draws it (digits are wider than the average).
@@ -136,11 +138,11 @@ INT_PTR table_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       const auto* t = reinterpret_cast<const Table*>(lp);
       SetWindowTextA(dlg, t->caption.c_str());
       lay_out(dlg, *t);
-      g_place.restore(dlg);
+      place().restore(dlg);
       return TRUE;
     }
     case WM_DESTROY:
-      g_place.keep(dlg);
+      place().keep(dlg);
       return FALSE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {

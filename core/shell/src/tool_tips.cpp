@@ -6,20 +6,27 @@
 #include "shell/side_panels.h"
 #include "shell/command_table.h"
 #include "base/shell_state.h"
+#include "model/session.h"
 #include "shell_windows.h"
 
 namespace zor::shell {
 namespace {
 
 constexpr DWORD kToolTipStyle = WS_POPUP | 0x01;  // pop-up, always tip
-std::atomic<HWND> g_tips{nullptr};
-std::atomic<HHOOK> g_hook{nullptr};
+// The window thread's tip window and the message hook that feeds it.
+struct ToolTips {
+  std::atomic<HWND> window{nullptr};
+  std::atomic<HHOOK> hook{nullptr};
+};
+ToolTips& tips_state() { return zor::model::session().state<ToolTips>(); }
+std::atomic<HWND>& tip_window() { return tips_state().window; }
+std::atomic<HHOOK>& tip_hook() { return tips_state().hook; }
 
 // The window thread's message hook: the pointer's moves and the buttons
 // over a side panel's controls go to the tip window, which shows their tips.
 LRESULT relay_to_tips(int code, WPARAM wp, LPARAM lp) {
   auto* m = reinterpret_cast<MSG*>(lp);
-  HWND tips = g_tips;
+  HWND tips = tip_window();
   if (code == HC_ACTION && m && tips) {
     switch (m->message) {
       case WM_MOUSEMOVE:
@@ -32,21 +39,21 @@ LRESULT relay_to_tips(int code, WPARAM wp, LPARAM lp) {
       default: break;
     }
   }
-  return CallNextHookEx(g_hook, code, wp, lp);
+  return CallNextHookEx(tip_hook(), code, wp, lp);
 }
 
 }  // namespace
 
 void create_tool_tips() {
-  if (g_tips) return;
-  g_tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", kToolTipStyle, 0, 0, 0, 0, GethWndGW(), nullptr,
+  if (tip_window()) return;
+  tip_window() = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", kToolTipStyle, 0, 0, 0, 0, GethWndGW(), nullptr,
                            GetResInstance(), nullptr);
-  if (!g_hook) g_hook = SetWindowsHookExA(WH_GETMESSAGE, relay_to_tips, nullptr, GetCurrentThreadId());
+  if (!tip_hook()) tip_hook() = SetWindowsHookExA(WH_GETMESSAGE, relay_to_tips, nullptr, GetCurrentThreadId());
 }
 
 void destroy_tool_tips() {
-  if (HHOOK h = g_hook.exchange(nullptr)) UnhookWindowsHookEx(h);
-  if (HWND w = g_tips.exchange(nullptr)) DestroyWindow(w);
+  if (HHOOK h = tip_hook().exchange(nullptr)) UnhookWindowsHookEx(h);
+  if (HWND w = tip_window().exchange(nullptr)) DestroyWindow(w);
 }
 
 }  // namespace zor::shell
@@ -57,12 +64,12 @@ extern "C" {
 
 void CreateToolTips() { create_tool_tips(); }
 void RemoveToolTipHook() {
-  if (HHOOK h = g_hook.exchange(nullptr)) UnhookWindowsHookEx(h);
+  if (HHOOK h = tip_hook().exchange(nullptr)) UnhookWindowsHookEx(h);
 }
 
 // Adds each child control of a panel as a tool whose text is asked for on demand.
 void AddPanelTools(HWND panel) {
-  HWND tips = g_tips;
+  HWND tips = tip_window();
   if (!tips || !panel) return;
   for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     TOOLINFOA ti{};
@@ -76,7 +83,7 @@ void AddPanelTools(HWND panel) {
 }
 
 void RemovePanelTools(HWND panel) {
-  HWND tips = g_tips;
+  HWND tips = tip_window();
   if (!tips || !panel) return;
   for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     TOOLINFOA ti{};
@@ -94,6 +101,8 @@ void PanelToolTipText(void* notification) {
   if (!info) return;
   HWND control = reinterpret_cast<HWND>(info->hdr.idFrom);
   const unsigned id = static_cast<unsigned>(GetDlgCtrlID(control));
+  // The tip control reads the text after the call returns: a buffer of the
+  // thread that answers, kept until its next tip.
   static thread_local char text[256];
   std::snprintf(text, sizeof text, "ID: %ld", static_cast<long>(id));
   GetCommandTipText(text, sizeof text, id);

@@ -33,7 +33,8 @@ struct Button {
   bool plain;
 };
 
-// Buttons of modes 0 and 1, and of the 2D-only mode.
+// Buttons of modes 0 and 1, and of the 2D-only mode: constant tables, made
+// as the library loads and only read after.
 const std::vector<Button> kButtons3D = {
     {2001, 0, false},  {2002, 1, false},  {2004, 2, false},  {kSep, 0, false}, {40310, 3, false},
     {kSep, 0, false},  {2101, 4, false},  {2102, 5, false},  {2103, 6, false}, {2104, 7, false},
@@ -59,11 +60,12 @@ struct Toolbar {
   std::vector<std::string> tip_lines;
   // Button states kept across a re-creation of the toolbar.
   std::vector<std::pair<int, BYTE>> saved_states;
+  // Whether the shaded display is on, for the two shading buttons.
+  std::atomic<bool> shading{false};
 };
 
 Toolbar& tb() { return zor::model::session().state<Toolbar>(); }
 
-std::atomic<bool> g_shading{false};
 
 HWND toolbar_window() {
   std::lock_guard lock(tb().mutex);
@@ -107,7 +109,7 @@ std::string toolbar_tip_line(int n) {
   return tb().tip_lines[static_cast<size_t>(n)];
 }
 
-void set_shading_on(bool on) { g_shading = on; }
+void set_shading_on(bool on) { tb().shading = on; }
 
 }  // namespace zor::shell
 
@@ -165,8 +167,8 @@ void PressViewButton(int view) {
 }
 
 void SetShadingButtons() {
-  check(40530, g_shading);
-  check(40591, !g_shading);
+  check(40530, tb().shading);
+  check(40591, !tb().shading);
 }
 
 void SetMode2DButtons(int entering) {

@@ -38,8 +38,6 @@ constexpr int kStatusNextMerge = 377;
 constexpr int kErrNotText = 828;
 constexpr int kErrOpen = 120;
 
-int g_axis_output = 0;
-
 // Choices repeat until the user cancels or there is no toolpath.
 template <class Fn>
 void for_each_chosen(Fn fn) {
@@ -143,11 +141,11 @@ constexpr const char* k5xStrategies[] = {"Mill5xSpiral",  "Mill5xRough",  "Mill5
 extern "C" {
 
 void SetToolAxisOutput(int flag) {
-  g_axis_output = flag != 0 ? 1 : 0;
-  zor::toolpath::path_writer_settings().axis_output = g_axis_output;
+  zor::toolpath::path_writer_settings().axis_output = flag != 0 ? 1 : 0;
 }
 
-int GetToolAxisOutput() { return g_axis_output; }
+// The switch is the toolpath writer's own: the menu shows what it writes.
+int GetToolAxisOutput() { return zor::toolpath::path_writer_settings().axis_output; }
 
 int PlayToolpath(const char* path, int prompt) {
   SetPathDisplayDynamic(1);

@@ -48,7 +48,7 @@ enum GksPrimitiveKind : int32_t { kPrimPolyline = 0, kPrimBezier = 1, kPrimMarke
 
 // The three output routines in the order markers, polyline, Bezier polyline.
 using GksOutput = int (*)(const double* xs, const double* ys, int n);
-extern "C" GksOutput gks_output[3];
+extern "C" const GksOutput gks_output[3];
 
 extern "C" {
 

@@ -23,7 +23,7 @@ void CreateBasePlanes();
 
 #include <memory>
 
-#include "model/typed_states.h"
+#include "base/typed_states.h"
 
 namespace zor::model {
 
@@ -52,7 +52,7 @@ class ModelDocument {
   }
 
  private:
-  TypedStates layers_;
+  base::TypedStates layers_;
   std::unique_ptr<ModelContext> context_;
 };
 

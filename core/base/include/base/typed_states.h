@@ -3,8 +3,8 @@
 // document keep theirs so.
 #include "utils/typed_states.h"
 
-namespace zor::model {
+namespace zor::base {
 
 using TypedStates = utils::TypedStates;
 
-}  // namespace zor::model
+}  // namespace zor::base
