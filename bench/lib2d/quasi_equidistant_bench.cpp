@@ -4,12 +4,17 @@
 //
 // Paths: closed wavy rings of 10^2, 10^3 and 10^4 segments (radius about
 // 100); shapes: a regular 8-gon and a 32-pointed star (non-convex), about 4
-// across. Each case reports the time of both and their ratio (engine /
-// Clipper) as the counter "ratio"; the target is a ratio within 10 from 10^2
-// segments.
+// across. Both sides build their inputs inside the timed part and give the
+// whole covered area (Clipper the union of the quadrilaterals of every
+// shape edge along every path edge, the engine the region with its island).
+// Each case reports the CPU time of both (this thread's, so that other work
+// on the machine does not count) and their ratio (engine / Clipper) as the
+// counter "ratio"; the target is a ratio within 2 from 10^2 segments. Run
+// with --benchmark_repetitions=3 for medians.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <vector>
 
@@ -69,8 +74,10 @@ ClipperLib::Path Scaled(const std::vector<Pt>& pts, double sign) {
   return p;
 }
 
-double Seconds(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 void BM_QuasiEquidistant(benchmark::State& state) {
@@ -79,7 +86,7 @@ void BM_QuasiEquidistant(benchmark::State& state) {
   SetEngineTolerances(1e-4, 3e-4);
   double engine = 0, clipper = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = ThreadSeconds();
     BCnt* path = Closed(ring);
     BCnt* tool = Closed(shape);
     BCnt* out = nullptr;
@@ -87,12 +94,12 @@ void BM_QuasiEquidistant(benchmark::State& state) {
     FreeBCntList(&out);
     FreeBCntList(&path);
     FreeBCntList(&tool);
-    engine += Seconds(t0);
-    t0 = std::chrono::steady_clock::now();
+    engine += ThreadSeconds() - t0;
+    t0 = ThreadSeconds();
     ClipperLib::Paths sum;
     ClipperLib::MinkowskiSum(Scaled(shape, -1), Scaled(ring, 1), sum, true);
     benchmark::DoNotOptimize(sum.size());
-    clipper += Seconds(t0);
+    clipper += ThreadSeconds() - t0;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["engine_ms"] = 1e3 * engine / n;

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "contour/clone.h"
 #include "contour/host_hooks.h"
 #include "contour/regions.h"
+#include "contour/signed_combine.h"
 #include "contour/tolerances.h"
 #include "detail_fixture.h"
 #include "lib2d/machining/quasi_equidistant.h"
+#include "quasi_bands.h"
 #include "shown_errors.h"
 #include "test_util.h"
 
@@ -218,6 +221,99 @@ TEST_F(QuasiEquidistantTest, SweepMovesTheShapeItselfAndStampsCoverEachPoint) {
   BCntElement* one = MakePolyline({{0, 0}});
   EXPECT_EQ(zor2d::StampBCntAtPoints(one, open, 0, 0, &stamped), 1);
   FreeBCntElements(&one);
+}
+
+// The area between two region lists: what either covers and the other
+// does not.
+double AreaApart(const BCntRegion* a, const BCntRegion* b) {
+  double apart = 0;
+  for (int k = 0; k < 2; ++k) {
+    BCntRegion* d = nullptr;
+    EXPECT_EQ(SubtractRegionLists(1e-6, 0, 0, 0, k ? b : a, k ? a : b, &d), 0);
+    apart += RegionListArea(d);
+    FreeBCntRegions(&d);
+  }
+  return apart;
+}
+
+// What a tool's loop covers along a straight piece: the union of the bands
+// of its pieces one by one, or of the outlines of its runs; islands
+// dropped.
+BCntRegion* SweptAlongLine(const zor2d::quasi::Piece& seg,
+                           const std::vector<zor2d::quasi::Piece>& tool, double w, bool runs) {
+  zor2d::quasi::RegionUnion united(w, true);
+  std::vector<zor2d::quasi::Piece> parts;
+  std::vector<std::pair<zor2d::quasi::Piece, zor2d::quasi::Piece>> pairs;
+  for (const zor2d::quasi::Piece& t : tool) {
+    pairs.clear();
+    zor2d::quasi::SweepPairs(seg, t, w, &pairs);
+    for (const auto& [a, b] : pairs) {
+      if (runs) parts.push_back(b);
+      else EXPECT_EQ(united.AddOutline(zor2d::quasi::PairOutline(a, b)), 0);
+    }
+  }
+  std::vector<BCnt*> outlines;
+  if (runs && !parts.empty()) zor2d::quasi::RunOutlines(seg, parts, &outlines);
+  for (BCnt* c : outlines) {
+    EXPECT_NE(c, nullptr);
+    EXPECT_EQ(united.AddOutline(c), 0);
+  }
+  BCntRegion* out = nullptr;
+  EXPECT_EQ(united.Take(&out), 0);
+  return out;
+}
+
+std::vector<Pt> StarPoints(int points, double inner, double outer) {
+  std::vector<Pt> star;
+  for (int k = 0; k < 2 * points; ++k) {
+    const double a = std::numbers::pi * k / points, r = k % 2 ? inner : outer;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  star.push_back(star.front());
+  return star;
+}
+
+TEST_F(QuasiEquidistantTest, RunsOfTheToolCoverWhatTheBandsOfItsPiecesCover) {
+  const double w = 1e-4;
+  SetEngineTolerances(0.01 * w, 0.03 * w);
+  struct Tool {
+    const char* name;
+    BCnt* outline;
+  } tools[] = {
+      {"star", Own(MakeContour(MakePolyline(StarPoints(16, 1.2, 2))))},
+      {"disc", Own(MakeCircle(0.3, -0.2, 1.5, 1))},
+      {"rectangle", Own(MakeRect(-2, -1, 2, 1))},
+      // A slot with round ends and a notch cut into its top.
+      {"notched slot", Own(MakeContour(MakeChain(-2, -1, {L(2, -1), A(2, 1, 2, 0, 1), L(0.5, 1),
+                                                          L(0, 0.3), L(-0.5, 1), L(-2, 1),
+                                                          A(-2, -1, -2, 0, 1)})))},
+      // A cross: reflex corners, sides along the axes.
+      {"cross", Own(MakeContour(MakePolyline({{-1, -3}, {1, -3}, {1, -1}, {3, -1}, {3, 1}, {1, 1},
+                                              {1, 3}, {-1, 3}, {-1, 1}, {-3, 1}, {-3, -1},
+                                              {-1, -1}, {-1, -3}})))},
+  };
+  const zor2d::quasi::Piece paths[] = {
+      {0, 0, 10, 3, 0, 0, 0, 0}, {0, 0, 10, 0, 0, 0, 0, 0},    {5, 5, -3, 1, 0, 0, 0, 0},
+      {0, 0, 0, -7, 0, 0, 0, 0}, {0, 0, 0.5, 0.2, 0, 0, 0, 0}, {0, 0, 3e-5, 0, 0, 0, 0, 0},
+  };
+  for (const Tool& t : tools) {
+    const std::vector<zor2d::quasi::Piece> tool = zor2d::quasi::PiecesOf(t.outline->first);
+    for (const zor2d::quasi::Piece& p : paths) {
+      SCOPED_TRACE(std::string(t.name) + " to " + std::to_string(p.x1) + " " +
+                   std::to_string(p.y1));
+      BCntRegion* bands = SweptAlongLine(p, tool, w, false);
+      BCntRegion* runs = SweptAlongLine(p, tool, w, true);
+      // Runs join bands that only touch where a tip lies on the line of the
+      // piece: never more regions, and some where the bands give any.
+      EXPECT_GE(CountRegions(bands), CountRegions(runs));
+      EXPECT_EQ(CountRegions(runs) > 0, bands != nullptr);
+      const double area = RegionListArea(bands);
+      EXPECT_NEAR(RegionListArea(runs), area, 1e-9 * area);
+      EXPECT_LE(AreaApart(runs, bands), 1e-9 * area);
+      FreeBCntRegions(&bands);
+      FreeBCntRegions(&runs);
+    }
+  }
 }
 
 #ifdef ZOR_HAVE_CLIPPER

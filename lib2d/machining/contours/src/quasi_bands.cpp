@@ -215,6 +215,38 @@ BCnt* PairOutline(const Piece& a, const Piece& b) {
   return chain.Finish();
 }
 
+void RunOutlines(const Piece& path, const std::vector<Piece>& parts, std::vector<BCnt*>* out) {
+  const int n = static_cast<int>(parts.size());
+  const double ux = path.x1 - path.x0, uy = path.y1 - path.y0;
+  auto at = [&](int i) -> const Piece& { return parts[static_cast<size_t>(i % n)]; };
+  auto rising = [&](int i) { return ux * (at(i).y1 - at(i).y0) - uy * (at(i).x1 - at(i).x0) > 0; };
+  // Whether part i goes on the run of part i - 1.
+  auto continues = [&](int i) {
+    const Piece& p = at(i);
+    const Piece& q = at(i + n - 1);
+    return p.x0 == q.x1 && p.y0 == q.y1 && rising(i) == rising(i + n - 1);
+  };
+  // The first run starts where one does; the parts of a loop that never
+  // turns back across the piece make one run.
+  int start = 0;
+  while (start < n && continues(start)) ++start;
+  if (start == n) start = 0;
+  for (int i = start; i < start + n;) {
+    int end = i + 1;
+    while (end < start + n && continues(end)) ++end;
+    const Piece& first = at(i);
+    const Piece& last = at(end - 1);
+    ChainBuilder chain;
+    chain.Start(first.x0 + path.x0, first.y0 + path.y0);
+    for (int k = i; k < end; ++k) chain.Add(at(k), path.x0, path.y0);
+    chain.Add({0, 0, last.x1 + path.x1, last.y1 + path.y1, 0, 0, 0, 0}, 0, 0);
+    for (int k = end - 1; k >= i; --k) chain.Add(reversed(at(k)), path.x1, path.y1);
+    chain.Add({0, 0, first.x0 + path.x0, first.y0 + path.y0, 0, 0, 0, 0}, 0, 0);
+    out->push_back(chain.Finish());
+    i = end;
+  }
+}
+
 int ConvexHullOutline(const std::vector<Piece>& loop, double ax, double ay, double bx, double by,
                       double w, BCnt** out) {
   *out = nullptr;

@@ -33,6 +33,15 @@ void SweepPairs(const Piece& path, const Piece& tool, double w,
 // The closed counter-clockwise outline of { a + b } for one pair of
 // SweepPairs; null when it has no area or memory ran out.
 BCnt* PairOutline(const Piece& a, const Piece& b);
+// The outlines of the areas that runs of `parts` sweep along the straight
+// piece `path`, `parts` being the tool pieces SweepPairs kept for it in the
+// order of the tool's loop. A run is a stretch of parts that follow each
+// other and all cross the piece's line the same way (all forward or all
+// backward): it rises or falls across the piece all along, so its area is
+// bounded by the run at both ends of the piece and two lines along it, and
+// is the union of the bands of its parts (PairOutline). Null entries where
+// memory ran out.
+void RunOutlines(const Piece& path, const std::vector<Piece>& parts, std::vector<BCnt*>* out);
 // The outline of { p + b } for p on the straight piece from (ax, ay) to
 // (bx, by) and b in the convex counter-clockwise loop; null when the piece
 // is shorter than the engine accuracy. 2 for a loop lower than 2 w across

@@ -123,12 +123,25 @@ int sweep_segment(const Piece& seg, const std::vector<Piece>& tool, bool convex,
   quasi::RegionUnion bands(w, true);
   const int m = static_cast<int>(tool.size());
   std::vector<std::pair<Piece, Piece>> pairs;
+  // Along a straight piece the bands of tool pieces that follow each other
+  // and cross the piece the same way make one outline: fewer unions.
+  std::vector<Piece> parts;
   for (int j = 0; j < m; ++j) {
     if (int r = ProgressStep(959, 3, j + 1, m, 0)) return r;
     pairs.clear();
     quasi::SweepPairs(seg, tool[j], w, &pairs);
-    for (const auto& [a, b] : pairs)
-      if (int r = bands.AddOutline(quasi::PairOutline(a, b))) return r;
+    for (const auto& [a, b] : pairs) {
+      if (!seg.dir) parts.push_back(b);
+      else if (int r = bands.AddOutline(quasi::PairOutline(a, b))) return r;
+    }
+  }
+  std::vector<BCnt*> runs;
+  if (!parts.empty()) quasi::RunOutlines(seg, parts, &runs);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    if (int r = bands.AddOutline(runs[k])) {
+      for (size_t rest = k + 1; rest < runs.size(); ++rest) FreeBCntList(&runs[rest]);
+      return r;
+    }
   }
   BCntRegion* list = nullptr;
   if (int r = bands.Take(&list)) return r;
