@@ -4,6 +4,16 @@
 #include <cstring>
 #include <new>
 
+// The polynomial of one span in its own parameters x = (u - u0) / hu and
+// y = (v - v0) / hv, both 0 to 1 over the span: c[(a (q + 1) + b) 4 + k]
+// is the coefficient of x^a y^b of coordinate k (the weight at k = 3).
+// Its Taylor coefficients at the span's corner are exact for the piece of
+// the spline the span holds.
+struct BsplSurface::SpanPolynomial {
+  double u0, inv_hu, v0, inv_hv;
+  std::vector<double> c;
+};
+
 BsplSurface::BsplSurface(const double* points, const double* knots_u, int pu, int count_u, const double* knots_v,
                          int qv, int count_v)
     : u_basis(knots_u, pu, count_u + pu + 1), v_basis(knots_v, qv, count_v + qv + 1) {
@@ -39,6 +49,12 @@ BsplSurface::BsplSurface(const double* points, const double* knots_u, int pu, in
     if (!(u_rows[k] = new (std::nothrow) double[p + 1]())) return;
     if (!(v_rows[k] = new (std::nothrow) double[q + 1]())) return;
   }
+  if (p <= kMaxSpanDegree && q <= kMaxSpanDegree) {
+    const long count = static_cast<long>(n - p + 1) * (m - q + 1);
+    spans_.reset(new (std::nothrow) std::atomic<const SpanPolynomial*>[count]());
+    if (!spans_) return;
+    last_span_u_.store(p), last_span_v_.store(q);
+  }
   complete = 1;
 }
 
@@ -69,6 +85,197 @@ void BsplSurface::set_control_point(const Vector3& P, int i, int j) {
   if (!grid || !index_ok(i, j)) return;
   std::lock_guard<std::mutex> hold(lock);
   grid[i][j] = P;
+  forget_spans(i, j);
+}
+
+void BsplSurface::forget_spans(int i, int j) {
+  if (!spans_) return;
+  // Control point (i, j) enters spans i .. i + p along u and j .. j + q
+  // along v.
+  for (int su = std::max(i, p); su <= std::min(i + p, n); ++su)
+    for (int sv = std::max(j, q); sv <= std::min(j + q, m); ++sv)
+      spans_[static_cast<long>(su - p) * (m - q + 1) + (sv - q)].store(nullptr, std::memory_order_release);
+}
+
+const BsplSurface::SpanPolynomial* BsplSurface::span_polynomial(int su, int sv) {
+  std::atomic<const SpanPolynomial*>& slot = spans_[static_cast<long>(su - p) * (m - q + 1) + (sv - q)];
+  if (const SpanPolynomial* made = slot.load(std::memory_order_acquire)) return made;
+  std::lock_guard<std::mutex> hold(lock);
+  if (const SpanPolynomial* made = slot.load(std::memory_order_acquire)) return made;
+  const double* U = u_basis.knots();
+  const double* V = v_basis.knots();
+  const double hu = U[su + 1] - U[su], hv = V[sv + 1] - V[sv];
+  if (!(hu > 0) || !(hv > 0)) return nullptr;
+  std::unique_ptr<SpanPolynomial> s(new (std::nothrow) SpanPolynomial{U[su], 1 / hu, V[sv], 1 / hv, {}});
+  if (!s) return nullptr;
+  try {
+    s->c.assign(static_cast<size_t>(p + 1) * (q + 1) * 4, 0.0);
+    made_spans_.reserve(made_spans_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  // Derivatives of the basis at the span's corner, scaled to Taylor
+  // coefficients in x and y.
+  double du[kMaxSpanDegree + 1][kMaxSpanDegree + 1], dv[kMaxSpanDegree + 1][kMaxSpanDegree + 1];
+  double* du_rows[kMaxSpanDegree + 1];
+  double* dv_rows[kMaxSpanDegree + 1];
+  for (int k = 0; k <= kMaxSpanDegree; ++k) du_rows[k] = du[k], dv_rows[k] = dv[k];
+  const_cast<BsplBasis&>(u_basis).ders_basis_funs(su, U[su], p, du_rows);
+  const_cast<BsplBasis&>(v_basis).ders_basis_funs(sv, V[sv], q, dv_rows);
+  double f = 1;
+  for (int a = 0; a <= p; ++a, f *= hu / a)
+    for (int r = 0; r <= p; ++r) du[a][r] *= f;
+  f = 1;
+  for (int b = 0; b <= q; ++b, f *= hv / b)
+    for (int t = 0; t <= q; ++t) dv[b][t] *= f;
+  const bool rational = weights != nullptr;
+  for (int r = 0; r <= p; ++r)
+    for (int t = 0; t <= q; ++t) {
+      const int i = su - p + r, j = sv - q + t;
+      double pw[4];
+      if (rational) {
+        weighted[i][j].get(pw);
+        pw[3] = weights[i][j];
+      } else {
+        grid[i][j].get(pw);
+        pw[3] = 1.0;
+      }
+      for (int a = 0; a <= p; ++a)
+        for (int b = 0; b <= q; ++b) {
+          const double g = du[a][r] * dv[b][t];
+          double* c = &s->c[static_cast<size_t>(a * (q + 1) + b) * 4];
+          for (int k = 0; k < 4; ++k) c[k] += g * pw[k];
+        }
+    }
+  made_spans_.push_back(std::move(s));
+  slot.store(made_spans_.back().get(), std::memory_order_release);
+  return made_spans_.back().get();
+}
+
+namespace {
+
+// Horner's scheme in y then x over the span's coefficients: the value
+// (4 coordinates) at (x, y). Fixed degrees let the compiler unroll it.
+template <int P, int Q>
+void span_value(const double* c, double x, double y, double out[4]) {
+  double acc[4] = {0, 0, 0, 0};
+  for (int a = P; a >= 0; --a) {
+    const double* ca = c + a * (Q + 1) * 4;
+    double r[4] = {ca[Q * 4], ca[Q * 4 + 1], ca[Q * 4 + 2], ca[Q * 4 + 3]};
+    for (int b = Q - 1; b >= 0; --b)
+      #pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) r[k] = r[k] * y + ca[b * 4 + k];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) acc[k] = acc[k] * x + r[k];
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) out[k] = acc[k];
+}
+
+void span_value(const double* c, int p, int q, double x, double y, double out[4]) {
+  double acc[4] = {0, 0, 0, 0};
+  for (int a = p; a >= 0; --a) {
+    const double* ca = c + a * (q + 1) * 4;
+    double r[4] = {ca[q * 4], ca[q * 4 + 1], ca[q * 4 + 2], ca[q * 4 + 3]};
+    for (int b = q - 1; b >= 0; --b)
+      #pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) r[k] = r[k] * y + ca[b * 4 + k];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) acc[k] = acc[k] * x + r[k];
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) out[k] = acc[k];
+}
+
+// Horner's scheme for the value and the first two derivatives of the
+// polynomial sum_a c[a * stride + k] t^a (4 coordinates at once); N > 0
+// fixes the degree at compile time, else it is `degree`.
+template <int N>
+inline void horner(const double* c, int degree, int stride, double t, double out[3][4]) {
+  const int n = N > 0 ? N : degree;
+  // Kept in locals, so that the stores to out cannot be taken to change c.
+  double v0[4], v1[4] = {0, 0, 0, 0}, v2[4] = {0, 0, 0, 0};
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) v0[k] = c[n * stride + k];
+#pragma GCC unroll 8
+  for (int a = n - 1; a >= 0; --a) {
+    const double* ca = c + a * stride;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      v2[k] = v2[k] * t + v1[k];
+      v1[k] = v1[k] * t + v0[k];
+      v0[k] = v0[k] * t + ca[k];
+    }
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) out[0][k] = v0[k], out[1][k] = v1[k], out[2][k] = 2 * v2[k];
+}
+
+// H[k][l] (k + l <= d) from the span's coefficients: the y-derivatives of
+// each x-row, then the x-derivatives of each of them, scaled from the
+// span's own parameters back to u and v.
+template <int P, int Q>
+void span_derivatives(const double* c, int p, int q, double x, double y, int d, const double su_scale[3],
+                      const double sv_scale[3], double H[3][3][4]) {
+  const int pp = P > 0 ? P : p, qq = Q > 0 ? Q : q;
+  const int du = std::min(d, pp), dv = std::min(d, qq);
+  // rows[a][l]: the l-th y-derivative of the coefficient of x^a.
+  double rows[BsplSurface::kMaxSpanDegree + 1][3][4];
+#pragma GCC unroll 8
+  for (int a = 0; a <= pp; ++a) horner<Q>(c + a * (qq + 1) * 4, qq, 4, y, rows[a]);
+  for (int k = 0; k < 3; ++k)
+    for (int l = 0; l < 3; ++l)
+      for (int i = 0; i < 4; ++i) H[k][l][i] = 0.0;
+  for (int l = 0; l <= dv; ++l) {
+    const int dk = std::min(d - l, du);
+    double col[3][4];
+    horner<P>(&rows[0][l][0], pp, 3 * 4, x, col);
+    for (int k = 0; k <= dk; ++k)
+      for (int i = 0; i < 4; ++i) H[k][l][i] = col[k][i] * su_scale[k] * sv_scale[l];
+  }
+}
+
+}  // namespace
+
+bool BsplSurface::span_sums(double u, double v, int d, double H[3][3][4]) {
+  if (!spans_) return false;
+  // The span of the last point read is tried first: bulk evaluation
+  // walks along rows.
+  const double* U = u_basis.knots();
+  const double* V = v_basis.knots();
+  int su = last_span_u_.load(std::memory_order_relaxed), sv = last_span_v_.load(std::memory_order_relaxed);
+  if (!(U[su] <= u && u < U[su + 1])) {
+    su = u_basis.find_span(u);
+    last_span_u_.store(su, std::memory_order_relaxed);
+  }
+  if (!(V[sv] <= v && v < V[sv + 1])) {
+    sv = v_basis.find_span(v);
+    last_span_v_.store(sv, std::memory_order_relaxed);
+  }
+  const SpanPolynomial* s = span_polynomial(su, sv);
+  if (!s) return false;
+  const double x = (u - s->u0) * s->inv_hu, y = (v - s->v0) * s->inv_hv;
+  const double* c = s->c.data();
+  if (d == 0) {
+    if (p == 3 && q == 3)
+      span_value<3, 3>(c, x, y, H[0][0]);
+    else
+      span_value(c, p, q, x, y, H[0][0]);
+    return true;
+  }
+  const double su_scale[3] = {1, s->inv_hu, s->inv_hu * s->inv_hu};
+  const double sv_scale[3] = {1, s->inv_hv, s->inv_hv * s->inv_hv};
+  if (p == 3 && q == 3)
+    span_derivatives<3, 3>(c, p, q, x, y, d, su_scale, sv_scale, H);
+  else
+    span_derivatives<0, 0>(c, p, q, x, y, d, su_scale, sv_scale, H);
+  return true;
+}
+
+void BsplSurface::sums(double u, double v, int d, double H[3][3][4]) {
+  if (span_sums(u, v, d, H)) return;
+  std::lock_guard<std::mutex> hold(lock);
+  homogeneous_sums(u, v, d, weights != nullptr, H);
 }
 
 Vector3& BsplSurface::control_point(int i, int j) {
@@ -133,10 +340,9 @@ void BsplSurface::eval(double out[3], double u, double v) {
     return;
   }
   if (!complete) return;
-  std::lock_guard<std::mutex> hold(lock);
   const bool rational = weights != nullptr;
   double H[3][3][4];
-  homogeneous_sums(u, v, 0, rational, H);
+  sums(u, v, 0, H);
   const double f = rational ? 1.0 / H[0][0][3] : 1.0;
   for (int c = 0; c < 3; ++c) out[c] = H[0][0][c] * f;
 }
@@ -148,11 +354,10 @@ void BsplSurface::derivs(double S[3], double Su[3], double Sv[3], double Suu[3],
     return;
   }
   if (!complete) return;
-  std::lock_guard<std::mutex> hold(lock);
   const int d = Suu ? 2 : 1;
   const bool rational = weights != nullptr;
   double H[3][3][4];
-  homogeneous_sums(u, v, d, rational, H);
+  sums(u, v, d, H);
   if (!rational) {
     for (int c = 0; c < 3; ++c) {
       S[c] = H[0][0][c];

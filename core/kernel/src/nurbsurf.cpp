@@ -54,6 +54,7 @@ void NurbsSurface::set_control_point(const Vector3& P, int i, int j) {
   P.get(pt);
   const double w = weights[i][j];
   weighted[i][j].set(w * pt[0], w * pt[1], w * pt[2]);
+  forget_spans(i, j);
 }
 
 BsplSurface* giMakeSplineSurface(const double* points, const double* weights, const double* knots_u, int p,

@@ -6,6 +6,7 @@
 
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_Line.hxx>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -245,7 +246,9 @@ TEST(PlaneCrossings, PolylinesStoreEveryCrossingTheyCount) {
 // pieces, for the surface itself, its parameters and the reference points
 // (tips) of a ball of D 6, whose trace ends on the sphere's edge: each
 // point on the sphere, or the ball's centre 3 above the tip not inside the
-// sphere grown by 3.
+// sphere grown by 3. The ball's pieces run along the line and never turn
+// back (the edge where the tips leave the sphere can be solved on the line
+// before tips already taken).
 TEST_F(CurveProjection, LineOverHemisphereAcrossSeamAndPoleEnds) {
   struct Case {
     int option;
@@ -256,7 +259,7 @@ TEST_F(CurveProjection, LineOverHemisphereAcrossSeamAndPoleEnds) {
   set_global_tolerance(0.01);
   set_esc_probe([] { return ++probes > 200000 ? 1 : 0; });
   for (const Case c : {Case{kProjectPlain, 0}, Case{kProjectUV | kProjectPlain, 0}, Case{0, 6}, Case{0, 6, -10, -1},
-                       Case{0, 6, 0, -1}}) {
+                       Case{0, 6, 10, -1}, Case{0, 6, 0, -1}}) {
     SCOPED_TRACE(testing::Message() << c.option << " y " << c.y << " z " << c.z);
     probes = 0;
     projection_state() = ProjectionState{};
@@ -271,12 +274,19 @@ TEST_F(CurveProjection, LineOverHemisphereAcrossSeamAndPoleEnds) {
     const std::vector<Obj3D*> pieces = entities(list);
     EXPECT_GE(pieces.size(), 1u);
     EXPECT_LE(pieces.size(), 4u);
-    for (Obj3D* piece : pieces)
+    for (Obj3D* piece : pieces) {
+      double x = -1e9;
       for (const Point3d& p : points(piece)) {
         if (c.option & kProjectUV) continue;
-        if (c.ball_diameter == 0) EXPECT_NEAR(std::hypot(p.x, p.y, p.z), 20, 0.05);
-        else EXPECT_GE(std::hypot(p.x, p.y, p.z + 3), 23 - 0.05);
+        if (c.ball_diameter == 0) {
+          EXPECT_NEAR(std::hypot(p.x, p.y, p.z), 20, 0.05);
+          continue;
+        }
+        EXPECT_GE(std::hypot(p.x, p.y, p.z + 3), 23 - 0.05);
+        EXPECT_GE(p.x, x - 0.01) << "the trace turned back";
+        x = std::max(x, p.x);
       }
+    }
     EntList_Free(&list);
   }
   set_projection_cutter_source(nullptr);

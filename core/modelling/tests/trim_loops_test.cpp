@@ -198,6 +198,31 @@ TEST_F(TrimLoops, AnOpenCurveWithBothEndsOnOneEdge) {
   }
 }
 
+// An end that stops a rounding short of a corner of the unit square, or
+// lies on it, or just past it along the next edge, gives the same loop:
+// the corner once, no point a rounding away from it.
+TEST_F(TrimLoops, AnEndARoundingFromACornerIsTheCorner) {
+  std::vector<std::vector<Point3d>> made;
+  for (const Point3d end : {Point3d{1, 0, 0}, Point3d{1 - 4e-16, 0, 0}, Point3d{1, 3e-9, 0}, Point3d{1 - 2e-8, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << end.x << ", " << end.y);
+    Obj3D* sheet = flat_sheet();
+    ASSERT_EQ(TrimSurfaceByCurve(sheet, uv_polyline({{0, 0.4, 0}, {0.5, 0.3, 0}, end}), 0.5, 0), 1);
+    const auto loops = loops_of(sheet);
+    ASSERT_EQ(loops.size(), 1u);
+    const CurveRecord* c = CurveOf(loops[0]);
+    made.emplace_back(c->points, c->points + c->count);
+    for (int i = 0; i + 1 < c->count; ++i)
+      EXPECT_FALSE(c->points[i].x == c->points[i + 1].x && c->points[i].y == c->points[i + 1].y) << i;
+  }
+  for (size_t k = 1; k < made.size(); ++k) {
+    ASSERT_EQ(made[k].size(), made[0].size()) << k;
+    for (size_t i = 0; i < made[0].size(); ++i) {
+      EXPECT_EQ(made[k][i].x, made[0][i].x) << k << " " << i;
+      EXPECT_EQ(made[k][i].y, made[0][i].y) << k << " " << i;
+    }
+  }
+}
+
 // Ends that meet in space but lie 0.1 or more apart in the parameter plane
 // make an open curve.
 TEST_F(TrimLoops, EndsApartInTheParameterPlaneAreOpen) {

@@ -3,10 +3,18 @@
 // along u (0..n) and j along v (0..m); every array passed in or out lays
 // the grid out by u rows: point (i, j) is element i·(m + 1) + j.
 //
-// Evaluation uses work rows allocated once by the constructor. A lock per
-// object serialises evaluations, so a surface shared between threads (the
-// display and a command) gives correct points, one call at a time.
+// Evaluation reads each span's polynomial, made the first time a point of
+// that span is asked for and kept until a control point of the span
+// changes: bulk evaluation (tessellation, meshes, drop-cutter grids) sums
+// the basis once per span instead of once per point. Spans are made under
+// a lock per object and read without it, so a surface shared between
+// threads (the display and a command) gives correct points to all of
+// them. Degrees above kMaxSpanDegree are summed from the basis at every
+// point, under the lock, with work rows allocated once by the constructor.
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "kernel/bspl.h"
 #include "kernel/vector3.h"
@@ -27,6 +35,9 @@ class BsplSurface {
 
   // 1 when the bases and every array were made.
   int is_complete() const { return complete; }
+  // The highest degree whose spans are kept as polynomials.
+  static constexpr int kMaxSpanDegree = 7;
+
   int last_u() const { return n; }
   int last_v() const { return m; }
   int degree_u() const { return p; }
@@ -48,6 +59,14 @@ class BsplSurface {
   // k + l <= d. With `rational` the weighted grid and the weights are
   // summed, else the plain grid with weight 1.
   void homogeneous_sums(double u, double v, int d, bool rational, double H[3][3][4]);
+  // The same sums from the polynomial of the span holding (u, v); false
+  // (nothing written) where the degrees or the span do not allow one.
+  bool span_sums(double u, double v, int d, double H[3][3][4]);
+  // The sums of whichever kind serves (u, v).
+  void sums(double u, double v, int d, double H[3][3][4]);
+  // Spans (su, sv) whose polynomial reads control point (i, j) are made
+  // anew at their next use. Called under the lock.
+  void forget_spans(int i, int j);
 
   int n = 0, p = 0, m = 0, q = 0;
   Vector3** grid = nullptr;
@@ -61,6 +80,19 @@ class BsplSurface {
   Vector3** weighted = nullptr;
   int complete = 0;
   std::mutex lock;
+
+ private:
+  struct SpanPolynomial;
+  const SpanPolynomial* span_polynomial(int su, int sv);
+
+  // One slot per span (u-span major, indices from p and q); a span made
+  // once stays readable until the surface goes, even after a control
+  // point change has replaced it, since another thread may still read it.
+  std::unique_ptr<std::atomic<const SpanPolynomial*>[]> spans_;
+  std::vector<std::unique_ptr<SpanPolynomial>> made_spans_;
+  // The spans of the last point read, a hint for the next (any span of
+  // the net is a valid guess).
+  std::atomic<int> last_span_u_{0}, last_span_v_{0};
 };
 
 // ---- Free functions the model uses ----

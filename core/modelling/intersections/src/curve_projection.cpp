@@ -278,6 +278,10 @@ Trace::Flow Trace::loss(int r) {
       }
       Q_ = eval_curve(c_, t_);
       r = e;
+      // With a cutter offset the crossing can be solved on the curve before
+      // points already taken: the piece ends at the last of them, as it
+      // would otherwise turn back and meet this edge again without end.
+      if (r == kProjFound && t_ < t_taken_) r = kProjNotFound;
     } else if (r == kProjOutsideTrim) {
       r = trim_bisection();
     }

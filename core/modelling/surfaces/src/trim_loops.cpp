@@ -102,21 +102,33 @@ Obj3D* JoinCurveWithOuterLoop(Obj3D* curve, Obj3D* outer) {
   int ia = 0, ib = 0;
   NearestPointOnUVPolyline(&a.x, &a.y, n, o->points, &ia);
   NearestPointOnUVPolyline(&b.x, &b.y, n, o->points, &ib);
+  // An end that lands on a corner of the loop, to within rounding, is the
+  // corner: whether the curve stops a rounding short of it or on it, the
+  // joined loop is the same, with the corner once.
+  auto onto_corner = [&](Point3d& p, int i) {
+    for (int k = i; k <= std::min(i + 1, n - 1); ++k)
+      if (std::hypot(p.x - o->points[k].x, p.y - o->points[k].y) <= kEps) p = o->points[k];
+  };
+  onto_corner(a, ia);
+  onto_corner(b, ib);
   {
     DisplayLock lock;
     c->points[0] = a;
     c->points[c->count - 1] = b;
   }
   std::vector<Point3d> pts(c->points, c->points + c->count);
+  auto add = [&](const Point3d& p) {
+    if (p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
+  };
   const Point3d start = o->points[ia];
   const bool b_before_a =
       ia == ib && std::hypot(b.x - start.x, b.y - start.y) < std::hypot(a.x - start.x, a.y - start.y);
   if (ia <= ib && !b_before_a) {
-    for (int k = ib + 1; k <= n - 1; ++k) pts.push_back(o->points[k]);
+    for (int k = ib + 1; k <= n - 1; ++k) add(o->points[k]);
     ib = 0;
   }
-  for (int k = ib + 1; k <= ia; ++k) pts.push_back(o->points[k]);
-  pts.push_back(a);
+  for (int k = ib + 1; k <= ia; ++k) add(o->points[k]);
+  add(a);
   return Obj3D_PolylineFromPoints(&pts[0].x, static_cast<int>(pts.size()));
 }
 
