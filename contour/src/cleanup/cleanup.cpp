@@ -12,13 +12,11 @@
 #include "contour/primitives.h"
 #include "geom_util.h"
 #include "chain_edit_internal.h"
+#include "engine_context.h"
 
 using namespace cgeom;
 
 namespace {
-
-double gSideX = 0, gSideY = 0;
-int gSide = 1;
 
 double ChordAngle(const BCntElement* e) {
   return std::atan2(e->y - e->prev->y, e->x - e->prev->x);
@@ -56,13 +54,15 @@ double NormalizeAngleDiff(double a, double b) {
 void MarkContourSide(BCnt* c, double d) {
   if (!Usable(c)) return;
   ApplyClosedAndExtents(c);
-  PointAtLengthEx(c->first, 0, d, kPi / 2, &gSideX, &gSideY);
-  gSide = PointSideOfContour(gSideX, gSideY, c->first);
+  ContourEngineContext& e = gContourEngine;
+  PointAtLengthEx(c->first, 0, d, kPi / 2, &e.sideX, &e.sideY);
+  e.side = PointSideOfContour(e.sideX, e.sideY, c->first);
 }
 
 void RestoreContourSide(BCnt* c) {
   if (!c || !c->first || !c->first->next) return;
-  if (PointSideOfContour(gSideX, gSideY, c->first) != gSide) {
+  const ContourEngineContext& e = gContourEngine;
+  if (PointSideOfContour(e.sideX, e.sideY, c->first) != e.side) {
     ReverseElements(&c->first);
     UpdateBCnt(c);
   }

@@ -6,11 +6,9 @@
 #include <cstring>
 
 #include "contour/link.h"
+#include "engine_context.h"
 
 namespace {
-
-int gDumpCount = 0;
-bool gFirstDump = true;
 
 bool PutInt(std::FILE* f, std::int32_t v) {
   unsigned char b[4];
@@ -32,7 +30,8 @@ int WriteContourDump(const char* path, const BCnt* list, int* number) {
   if (number) *number = 0;
   if (!path) return 1;
   const char* mode = "wb";
-  if (!gFirstDump) {
+  EngineHost& host = gContourEngine.host;
+  if (host.dumped) {
     if (std::FILE* probe = std::fopen(path, "rb")) {
       std::fclose(probe);
       mode = "ab";
@@ -41,8 +40,8 @@ int WriteContourDump(const char* path, const BCnt* list, int* number) {
   // A dump for inspection that each call appends to: no replacement.
   std::FILE* f = std::fopen(path, mode);
   if (!f) return 1;
-  gFirstDump = false;
-  int n = ++gDumpCount;
+  host.dumped = true;
+  int n = ++host.dumpCount;
   if (number) *number = n;
   int contours = 0;
   for (const BCnt* c = list; c; c = c->next) ++contours;

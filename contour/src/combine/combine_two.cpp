@@ -18,14 +18,12 @@
 #include "contour/regions.h"
 #include "contour/signed_combine.h"
 #include "trace.h"
+#include "engine_context.h"
 #include "geom_util.h"
 
 using namespace cgeom;
 
 namespace {
-
-// The engine-wide piece list of the running two-contour combination.
-std::vector<CrossPiece>* gPieces = nullptr;
 
 bool Empty(const BCnt* c) { return !c || !c->first || !c->first->next; }
 
@@ -237,9 +235,9 @@ int CombineTwoContours(BCnt* a, int sa, BCnt* b, int sb, double tol, int* relati
       if (p.classB > 0) fb = 0;
     }
     if (fa == 0 && fb == 0) {
-      gPieces = &pieces;
+      gContourEngine.combinePieces = &pieces;
       result = AssembleCombinedPieces(w.a, sa, w.b, sb, w.x, out);
-      gPieces = nullptr;
+      gContourEngine.combinePieces = nullptr;
       if (result) FreeBCntRegions(out);
       return result;
     }
@@ -440,8 +438,9 @@ int AssembleCombinedPieces(BCnt* a, int sa, BCnt* b, int sb, CrossNode* crossing
                            BCntRegion** out) {
   (void)crossings;
   *out = nullptr;
-  if (!gPieces || gPieces->empty()) return 0;
-  std::vector<CrossPiece>& P = *gPieces;
+  std::vector<CrossPiece>* pieces = gContourEngine.combinePieces;
+  if (!pieces || pieces->empty()) return 0;
+  std::vector<CrossPiece>& P = *pieces;
   PieceAssembler assembler(a, sa, b, sb, P);
   BCnt* contours = nullptr;
   BCnt* ctail = nullptr;

@@ -26,6 +26,8 @@ struct record_pool::Chunk {
 
 namespace record_pool {
 
+// The allocator's own state, process-wide as the C heap's is: the records
+// it hands out outlive any one operation and any reset of the engine.
 long gLive = 0;
 Pool gPool{};
 

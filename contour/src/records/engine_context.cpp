@@ -2,19 +2,14 @@
 
 constinit ContourEngineContext gContourEngine{};
 
-namespace {
-
-using StageReset = void (*)();
-constinit StageReset gStageReset = nullptr;
-
-}  // namespace
-
-void RegisterStageReset(void (*reset)()) { gStageReset = reset; }
+void RegisterStageReset(void (*reset)()) { gContourEngine.host.stageReset = reset; }
 
 void ResetContourEngine() {
-  // The hooks other libraries registered at load stay.
+  // What the host and other libraries registered stays.
+  const EngineHost host = gContourEngine.host;
   void (*resetHook)() = gContourEngine.progress.resetHook;
   gContourEngine = ContourEngineContext{};
+  gContourEngine.host = host;
   gContourEngine.progress.resetHook = resetHook;
-  if (gStageReset) gStageReset();
+  if (host.stageReset) host.stageReset();
 }

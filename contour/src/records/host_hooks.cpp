@@ -1,5 +1,7 @@
 #include "contour/host_hooks.h"
 
+#include "engine_context.h"
+
 namespace {
 
 int NoEsc() { return 0; }
@@ -26,38 +28,32 @@ const char* DefaultMessageText(int number) {
   }
 }
 
-ContourHostHooks gHooks = {NoEsc, DefaultMessageText, DiscardStatus};
+// The hooks in force: the host's where it gave one, else the engine's own.
+ContourHostHooks Hooks() {
+  const ContourHostHooks& h = gContourEngine.host.hooks;
+  return {h.escHit ? h.escHit : NoEsc, h.messageText ? h.messageText : DefaultMessageText,
+          h.showStatus ? h.showStatus : DiscardStatus};
+}
 
 }  // namespace
 
 void SetContourHostHooks(const ContourHostHooks* hooks) {
-  ContourHostHooks defaults = {NoEsc, DefaultMessageText, DiscardStatus};
-  if (!hooks) {
-    gHooks = defaults;
-    return;
-  }
-  gHooks.escHit = hooks->escHit ? hooks->escHit : defaults.escHit;
-  gHooks.messageText = hooks->messageText ? hooks->messageText : defaults.messageText;
-  gHooks.showStatus = hooks->showStatus ? hooks->showStatus : defaults.showStatus;
+  gContourEngine.host.hooks = hooks ? *hooks : ContourHostHooks{};
 }
 
-ContourHostHooks GetContourHostHooks() { return gHooks; }
+ContourHostHooks GetContourHostHooks() { return Hooks(); }
 
-int ContourEscHit() { return gHooks.escHit() ? 1 : 0; }
+int ContourEscHit() { return Hooks().escHit() ? 1 : 0; }
 
 const char* ContourMessageText(int number) {
-  const char* t = gHooks.messageText(number);
+  const char* t = Hooks().messageText(number);
   return t ? t : "";
 }
 
-int ContourShowStatus(const char* line) { return gHooks.showStatus(line); }
+int ContourShowStatus(const char* line) { return Hooks().showStatus(line); }
 
-namespace {
-void (*gErrorHook)(int) = nullptr;
-}  // namespace
-
-void SetContourErrorHook(void (*show)(int number)) { gErrorHook = show; }
+void SetContourErrorHook(void (*show)(int number)) { gContourEngine.host.errorHook = show; }
 
 void ContourErrorMessage(int number) {
-  if (gErrorHook) gErrorHook(number);
+  if (gContourEngine.host.errorHook) gContourEngine.host.errorHook(number);
 }
