@@ -5,6 +5,8 @@
 #include <cmath>
 #include <new>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "kernel/gibezseg.h"
 #include "kernel/gicomp.h"
@@ -201,6 +203,29 @@ TEST(giCurve, ClosestPointOnAHelix) {
   EXPECT_TRUE(take_checks().empty());
   EXPECT_EQ(h.closest_point(nullptr, 0, 1, Vector3(0, 0, 0), 1e-10), 0);
   EXPECT_EQ(take_checks(), Texts{"invalid argument | zero ptr"});
+}
+
+TEST(giCurve, ClosestPointSearchesOnSeveralThreadsKeepTheirTargets) {
+  take_checks();
+  const Helix h(1.0, 0.1, 6 * M_PI);
+  // Targets beside each of the helix's turns; each search alone gives the
+  // turn at the target's height.
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::vector<double> alone(kThreads);
+  auto target = [](int k) { return Vector3(2, 0, 0.1 * (2 * M_PI * (k + 1) - 0.5)); };
+  for (int k = 0; k < kThreads; ++k) ASSERT_EQ(h.closest_point(&alone[k], 0, h.u_end(), target(k), 1e-10), 1);
+  std::vector<int> differing(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kThreads; ++k)
+    threads.emplace_back([&, k] {
+      for (int round = 0; round < kRounds; ++round) {
+        double u = -1;
+        if (h.closest_point(&u, 0, h.u_end(), target(k), 1e-10) != 1 || u != alone[k]) ++differing[k];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < kThreads; ++k) EXPECT_EQ(differing[k], 0) << "thread " << k;
 }
 
 double max_deviation(const giCurve& c, const giCompCurve& out, double u0, double u1) {
