@@ -5,6 +5,8 @@
 namespace zvcnc {
 namespace {
 
+// The hook the host or a test installs to answer the port dialogs: wiring
+// set once for the process, like the window system it stands for.
 PortUiDriver* g_driver = nullptr;
 
 PortUiDriver& driver(const std::string& what) {
