@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 // The polynomial of one span in its own parameters x = (u - u0) / hu and
 // y = (v - v0) / hv, both 0 to 1 over the span: c[(a (q + 1) + b) 4 + k]
@@ -155,24 +156,11 @@ const BsplSurface::SpanPolynomial* BsplSurface::span_polynomial(int su, int sv) 
 namespace {
 
 // Horner's scheme in y then x over the span's coefficients: the value
-// (4 coordinates) at (x, y). Fixed degrees let the compiler unroll it.
-template <int P, int Q>
-void span_value(const double* c, double x, double y, double out[4]) {
-  double acc[4] = {0, 0, 0, 0};
-  for (int a = P; a >= 0; --a) {
-    const double* ca = c + a * (Q + 1) * 4;
-    double r[4] = {ca[Q * 4], ca[Q * 4 + 1], ca[Q * 4 + 2], ca[Q * 4 + 3]};
-    for (int b = Q - 1; b >= 0; --b)
-      #pragma GCC unroll 4
-      for (int k = 0; k < 4; ++k) r[k] = r[k] * y + ca[b * 4 + k];
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) acc[k] = acc[k] * x + r[k];
-  }
-#pragma GCC unroll 4
-  for (int k = 0; k < 4; ++k) out[k] = acc[k];
-}
-
-void span_value(const double* c, int p, int q, double x, double y, double out[4]) {
+// (4 coordinates) at (x, y). The degrees p and q are ints, or
+// std::integral_constant where they are fixed, so that the compiler
+// unrolls the loops.
+template <typename P, typename Q>
+void span_value(const double* c, P p, Q q, double x, double y, double out[4]) {
   double acc[4] = {0, 0, 0, 0};
   for (int a = p; a >= 0; --a) {
     const double* ca = c + a * (q + 1) * 4;
@@ -258,7 +246,7 @@ bool BsplSurface::span_sums(double u, double v, int d, double H[3][3][4]) {
   const double* c = s->c.data();
   if (d == 0) {
     if (p == 3 && q == 3)
-      span_value<3, 3>(c, x, y, H[0][0]);
+      span_value(c, std::integral_constant<int, 3>{}, std::integral_constant<int, 3>{}, x, y, H[0][0]);
     else
       span_value(c, p, q, x, y, H[0][0]);
     return true;

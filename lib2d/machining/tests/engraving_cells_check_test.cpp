@@ -391,6 +391,28 @@ struct BruteForceCells : SiteWalkVisitor {
   }
 };
 
+// The regions both orders of meeting obstacles are checked on: spiky
+// stars, plates and random regions with holes, at several radii.
+struct OrderCase {
+  const char* name;
+  std::vector<Polygon> region;
+  double radius;
+};
+
+std::vector<OrderCase> OrderCases() {
+  std::vector<OrderCase> cases = {{"star 10", {SpikyStar(600, 7)}, 10},
+                                  {"star 1000", {SpikyStar(600, 7)}, 1000},
+                                  {"star 2000 vertices", {SpikyStar(2000, 3)}, 1000},
+                                  {"star 2000 vertices 40", {SpikyStar(2000, 12)}, 40},
+                                  {"star 3000 vertices 40", {SpikyStar(3000, 12)}, 40},
+                                  {"plate 1000", HexPlate(8), 1000},
+                                  {"plate 2", HexPlate(8), 2},
+                                  {"plate 5", HexPlate(6), 5}};
+  for (unsigned seed = 1; seed <= 8; ++seed)
+    for (double r : {2.0, 7.0, 100.0}) cases.push_back({"holes", RandomRegion(seed), r});
+  return cases;
+}
+
 }  // namespace
 
 // Every cell against brute force (on spiky stars, plates and random
@@ -402,22 +424,7 @@ struct BruteForceCells : SiteWalkVisitor {
 // within its end tolerance of a steep piece, which let the higher piece
 // replace the lower one whole.
 TEST_F(CellsCheck, CellsAgreeWithBruteForceInEitherOrder) {
-  struct Case {
-    const char* name;
-    std::vector<Polygon> region;
-    double radius;
-  };
-  std::vector<Case> cases = {{"star 10", {SpikyStar(600, 7)}, 10},
-                             {"star 1000", {SpikyStar(600, 7)}, 1000},
-                             {"star 2000 vertices", {SpikyStar(2000, 3)}, 1000},
-                             {"star 2000 vertices 40", {SpikyStar(2000, 12)}, 40},
-                             {"star 3000 vertices 40", {SpikyStar(3000, 12)}, 40},
-                             {"plate 1000", HexPlate(8), 1000},
-                             {"plate 2", HexPlate(8), 2},
-                             {"plate 5", HexPlate(6), 5}};
-  for (unsigned seed = 1; seed <= 8; ++seed)
-    for (double r : {2.0, 7.0, 100.0}) cases.push_back({"holes", RandomRegion(seed), r});
-  for (const Case& c : cases)
+  for (const OrderCase& c : OrderCases())
     for (int order : {0, 2}) {
       SCOPED_TRACE(testing::Message() << c.name << " radius " << c.radius << " order " << order);
       cell_state().nearestFirst = order;
@@ -471,22 +478,8 @@ struct SiteScales : SiteWalkVisitor {
 // ends and between them), the cells are the same within a thousandth of
 // the 2D tolerance.
 TEST_F(CellsCheck, NearestFirstCellsEqualChainOrderCellsWithinTolerance) {
-  struct Case {
-    const char* name;
-    std::vector<Polygon> region;
-    double radius;
-  };
-  std::vector<Case> cases = {{"star 10", {SpikyStar(600, 7)}, 10},
-                             {"star 1000", {SpikyStar(600, 7)}, 1000},
-                             {"star 2000 vertices", {SpikyStar(2000, 3)}, 1000},
-                             {"star 3000 vertices 40", {SpikyStar(3000, 12)}, 40},
-                             {"plate 1000", HexPlate(8), 1000},
-                             {"plate 2", HexPlate(8), 2},
-                             {"plate 5", HexPlate(6), 5}};
-  for (unsigned seed = 1; seed <= 8; ++seed)
-    for (double r : {2.0, 7.0, 100.0}) cases.push_back({"holes", RandomRegion(seed), r});
   const double tol = 0.001 * kTol;
-  for (const Case& c : cases) {
+  for (const OrderCase& c : OrderCases()) {
     SCOPED_TRACE(testing::Message() << c.name << " radius " << c.radius);
     std::vector<CellPiece> cells[2];
     std::vector<double> scales;
