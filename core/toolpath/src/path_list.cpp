@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "base/messages.h"
-#include "model/session.h"
+#include "base/session_states.h"
 #include "platform/paths.h"
 #include "platform/replace_file.h"
 #include "toolpath/path_records.h"
@@ -29,7 +29,8 @@ struct PathRun {
   UVTrack uv;
   PathWriterSettings writer;
 };
-PathRun& path_run() { return zor::model::session().state<PathRun>(); }
+// Reached for every point, so found once per thread.
+PathRun& path_run() { return zor::base::cached_session_state<PathRun>(); }
 
 // A zeroed node; out of memory abandons the run (error 201).
 PathNode* new_node() {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/messages.h"
-#include "model/session.h"
+#include "base/session_states.h"
 #include "path_records_raw.h"
 #include "toolpath/toolpath_files.h"
 
@@ -33,7 +33,8 @@ struct RecordReading {
   // The lines the last ReadPathRecord consumed, as they were in the file.
   std::string raw;
 };
-RecordReading& reading() { return zor::model::session().state<RecordReading>(); }
+// Reached for every point, so found once per thread.
+RecordReading& reading() { return zor::base::cached_session_state<RecordReading>(); }
 
 bool read_line(RecordReading& r, std::FILE* file, char* line) {
   if (std::fgets(line, kLineSize, file) == nullptr) return false;
